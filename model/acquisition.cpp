@@ -1,0 +1,65 @@
+#include "model/acquisition.h"
+
+#include "model/conversions.h"
+
+namespace eph {
+
+vecteur::vecteur() : m_rows(std::make_unique<std::array<QString, kCapaciteLignes>>()) {}
+
+QString& vecteur::operator[](indiceVecteur r)
+{
+    if (r < 0 || r >= kCapaciteLignes)
+        throw ConversionError(ListIndexMessage(r));
+    return (*m_rows)[static_cast<size_t>(r)];
+}
+
+const QString& vecteur::operator[](indiceVecteur r) const
+{
+    if (r < 0 || r >= kCapaciteLignes)
+        throw ConversionError(ListIndexMessage(r));
+    return (*m_rows)[static_cast<size_t>(r)];
+}
+
+void Tvoie::Clear()
+{
+    Nom.clear();
+    Unite.clear();
+    Signif.clear();
+    Utile = false;
+    Angulaire = false;
+}
+
+Acquisition::Acquisition()
+{
+    VoieDateTexte.Nom = QStringLiteral("Date");
+    VoieDateTexte.Signif = QStringLiteral("Date sous forme de texte");
+}
+
+void Acquisition::ResetForAnalysis()
+{
+    iX = 2;
+    iY = 3;
+    iLongitude = 2;
+    iDistance = 3;
+    Commentaire.clear();
+    HelioCentrique = true;
+    AngulaireGlb = true;
+    NbreData = 0;
+    NbreVoies = 0;
+    AcqFaite = false;
+}
+
+void Acquisition::ClearChannels()
+{
+    for (Tvoie& v : Voies)
+        v.Clear();
+}
+
+Tvoie& Acquisition::Voie(int i)
+{
+    if (i < 0 || i >= kNbreVoiesTable)
+        throw ConversionError(ListIndexMessage(i));
+    return Voies[static_cast<size_t>(i)];
+}
+
+}  // namespace eph

@@ -1,0 +1,88 @@
+#include "model/acquisition.h"
+#include "test_support.h"
+
+using namespace eph;
+
+namespace {
+
+TEST(AcquisitionTest, StartsWithNoChannelInUse)
+{
+    const Acquisition acq;
+    EXPECT_FALSE(acq.AcqFaite);
+    EXPECT_FALSE(acq.DonneesSauvees);
+    EXPECT_EQ(acq.NbreVoies, 0);
+    EXPECT_EQ(acq.NbreData, 0);
+    EXPECT_EQ(acq.VoieDateTexte.Nom, u"Date");
+    EXPECT_EQ(acq.VoieDateTexte.Signif, u"Date sous forme de texte");
+    EXPECT_TRUE(acq.VoieDateTexte.Unite.isEmpty());
+    EXPECT_TRUE(acq.Commentaire.isEmpty());
+    EXPECT_FALSE(acq.HelioCentrique);
+    EXPECT_FALSE(acq.AngulaireGlb);
+    EXPECT_EQ(acq.iDistance, 0);
+    EXPECT_EQ(acq.iX, 0);
+    EXPECT_EQ(acq.iY, 0);
+    EXPECT_EQ(acq.iLongitude, 0);
+    ASSERT_EQ(acq.Voies.size(), 25u);
+    for (const Tvoie& v : acq.Voies) {
+        EXPECT_TRUE(v.Nom.isEmpty());
+        EXPECT_FALSE(v.Utile);
+        EXPECT_FALSE(v.Angulaire);
+        EXPECT_TRUE(v.Valeur[0].isEmpty());
+        EXPECT_TRUE(v.Valeur[10000].isEmpty());
+    }
+}
+
+TEST(AcquisitionTest, ResetGivesTheAnalysisDefaultsAndKeepsDonneesSauvees)
+{
+    Acquisition acq;
+    acq.DonneesSauvees = true;
+    acq.AcqFaite = true;
+    acq.NbreVoies = 4;
+    acq.NbreData = 12;
+    acq.Commentaire = QStringLiteral("Mars");
+    acq.HelioCentrique = false;
+    acq.AngulaireGlb = false;
+    acq.iX = acq.iY = acq.iLongitude = acq.iDistance = 7;
+    for (int run = 0; run < 2; ++run) {
+        acq.ResetForAnalysis();
+        EXPECT_EQ(acq.iX, 2);
+        EXPECT_EQ(acq.iY, 3);
+        EXPECT_EQ(acq.iLongitude, 2);
+        EXPECT_EQ(acq.iDistance, 3);
+        EXPECT_TRUE(acq.Commentaire.isEmpty());
+        EXPECT_TRUE(acq.HelioCentrique);
+        EXPECT_TRUE(acq.AngulaireGlb);
+        EXPECT_EQ(acq.NbreData, 0);
+        EXPECT_EQ(acq.NbreVoies, 0);
+        EXPECT_FALSE(acq.AcqFaite);
+        EXPECT_TRUE(acq.DonneesSauvees);
+    }
+}
+
+TEST(AcquisitionTest, ClearingEmptiesEveryChannelButNotTheDates)
+{
+    Acquisition acq;
+    for (Tvoie& v : acq.Voies) {
+        v.Nom = v.Unite = v.Signif = QStringLiteral("x");
+        v.Utile = v.Angulaire = true;
+    }
+    acq.ClearChannels();
+    for (const Tvoie& v : acq.Voies) {
+        EXPECT_TRUE(v.Nom.isEmpty() && v.Unite.isEmpty() && v.Signif.isEmpty());
+        EXPECT_FALSE(v.Utile || v.Angulaire);
+    }
+    EXPECT_EQ(acq.VoieDateTexte.Nom, u"Date");
+}
+
+TEST(AcquisitionTest, NothingReachesPastTheTable)
+{
+    Acquisition acq;
+    acq.Voie(24).Valeur[kCapaciteLignes - 1] = QStringLiteral("last");
+    EXPECT_EQ(acq.Voies[24].Valeur[10000], u"last");
+    EXPECT_CONVERSION_ERROR(acq.Voie(25), "Index de liste hors limites (25)");
+    EXPECT_CONVERSION_ERROR(acq.Voie(-1), "Index de liste hors limites (-1)");
+    EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur[10001] = QString(), "Index de liste hors limites (10001)");
+    EXPECT_CONVERSION_ERROR(acq.VoieDateTexte.Valeur[-1] = QString(), "Index de liste hors limites (-1)");
+}
+
+}  // namespace

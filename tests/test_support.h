@@ -1,0 +1,48 @@
+#pragma once
+// Helpers shared by the tests: fixed regional settings and exact checks of
+// the conversion error's message.
+
+#include "model/conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QString>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace eph::test {
+
+// French settings with a fixed "current year", so that two-digit years and
+// day-month dates do not depend on the day the tests run.
+inline RegionalSettings French()
+{
+    RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));
+    rs.CurrentYear = 2026;
+    return rs;
+}
+
+inline RegionalSettings English()
+{
+    RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    rs.CurrentYear = 2026;
+    return rs;
+}
+
+}  // namespace eph::test
+
+// Runs the statement and checks that it raises the conversion error with
+// exactly this message.
+#define EXPECT_CONVERSION_ERROR(statement, expected)                                  \
+    do {                                                                               \
+        try {                                                                          \
+            statement;                                                                 \
+            ADD_FAILURE() << "no error raised, expected: " << QString(expected).toStdString(); \
+        } catch (const eph::ConversionError& e) {                                     \
+            EXPECT_EQ(e.message(), QString(expected));                                 \
+        }                                                                              \
+    } while (0)

@@ -1,0 +1,138 @@
+#include "decode/vocabulary.h"
+#include "test_support.h"
+
+#include <vector>
+
+using namespace eph;
+
+namespace {
+
+struct Heading {
+    const char* nom;
+    const char* unite;
+};
+
+// Fills channels 0.. with the headings, as a header reader would, and runs
+// the vocabulary.
+Acquisition Identify(const std::vector<Heading>& headings, bool helio = true)
+{
+    Acquisition acq;
+    acq.ResetForAnalysis();
+    acq.HelioCentrique = helio;
+    acq.NbreVoies = static_cast<int>(headings.size());
+    for (size_t i = 0; i < headings.size(); ++i) {
+        acq.Voies[i].Nom = QString::fromUtf8(headings[i].nom);
+        acq.Voies[i].Unite = QString::fromUtf8(headings[i].unite);
+    }
+    IdentifyColumns(acq);
+    return acq;
+}
+
+TEST(IdentifyColumnsTest, NamesEachKnownHeading)
+{
+    struct Case {
+        Heading in;
+        const char* nom;
+        const char* unite;
+        const char* signif;  // nullptr: not sent, meaning left empty
+        bool angulaire;
+    };
+    const Case cases[] = {
+        {{"Date", "undefined"}, "t", "jour", "durée en jours depuis le premier point", false},
+        {{"date", ""}, "t", "jour", "durée en jours depuis le premier point", false},
+        {{"dg", "au"}, "dg", "ua", "Distance géocentrique", false},
+        {{"DG", "au"}, "DG", "ua", "Distance géocentrique", false},
+        {{"Dgeo", "au"}, "Dgeo", "ua", "Distance géocentrique", false},
+        {{"Dhelio", "au"}, "Dhelio", "ua", "Distance héliocentrique", false},
+        {{"Dobs", "au"}, "d", "ua", "Distance entre le centre de l’astre et l’observateur", false},
+        {{"px", "au"}, "x", "ua", "position cartésienne", false},
+        {{"Y", "au"}, "y", "ua", "position cartésienne", false},
+        {{"PZ", "au"}, "z", "ua", "position cartésienne", false},
+        {{"Elong.", "deg"}, "Elong", "°", "Elongation (angle entre les directions Terre/corps et Terre/Soleil)", false},
+        {{"long", "deg"}, "λ", "°", "Longitude", true},
+        {{"λ", "deg"}, "λ", "°", "Longitude", true},
+        {{"UTC", "h:m:s"}, "UTC", "jour", "Temps universel coordonné (heure en fraction de jour)", false},
+        {{"utc", ""}, "utc", "jour", "Temps universel coordonné (heure en fraction de jour)", false},
+        {{"T-L", "s"}, "TL", "jour",
+         "Temps mis par la lumière pour parcourir la distance séparant l’astre de l’observateur", false},
+        {{"h", "deg"}, "h", "°", "Hauteur compté de 0 à 90° à partir de l'horizon", false},
+        {{"H", "deg"}, "H", "°", "Angle horaire", false},
+        {{"Az", "deg"}, "Az", "°", "azimut compté de 0 à 360° à partir du nord", false},
+        {{"Lat", "deg"}, "β", "°", "Latitude", true},
+        {{"β", "deg"}, "β", "°", "Latitude", true},
+        {{"Phase", "deg"}, "Phase", "°", "angle de phase en degré", false},
+        {{"DEC", "deg"}, "δ", "°", "Déclinaison", true},
+        {{"δ", ""}, "δ", "", "Déclinaison", true},
+        {{"RA", "h"}, "α", "h", "ascension droite", true},
+        {{"α", "deg"}, "α", "°", "ascension droite", true},
+        {{"mv", ""}, "Vmag", "", "magnitude visuelle apparente", false},
+        {{"V Mag", ""}, "V Mag", "", nullptr, false},
+        {{"Distance", "au"}, "r", "ua", "distance au soleil en unité astronomique", false},
+        // excluded headings are never sent
+        {{"ΔT", "s"}, "ΔT", "s", nullptr, false},
+        {{"Dist-dot", "km/s"}, "Dist-dot", "km/s", nullptr, false},
+        {{"TT - UTC", "s"}, "TT - UTC", "s", nullptr, false},
+        {{"tt", "s"}, "tt", "s", nullptr, false},
+        {{"VR", ""}, "VR", "", nullptr, false},
+        {{"RV", ""}, "RV", "", nullptr, false},
+        {{"TSL", "h"}, "TSL", "h", nullptr, false},
+        // unknown headings keep their texts; units are rewritten only whole
+        {{"t", "deg."}, "t", "deg.", nullptr, false},
+        {{"RA ", "deg"}, "RA ", "°", nullptr, false},
+        {{"Mag", "Au"}, "Mag", "Au", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.nom);
+        const Acquisition acq = Identify({c.in});
+        const Tvoie& v = acq.Voies[0];
+        EXPECT_EQ(v.Nom, QString::fromUtf8(c.nom));
+        EXPECT_EQ(v.Unite, QString::fromUtf8(c.unite));
+        EXPECT_EQ(v.Signif, c.signif ? QString::fromUtf8(c.signif) : QString());
+        EXPECT_EQ(v.Utile, c.signif != nullptr);
+        EXPECT_EQ(v.Angulaire, c.angulaire);
+    }
+}
+
+TEST(IdentifyColumnsTest, DistanceMeaningFollowsTheCoordinateCentre)
+{
+    EXPECT_EQ(Identify({{"Distance", "au"}}, false).Voies[0].Signif, u"distance à la terre en unité astronomique");
+    EXPECT_EQ(Identify({{"Distance", "au"}}, true).Voies[0].Signif, u"distance au soleil en unité astronomique");
+}
+
+TEST(IdentifyColumnsTest, RecordsTheGraphAxes)
+{
+    // RA and DEC without distance: the RA channel is the angular axis and
+    // the distance keeps its default.
+    Acquisition acq = Identify({{"Date", ""}, {"DEC", "deg"}, {"RA", "deg"}, {"Mv", ""}});
+    EXPECT_EQ(acq.iLongitude, 2);
+    EXPECT_EQ(acq.iDistance, 3);
+    EXPECT_TRUE(acq.AngulaireGlb);
+
+    // Two distance-like columns: the later one wins.
+    acq = Identify({{"Date", ""}, {"Dobs", "au"}, {"Distance", "au"}, {"Long", "deg"}});
+    EXPECT_EQ(acq.iDistance, 2);
+    EXPECT_EQ(acq.iLongitude, 3);
+
+    acq = Identify({{"Date", ""}, {"Z", "au"}, {"Y", "au"}, {"X", "au"}});
+    EXPECT_EQ(acq.iX, 3);
+    EXPECT_EQ(acq.iY, 2);
+    EXPECT_EQ(acq.iLongitude, 2);
+    EXPECT_EQ(acq.iDistance, 3);
+}
+
+TEST(IdentifyColumnsTest, LeavesChannelsBeyondTheHeadingsAlone)
+{
+    Acquisition acq;
+    acq.ResetForAnalysis();
+    acq.NbreVoies = 1;
+    acq.Voies[0].Nom = QStringLiteral("RA");
+    acq.Voies[1].Nom = QStringLiteral("DEC");
+    acq.Voies[1].Unite = QStringLiteral("deg");
+    IdentifyColumns(acq);
+    EXPECT_EQ(acq.Voies[0].Nom, u"α");
+    EXPECT_EQ(acq.Voies[1].Nom, u"DEC");
+    EXPECT_EQ(acq.Voies[1].Unite, u"deg");
+    EXPECT_FALSE(acq.Voies[1].Utile);
+}
+
+}  // namespace
