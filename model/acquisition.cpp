@@ -47,6 +47,10 @@ void Acquisition::ResetForAnalysis()
     NbreData = 0;
     NbreVoies = 0;
     AcqFaite = false;
+    // A table without a date column must not send the dates of the table
+    // analysed before it.
+    for (int r = 0; r < kCapaciteLignes; ++r)
+        VoieDateTexte.Valeur[r].clear();
 }
 
 void Acquisition::ClearChannels()

@@ -64,8 +64,9 @@ struct Acquisition {
     qint32 iY = 0;
     qint32 iLongitude = 0;
 
-    // The defaults every analysis starts from. DonneesSauvees is left alone:
-    // it records that a transfer was made at least once in this run.
+    // The defaults every analysis starts from, with empty date texts.
+    // DonneesSauvees is left alone: it records that a transfer was made at
+    // least once in this run.
     void ResetForAnalysis();
     // Empties the 25 channels (names, units, meanings, flags).
     void ClearChannels();

@@ -1,0 +1,90 @@
+#include "decode/data_rows.h"
+
+#include "decode/text_routines.h"
+
+namespace eph {
+
+PaneLines::PaneLines(QStringList& l) : lines(l), count(l.size())
+{
+    if (count > 0 && l.last().isEmpty()) --count;
+}
+
+bool IsDataRow(QStringView line)
+{
+    return line.size() > 16 && line[0] >= u'0' && line[0] <= u'9';
+}
+
+namespace {
+
+// How a channel's fields are read, decided once per table from its name.
+enum class Reading { DateTime, Utc, Angle, RightAscension, AsIs, Skip };
+
+Reading ReadingOf(const Tvoie& v)
+{
+    if (v.Nom == u"t") return Reading::DateTime;
+    if (v.Nom == u"UTC") return Reading::Utc;
+    if (v.Nom == u"λ" || v.Nom == u"β" || v.Nom == u"δ") return Reading::Angle;
+    if (v.Nom == u"α") return Reading::RightAscension;
+    return v.Utile ? Reading::AsIs : Reading::Skip;
+}
+
+}  // namespace
+
+bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs)
+{
+    acq.NbreData = 0;
+    const int channels = std::min<int>(acq.NbreVoies, kNbreVoiesTable);
+    Reading readings[kNbreVoiesTable];
+    for (int i = 0; i < channels; ++i)
+        readings[i] = ReadingOf(acq.Voie(i));
+
+    // The decoder builds its date and time texts itself, always as
+    // day/month/year and hours:minutes:seconds, whatever the user's settings.
+    constexpr QChar kDateSeparator = u'/';
+    constexpr QChar kTimeSeparator = u':';
+
+    FieldList fields;
+    while (run.CurrentLine < pane.count && IsDataRow(pane.at(run.CurrentLine))) {
+        if (acq.NbreData >= kCapaciteLignes) return true;
+        SplitLine(pane.at(run.CurrentLine), run.Separator, fields);
+        const int r = acq.NbreData;
+        for (int i = 0; i < channels; ++i) {
+            Tvoie& v = acq.Voies[static_cast<size_t>(i)];
+            switch (readings[i]) {
+            case Reading::DateTime: {
+                SplitDateTime(fields.at(i), run);
+                const double date = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
+                const double d = date + StrToTime(run.TimeText, kTimeSeparator, rs);
+                if (r == 0) run.TimeOrigin = d;
+                acq.VoieDateTexte.Valeur[r] = FormatDateTime(date, rs);
+                v.Valeur[r] = FloatToStr(d - run.TimeOrigin, rs);
+                break;
+            }
+            case Reading::Utc:
+                run.TimeText = NormaliseTime(fields.at(i));
+                v.Valeur[r] = FloatToStr(StrToTime(run.TimeText, kTimeSeparator, rs), rs);
+                break;
+            case Reading::Angle:
+                v.Valeur[r] = ConvertAngle(fields.at(i), rs);
+                break;
+            case Reading::RightAscension: {
+                run.TimeText = NormaliseTime(fields.at(i));
+                const double hours = StrToTime(run.TimeText, kTimeSeparator, rs);
+                // The product is kept in extended precision up to the text.
+                v.Valeur[r] = FloatToStr(static_cast<long double>(hours) * 360.0L, rs);
+                break;
+            }
+            case Reading::AsIs:
+                v.Valeur[r] = fields.at(i).toString();
+                break;
+            case Reading::Skip:
+                break;
+            }
+        }
+        ++acq.NbreData;
+        ++run.CurrentLine;
+    }
+    return false;
+}
+
+}  // namespace eph
