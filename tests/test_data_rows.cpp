@@ -1,0 +1,192 @@
+#include "decode/data_rows.h"
+#include "decode/vocabulary.h"
+#include "test_support.h"
+
+using namespace eph;
+using eph::test::English;
+using eph::test::French;
+
+namespace {
+
+// A table whose header has been read: the headings (with units) named by
+// the vocabulary, and the rows as the pane holds them.
+struct Table {
+    Acquisition acq;
+    AnalysisRun run;
+    QStringList lines;
+
+    Table(const QStringList& headings, const QStringList& rows, QChar separator = u'\t')
+        : lines(rows)
+    {
+        acq.ResetForAnalysis();
+        acq.NbreVoies = static_cast<int>(headings.size());
+        for (int i = 0; i < headings.size(); ++i) {
+            const QStringList parts = headings[i].split(u'|');
+            acq.Voies[static_cast<size_t>(i)].Nom = parts[0];
+            if (parts.size() > 1) acq.Voies[static_cast<size_t>(i)].Unite = parts[1];
+        }
+        IdentifyColumns(acq);
+        run.Separator = separator;
+    }
+    bool Read(const RegionalSettings& rs = French())
+    {
+        PaneLines pane(lines);
+        return ReadDataRows(acq, run, pane, rs);
+    }
+    QString Value(int channel, int row) const { return acq.Voies[static_cast<size_t>(channel)].Valeur[row]; }
+};
+
+TEST(ReadDataRowsTest, ConvertsDatesAnglesAndRightAscension)
+{
+    Table t({"Date", "RA|h", "DEC|deg", "Mv"},
+            {"2024-12-25T00:00:00.000\t6:45:08.9\t-0°30'\t5.5",
+             "2024-12-25T06:00:00.500\t\"6 45 08\"\t12°34'56.7\"\t5.6",
+             "2024-12-26T00:00:00\t6:45:08\t45.5\t-1,2",
+             "",
+             "2024-12-27T00:00:00\t6:45:08\t45.5\t5.8"});
+    EXPECT_FALSE(t.Read());
+    ASSERT_EQ(t.acq.NbreData, 3);
+    EXPECT_EQ(t.run.CurrentLine, 3);
+    // t: days since the first row, fractions dropped
+    EXPECT_EQ(t.Value(0, 0), u"0");
+    EXPECT_EQ(t.Value(0, 1), u"0,25");
+    EXPECT_EQ(t.Value(0, 2), u"1");
+    EXPECT_EQ(t.run.TimeOrigin, 45651.0);
+    EXPECT_EQ(t.acq.VoieDateTexte.Valeur[0], u"25 déc. 2024");
+    EXPECT_EQ(t.acq.VoieDateTexte.Valeur[2], u"26 déc. 2024");
+    // α: hours to degrees, tenths of seconds dropped, 15 significant digits
+    EXPECT_EQ(t.Value(1, 0), u"101,283333333333");
+    EXPECT_EQ(t.Value(1, 1), u"101,283333333333");
+    // δ: sexagesimal to decimal degrees; a plain number stays as it is
+    EXPECT_EQ(t.Value(2, 0), u"-0,500000000000");
+    EXPECT_EQ(t.Value(2, 1), u"12,582416666700");
+    EXPECT_EQ(t.Value(2, 2), u"45.5");
+    // other sent channels: the text as split
+    EXPECT_EQ(t.Value(3, 2), u"-1,2");
+}
+
+TEST(ReadDataRowsTest, WritesNumbersWithTheUsersSeparator)
+{
+    Table t({"Date"}, {"2024-12-25T00:00:00 extra text", "2024-12-25T06:00:00 extra text"}, u' ');
+    t.Read(English());
+    EXPECT_EQ(t.Value(0, 1), u"0.25");
+    EXPECT_EQ(t.acq.VoieDateTexte.Valeur[0], u"25 Dec 2024");
+}
+
+TEST(ReadDataRowsTest, StopsAtTheFirstLineThatIsNotARow)
+{
+    struct Case {
+        const char* name;
+        QString stopper;
+    };
+    const Case cases[] = {
+        {"16 characters starting with a digit", "2024-12-27T00:00"},
+        {"empty line", ""},
+        {"leading blank", " 2024-12-27T00:00:00"},
+        {"letter", "Fin du tableau ...."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t({"Date"}, {"2024-12-25T00:00:00", "2024-12-26T00:00:00", c.stopper, "2024-12-28T00:00:00"});
+        t.Read();
+        EXPECT_EQ(t.acq.NbreData, 2);
+        EXPECT_EQ(t.run.CurrentLine, 2);
+    }
+    Table seventeen({"Date"}, {"2024-12-25T00:00:0"});
+    seventeen.Read();
+    EXPECT_EQ(seventeen.acq.NbreData, 1);
+}
+
+TEST(ReadDataRowsTest, FailuresCarryTheExactMessage)
+{
+    struct Case {
+        const char* name;
+        QStringList headings;
+        QStringList rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bad date", {"Date"}, {"2024-13-25T00:00:00"}, "'25/13/2024' n'est pas une date correcte"},
+        {"bad time", {"Date"}, {"2024-12-25T25:00:00"}, "'25:00:00' n'est pas une heure correcte"},
+        {"first t without T", {"Date"}, {"2024-12-25 00:00:00"}, "'' n'est pas une date correcte"},
+        {"short row", {"Date", "RA", "DEC"}, {"2024-12-25T00:00:00\t6:45:08"}, "Index de liste hors limites (2)"},
+        {"bad angle", {"DEC"}, {"12°x'00\"           "}, "'' n'est pas une valeur entière correcte"},
+        {"bad right ascension", {"RA"}, {"25:00:00          "}, "'25:00:00' n'est pas une heure correcte"},
+        {"t column is read though not sent", {"t"}, {"2024-12-25T0x:00:00"}, "'0x:00:00' n'est pas une heure correcte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t(c.headings, c.rows);
+        EXPECT_CONVERSION_ERROR(t.Read(), QString::fromUtf8(c.message));
+        EXPECT_EQ(t.acq.NbreData, 0);
+    }
+}
+
+TEST(ReadDataRowsTest, MissingFieldsOfUnreadChannelsDoNoHarm)
+{
+    Table t({"Date", "Unknown", "Other"}, {"2024-12-25T00:00:00", "2024-12-26T00:00:00"});
+    t.Read();
+    EXPECT_EQ(t.acq.NbreData, 2);
+}
+
+TEST(ReadDataRowsTest, UtcColumnsAndTheTimeTheyLeave)
+{
+    // Exactly "UTC" is converted; a lower-case utc is sent as it stands.
+    // Blanks end fields, so only a quoted time can hold them.
+    Table t({"Date", "UTC", "utc"},
+            {"2024-12-25T06:00:00\t\"12 00 00\"\t\"12 00 00\"", "2024-12-25\t18:00:00\t18:00:00"}, u'\t');
+    t.Read();
+    ASSERT_EQ(t.acq.NbreData, 2);
+    EXPECT_EQ(t.Value(1, 0), u"0,5");
+    EXPECT_EQ(t.Value(2, 0), u"12 00 00");
+    // The second t holds no T: it keeps the first date and takes the time
+    // that the UTC column of the first row left.
+    EXPECT_EQ(t.Value(0, 1), u"0,25");
+    EXPECT_EQ(t.Value(1, 1), u"0,75");
+}
+
+TEST(ReadDataRowsTest, ColumnNamedLowerTIsReadButNotSent)
+{
+    Table t({"t", "Mv"}, {"2024-12-25T00:00:00\t5.5", "2024-12-25T12:00:00\t5.6"});
+    t.Read();
+    EXPECT_FALSE(t.acq.Voies[0].Utile);
+    EXPECT_EQ(t.Value(0, 1), u"0,5");
+    EXPECT_EQ(t.acq.VoieDateTexte.Valeur[1], u"25 déc. 2024");
+}
+
+TEST(ReadDataRowsTest, KeepsTheFirstRowsWhenTheTableIsTooLong)
+{
+    QStringList rows;
+    for (int r = 0; r < kCapaciteLignes + 5; ++r)
+        rows << QStringLiteral("%1\t%2").arg(r, 17, 10, QChar(u'0')).arg(r);
+    Table t({"Mv", "Phase"}, rows);
+    EXPECT_TRUE(t.Read());
+    EXPECT_EQ(t.acq.NbreData, kCapaciteLignes);
+    EXPECT_EQ(t.Value(1, kCapaciteLignes - 1), QString::number(kCapaciteLignes - 1));
+
+    rows.resize(kCapaciteLignes);
+    Table exact({"Mv", "Phase"}, rows);
+    EXPECT_FALSE(exact.Read());
+    EXPECT_EQ(exact.acq.NbreData, kCapaciteLignes);
+}
+
+TEST(ReadDataRowsTest, AnAnalysisStartsWithEmptyDateTexts)
+{
+    Table t({"Date"}, {"2024-12-25T00:00:00", "2024-12-26T00:00:00"});
+    t.Read();
+    t.acq.ResetForAnalysis();
+    EXPECT_TRUE(t.acq.VoieDateTexte.Valeur[0].isEmpty());
+    EXPECT_TRUE(t.acq.VoieDateTexte.Valeur[1].isEmpty());
+}
+
+TEST(PaneLinesTest, LeavesOutALastEmptyLine)
+{
+    QStringList lines{"a", "b", ""};
+    const PaneLines pane(lines);
+    EXPECT_EQ(pane.count, 2);
+    EXPECT_EQ(pane.at(1), u"b");
+    EXPECT_TRUE(pane.at(2).isEmpty());
+    EXPECT_TRUE(pane.at(-1).isEmpty());
+}
+
+}  // namespace
