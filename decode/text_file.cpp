@@ -1,0 +1,102 @@
+#include "decode/text_file.h"
+
+#include "decode/text_routines.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace eph {
+
+QString FromWindows1252(const QByteArray& bytes)
+{
+    // 0x80..0x9F differ from Latin-1; the five bytes that Windows-1252
+    // leaves undefined map to the C1 controls, as Windows itself does.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        *d++ = QChar(u >= 0x80 && u < 0xA0 ? kHigh[u - 0x80] : char16_t(u));
+    }
+    return out;
+}
+
+namespace {
+
+QString DecodeBytes(const QByteArray& bytes)
+{
+    auto decode = [&](QStringConverter::Encoding encoding, qsizetype skip) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        return QString(decoder(QByteArrayView(bytes).sliced(skip)));
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF")) return decode(QStringConverter::Utf8, 3);
+    if (bytes.startsWith("\xFF\xFE")) return decode(QStringConverter::Utf16LE, 2);
+    if (bytes.startsWith("\xFE\xFF")) return decode(QStringConverter::Utf16BE, 2);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
+    return FromWindows1252(bytes);
+}
+
+}  // namespace
+
+QStringList LinesOfText(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r') continue;
+        lines.append(text.sliced(start, i - start).toString());
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    lines.append(text.sliced(start).toString());
+    return lines;
+}
+
+QStringList DecodeTextFile(const QByteArray& bytes)
+{
+    QStringList lines = LinesOfText(DecodeBytes(bytes));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString& line : lines)
+        if (line.contains(QChar(0))) line = StripNulChars(line);
+    return lines;
+}
+
+TextFile ReadTextFile(const QString& path)
+{
+    TextFile result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.error = QStringLiteral("Fichier introuvable");
+        return result;
+    }
+    if (info.isDir()) {
+        result.error = QStringLiteral("Accès refusé");
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.error() == QFileDevice::PermissionsError
+                           ? QStringLiteral("Accès refusé")
+                           : QStringLiteral("Erreur d'entrée/sortie : ") + file.errorString();
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Erreur de lecture : ") + file.errorString();
+        return result;
+    }
+    result.lines = DecodeTextFile(bytes);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace eph

@@ -1,0 +1,35 @@
+#pragma once
+// Reading an ephemeris file, shared by the window's "Ouvrir..." and the
+// converter, and cutting a pasted text into the pane's lines.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace eph {
+
+// Decodes a file's bytes: a UTF-8, UTF-16LE or UTF-16BE byte-order mark
+// decides; otherwise valid UTF-8 is read as UTF-8, anything else as
+// Windows-1252 (the code page of French Windows). Lines end at CR LF, LF or
+// CR; a final line break does not start another line. NUL characters are
+// removed from every line.
+QStringList DecodeTextFile(const QByteArray& bytes);
+
+struct TextFile {
+    bool ok = false;
+    QStringList lines;
+    QString error;  // in French, when not ok
+};
+
+// Reads and decodes a whole file; an unreadable one gives the French
+// input/output message and no lines.
+TextFile ReadTextFile(const QString& path);
+
+// The lines of a text as the text pane holds them: a final line break
+// leaves an empty last line, which the pane does not count.
+QStringList LinesOfText(QStringView text);
+
+// Windows-1252 bytes to text.
+QString FromWindows1252(const QByteArray& bytes);
+
+}  // namespace eph

@@ -1,0 +1,331 @@
+#include "decode/analyse.h"
+#include "decode/text_file.h"
+#include "recording_host.h"
+#include "test_support.h"
+
+#include <QFile>
+
+using namespace eph;
+using eph::test::French;
+using eph::test::RecordingHost;
+
+namespace {
+
+const QString kUnusable = QStringLiteral("Impossible de récupérer les données");
+
+struct Session {
+    Acquisition acq;
+    RecordingHost host;
+    AnalysisOutcome outcome;
+    QStringList lines;
+
+    explicit Session(const QString& text) : lines(LinesOfText(text)) {}
+    Session& Analyse()
+    {
+        outcome = AnalyseMemo(lines, acq, host, French());
+        return *this;
+    }
+    QStringList Names() const
+    {
+        QStringList out;
+        for (int i = 0; i < acq.NbreVoies; ++i)
+            out << acq.Voies[static_cast<size_t>(i)].Nom;
+        return out;
+    }
+    QStringList Units() const
+    {
+        QStringList out;
+        for (int i = 0; i < acq.NbreVoies; ++i)
+            out << acq.Voies[static_cast<size_t>(i)].Unite;
+        return out;
+    }
+};
+
+const QString kRows = QStringLiteral(
+    "2024-12-25T00:00:00.000%1 8:00:12%1 24.5\n"
+    "2024-12-25T06:00:00.000%1 7:56:54%1 24.6\n"
+    "2024-12-25T12:00:00.000%1 7:53:36%1 24.7\n");
+
+TEST(AnalyseMemoTest, ChoosesTheLayoutFromTheFirstLine)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        Layout layout;
+        QStringList names;
+        QStringList units;
+        const char* lineCount;  // a last empty line is not counted
+    };
+    const Case cases[] = {
+        {"tab before semicolon", "Date\tRA;x\tDEC\n\th\tdeg\n" + kRows.arg(QChar(u'\t')), Layout::Tab,
+         {"t", "RA;x", "δ"}, {"jour", "h", "°"}, "5 lignes"},
+        {"semicolon heading with units", "Date;RA(deg);DEC(deg)\n" + kRows.arg(QChar(u';')), Layout::Semicolon,
+         {"t", "α", "δ"}, {"jour", "°", "°"}, "4 lignes"},
+        {"comma heading with units", "Date,RA(deg),DEC(deg)\n" + kRows.arg(QChar(u',')), Layout::Comma,
+         {"t", "α", "δ"}, {"jour", "°", "°"}, "4 lignes"},
+        {"semicolon before comma", "Date;RA(deg);DEC(deg,x)\n" + kRows.arg(QChar(u';')), Layout::Semicolon,
+         {"t", "α", "δ"}, {"jour", "°", "deg,x"}, "4 lignes"},
+        {"units line without the date unit", "Date\tRA\tDEC\n\tdeg\tdeg\n" + kRows.arg(QChar(u'\t')), Layout::Tab,
+         {"t", "α", "δ"}, {"jour", "°", "°"}, "5 lignes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session run(c.text);
+        run.Analyse();
+        EXPECT_EQ(run.outcome.layout, c.layout);
+        EXPECT_EQ(run.Names(), c.names);
+        EXPECT_EQ(run.Units(), c.units);
+        EXPECT_EQ(run.acq.NbreData, 3);
+        EXPECT_EQ(run.host.status[0], QString::fromUtf8(c.lineCount));
+        EXPECT_EQ(run.host.status[1], u"3 données");
+    }
+}
+
+TEST(AnalyseMemoTest, QuotedHeadingKeepsItsTrailingBlank)
+{
+    Session run("Date;\"RA (deg)\";DEC(deg)\n" + kRows.arg(QChar(u';')));
+    run.Analyse();
+    EXPECT_EQ(run.acq.Voies[1].Nom, u"RA ");
+    EXPECT_EQ(run.acq.Voies[1].Unite, u"°");  // the unit is rewritten all the same
+    EXPECT_FALSE(run.acq.Voies[1].Utile);
+    EXPECT_TRUE(run.acq.AcqFaite);
+}
+
+TEST(AnalyseMemoTest, TooFewChannelsOrRowsIsUnusable)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"one channel", "Date\t\njour\n2024-12-25T00:00:00.000\n2024-12-26T00:00:00.000\n2024-12-27T00:00:00.000\n",
+         "3 données"},
+        {"two rows", "Date;RA(deg)\n2024-12-25T00:00:00.000;8:00:12\n2024-12-26T00:00:00.000;8:00:12\n", "2 données"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session run(c.text);
+        run.Analyse();
+        EXPECT_FALSE(run.acq.AcqFaite);
+        EXPECT_EQ(run.host.status[1], QString::fromUtf8(c.rows));
+        EXPECT_EQ(run.host.messages, QStringList{kUnusable});
+        EXPECT_EQ(run.host.events, (QStringList{"status", "status", "buttons", "message"}));
+    }
+}
+
+TEST(AnalyseMemoTest, TextsWithoutALayoutAreUnusableAndKeepTheCounts)
+{
+    for (const char* text : {"", "Date;RA\n", "Date\nRA\n2024\n", "x"}) {
+        SCOPED_TRACE(text);
+        Session run(QString::fromUtf8(text));
+        run.host.status[0] = QStringLiteral("before");
+        run.Analyse();
+        EXPECT_FALSE(run.acq.AcqFaite);
+        EXPECT_EQ(run.host.status[0], u"before");
+        EXPECT_EQ(run.host.messages, QStringList{kUnusable});
+        EXPECT_EQ(run.host.buttonUpdates, 1);
+    }
+}
+
+const QString kPage = QStringLiteral(
+    "Aller au contenu principal\n"
+    "Institut de mécanique céleste\n"
+    "Accueil\n"
+    "Date du jour : 14/12/2026\n"  // before the documentation heading: ignored
+    "Services\n"
+    "Calcul\n"
+    "Aide\n"
+    "Contact\n"
+    "Plan du site\n"
+    "Logo IMCCE\n"  // the tenth line
+    "DOCUMENTATION\n"
+    "Corps : Mars\n"
+    "Coordonnées héliocentriques, centre : héliocentre\n"
+    "Date\tRA\tDEC\tDistance\n"
+    "\th:m:s\td:m:s\tau\n"
+    "2024-12-25T00:00:00.000\t8:00:12\t+24°31'12\"\t1.5\n"
+    "2024-12-25T06:00:00.000\t7:56:54\t+24°31'55\"\t1.6\n"
+    "2024-12-25T12:00:00.000\t7:53:36\t+24°32'38\"\t1.7\n"
+    "Mentions légales\n");
+
+TEST(AnalyseMemoTest, ReadsACopiedPage)
+{
+    Session run(kPage);
+    run.Analyse();
+    EXPECT_EQ(run.outcome.layout, Layout::ImccePage);
+    EXPECT_TRUE(run.acq.AcqFaite);
+    EXPECT_EQ(run.Names(), (QStringList{"t", "α", "δ", "r"}));
+    EXPECT_EQ(run.acq.Commentaire, u"Mars : Coordonnées héliocentriques, centre : héliocentre");
+    EXPECT_TRUE(run.acq.HelioCentrique);
+    EXPECT_EQ(run.acq.Voies[3].Signif, u"distance au soleil en unité astronomique");
+    EXPECT_EQ(run.acq.iDistance, 3);
+    EXPECT_EQ(run.acq.NbreData, 3);
+    EXPECT_EQ(run.acq.Voies[2].Valeur[0], u"24,520000000000");
+    EXPECT_EQ(run.host.status[0], u"19 lignes");
+}
+
+TEST(AnalyseMemoTest, PageWithoutDateAfterTheDocumentationIsUnusable)
+{
+    QString page = kPage;
+    page.replace(QStringLiteral("Date\tRA"), QStringLiteral("Jour\tRA"));
+    Session run(page);
+    run.Analyse();
+    EXPECT_FALSE(run.acq.AcqFaite);
+    EXPECT_EQ(run.host.messages, QStringList{kUnusable});
+    EXPECT_TRUE(run.host.status[0].isEmpty());
+}
+
+const QString kTextFile = QStringLiteral(
+    "IMCCE éphémérides\n"
+    "Corps : Jupiter\n"
+    "Type de coordonnées : écliptiques, centre : géocentre\n"
+    "Colonnes :\n"
+    "1: Date (UTC)\n"
+    "2: Long (deg)\n"
+    "10: Distance (au)\n"
+    "3: Lat (deg)\n"
+    "$$\n"
+    "2024-01-01T00:00:00.000 45.1 -1.2 4.9\n"
+    "2024-01-02T00:00:00.000 45.2 -1.2 4.9\n"
+    "2024-01-03T00:00:00.000 45.3 -1.2 4.9\n"
+    "$$\n");
+
+TEST(AnalyseMemoTest, ReadsAnImcceTextFile)
+{
+    Session run(kTextFile);
+    run.Analyse();
+    EXPECT_EQ(run.outcome.layout, Layout::ImcceText);
+    EXPECT_TRUE(run.acq.AcqFaite);
+    // the last definition read sets the number of channels
+    EXPECT_EQ(run.acq.NbreVoies, 3);
+    EXPECT_EQ(run.Names(), (QStringList{"t", "λ", "β"}));
+    // channel 9 was defined, but lies beyond the count the last definition set
+    EXPECT_EQ(run.acq.Voies[9].Nom, u"Distance");
+    EXPECT_EQ(run.acq.Voies[9].Unite, u"au");
+    EXPECT_EQ(run.acq.Commentaire, u"Jupiter : Type de coordonnées : écliptiques, centre : géocentre");
+    EXPECT_FALSE(run.acq.HelioCentrique);
+    EXPECT_EQ(run.acq.NbreData, 3);
+}
+
+TEST(AnalyseMemoTest, TextFileWithoutDollarsCannotBeDecoded)
+{
+    QString text = kTextFile;
+    text.replace(QStringLiteral("$$"), QStringLiteral("--"));
+    text.replace(QStringLiteral("2024-"), QStringLiteral("Le 2024-"));
+    Session run(text);
+    run.Analyse();
+    EXPECT_EQ(run.host.messages, (QStringList{"Impossible de décoder", kUnusable}));
+    EXPECT_EQ(run.host.events, (QStringList{"message", "buttons", "buttons", "message"}));
+}
+
+TEST(AnalyseMemoTest, ErrorsEndTheAnalysisWithTheirMessage)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a blank table's first row is taken for a column definition",
+         "Date RA DEC\n2024-12-25T00:00:00.000 8:00:12 24.5\n", "'2024-12-25T00' n'est pas une valeur entière correcte"},
+        {"column definition with a blank before the colon", "Corps : X\n1 : Date\n$$\n",
+         "'1 ' n'est pas une valeur entière correcte"},
+        {"empty units line", "Date\tRA\tDEC\n\n" + kRows.arg(QChar(u'\t')), "Index de liste hors limites (1)"},
+        {"units line short by two", "Date\tRA\tDEC\tMv\ndeg\tdeg\n" + kRows.arg(QChar(u'\t')), "Index de liste hors limites (3)"},
+        {"column number 0", "Corps : X\n0: Date\n$$\n",
+         "Colonne 0 hors limites : un fichier d'éphémérides compte au plus 24 colonnes, numérotées de 1 à 24."},
+        {"column number 25", "Corps : X\n25: Date\n$$\n",
+         "Colonne 25 hors limites : un fichier d'éphémérides compte au plus 24 colonnes, numérotées de 1 à 24."},
+        {"short row", "Date;RA(deg);DEC(deg)\n2024-12-25T00:00:00.000;8:00:12\n", "Index de liste hors limites (2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session run(c.text);
+        run.acq.AcqFaite = true;  // from an earlier analysis
+        run.host.status[1] = QStringLiteral("before");
+        EXPECT_CONVERSION_ERROR(run.Analyse(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(run.acq.AcqFaite);
+        EXPECT_EQ(run.host.buttonUpdates, 1);
+        EXPECT_EQ(run.host.status[1], u"before");
+        EXPECT_TRUE(run.host.messages.isEmpty());
+    }
+}
+
+TEST(AnalyseMemoTest, RepairsAccentsBeforeReading)
+{
+    // "é" and "°" as they read when UTF-8 was taken as Windows-1252.
+    Session run(QString::fromUtf16(u"Date;D\u00C3\u00A9c(\u00C2\u00B0);Phase\n") + kRows.arg(QChar(u';')));
+    run.Analyse();
+    EXPECT_EQ(run.lines[0], u"Date;Déc(°);Phase");
+    EXPECT_EQ(run.acq.Voies[1].Nom, u"Déc");
+    EXPECT_EQ(run.acq.Voies[1].Unite, u"°");
+}
+
+TEST(AnalyseMemoTest, ReportsRowsBeyondTheCapacity)
+{
+    QString text = QStringLiteral("Date;Mv\n");
+    for (int r = 0; r < kCapaciteLignes + 3; ++r)
+        text += QStringLiteral("2024-12-25T00:00:00;%1\n").arg(r);
+    Session run(text);
+    run.Analyse();
+    EXPECT_TRUE(run.outcome.rowsTruncated);
+    EXPECT_TRUE(run.acq.AcqFaite);
+    EXPECT_EQ(run.acq.NbreData, kCapaciteLignes);
+    EXPECT_EQ(run.host.messages, QStringList{TruncationMessage()});
+    EXPECT_EQ(TruncationMessage(),
+              u"Le tableau compte plus de 10001 lignes de données : seules les 10001 premières ont été lues.");
+}
+
+TEST(AnalyseMemoTest, SecondAnalysisStartsFromTheDefaults)
+{
+    Session run("Date\tX\tY\n\tau\tau\n" + kRows.arg(QChar(u'\t')));
+    run.Analyse();
+    run.acq.DonneesSauvees = true;
+    EXPECT_EQ(run.acq.VoieDateTexte.Valeur[0], u"25 déc. 2024");
+    run.lines = LinesOfText(QStringLiteral("Mv;Phase\n") +
+                            QStringLiteral("5.5;1.0 and some text\n").repeated(3));
+    run.Analyse();
+    EXPECT_TRUE(run.acq.AcqFaite);
+    EXPECT_TRUE(run.acq.DonneesSauvees);
+    EXPECT_EQ(run.acq.iX, 2);
+    EXPECT_EQ(run.acq.iY, 3);
+    EXPECT_TRUE(run.acq.VoieDateTexte.Valeur[0].isEmpty());
+}
+
+// The example files, as a user saves them: one table drives both the layout
+// detection and the reading.
+TEST(ExamplesTest, EachExampleIsDetectedAndRead)
+{
+    struct Case {
+        const char* file;
+        Layout layout;
+        QStringList names;
+        int rows;
+        const char* commentaire;
+    };
+    const Case cases[] = {
+        {"imcce-page-mars.txt", Layout::ImccePage, {"t", "α", "δ", "r", "Vmag", "Phase", "Elong"}, 12,
+         "Mars : Coordonnées géocentriques équatoriales (repère ICRF)"},
+        {"imcce-fichier-jupiter.txt", Layout::ImcceText, {"t", "λ", "β", "r", "Vmag"}, 10,
+         "Jupiter : Type de coordonnées : sphériques écliptiques moyennes de la date, centre : héliocentre"},
+        {"tableau-tabulations.txt", Layout::Tab, {"t", "α", "δ", "r", "Vmag"}, 10, ""},
+        {"tableur-point-virgule.csv", Layout::Semicolon, {"t", "α", "δ", "r", "Vmag"}, 10, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TextFile file = ReadTextFile(QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(c.file));
+        ASSERT_TRUE(file.ok) << file.error.toStdString();
+        Session run{QString()};
+        run.lines = file.lines;
+        run.Analyse();
+        EXPECT_EQ(run.outcome.layout, c.layout);
+        EXPECT_TRUE(run.acq.AcqFaite);
+        EXPECT_EQ(run.Names(), c.names);
+        EXPECT_EQ(run.acq.NbreData, c.rows);
+        EXPECT_EQ(run.acq.Commentaire, QString::fromUtf8(c.commentaire));
+        EXPECT_TRUE(run.host.messages.isEmpty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "decode/text_file.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace eph;
+
+namespace {
+
+const QString kText = QStringLiteral("Déclinaison δ (°)\nCorps : Mars – été\n");
+const QStringList kLines{"Déclinaison δ (°)", "Corps : Mars – été"};
+
+QByteArray Encode(QStringConverter::Encoding encoding, const QString& text)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    return encoder(text);
+}
+
+TEST(DecodeTextFileTest, ChoosesTheEncoding)
+{
+    // "Déclinaison (°)" in Windows-1252, with the euro sign at 0x80.
+    const QByteArray cp1252("D\xE9" "clinaison (\xB0) \x80 \x96");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + Encode(QStringConverter::Utf8, kText), kLines},
+        {"UTF-8 without BOM", Encode(QStringConverter::Utf8, kText), kLines},
+        {"UTF-16LE with BOM", "\xFF\xFE" + Encode(QStringConverter::Utf16LE, kText), kLines},
+        {"UTF-16BE with BOM", "\xFE\xFF" + Encode(QStringConverter::Utf16BE, kText), kLines},
+        {"Windows-1252", cp1252, {"Déclinaison (°) € –"}},
+        {"undefined Windows-1252 bytes", QByteArray("a\x81\x8D\x8F\x90\x9D" "b\xE9"), {"a\u0081\u008D\u008F\u0090\u009Db\u00E9"}},
+        {"CR LF, CR and LF", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"empty lines kept, final break ignored", "a\n\n\nb\n", {"a", "", "", "b"}},
+        {"empty file", "", {}},
+        {"NUL characters removed", QByteArray("a\0b\0\nc", 6), {"ab", "c"}},
+        // the NUL after the last line break is a line of its own, emptied
+        {"UTF-16 without BOM reads as text with its NULs removed", Encode(QStringConverter::Utf16LE, "Date;RA\n"),
+         {"Date;RA", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeTextFile(c.bytes), c.lines);
+    }
+}
+
+TEST(DecodeTextFileTest, BinaryBytesGiveTextWithoutNuls)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(static_cast<char>((i * 7919) % 256));
+    const QStringList lines = DecodeTextFile(bytes);
+    EXPECT_FALSE(lines.isEmpty());
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QChar(0)));
+    // Lone surrogates in a UTF-16 file do not stop the reading.
+    const QByteArray lone("\xFF\xFE" "a\0\x00\xD8" "b\0", 8);
+    EXPECT_EQ(DecodeTextFile(lone).size(), 1);
+}
+
+TEST(ReadTextFileTest, ReadsAFileOrSaysWhyNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mars.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xFF\xFE" + Encode(QStringConverter::Utf16LE, kText));
+    file.close();
+
+    const TextFile ok = ReadTextFile(path);
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.lines, kLines);
+
+    const TextFile missing = ReadTextFile(dir.filePath(QStringLiteral("absent.txt")));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, u"Fichier introuvable");
+    EXPECT_TRUE(missing.lines.isEmpty());
+
+    const TextFile folder = ReadTextFile(dir.path());
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.error, u"Accès refusé");
+
+    if (geteuid() != 0) {  // root reads every file
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const TextFile denied = ReadTextFile(path);
+        EXPECT_FALSE(denied.ok);
+        EXPECT_EQ(denied.error, u"Accès refusé");
+    }
+}
+
+TEST(LinesOfTextTest, KeepsTheLastEmptyLineAsThePaneDoes)
+{
+    EXPECT_EQ(LinesOfText(u"a\r\nb\n"), (QStringList{"a", "b", ""}));
+    EXPECT_EQ(LinesOfText(u"a"), QStringList{"a"});
+    EXPECT_EQ(LinesOfText(u""), QStringList{""});
+}
+
+}  // namespace
