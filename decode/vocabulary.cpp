@@ -105,6 +105,19 @@ void IdentifyColumns(Acquisition& acq)
             v.Utile = true;
         }
     }
+
+    // A cartesian table (x and y, without right ascension or longitude) is
+    // sent with the graph of y against x rather than a polar graph of two
+    // unrelated channels.
+    bool x = false, y = false, angular = false;
+    for (int i = 0; i < count; ++i) {
+        const Tvoie& v = acq.Voie(i);
+        if (!v.Utile) continue;
+        x = x || v.Nom == u"x";
+        y = y || v.Nom == u"y";
+        angular = angular || v.Nom == u"α" || v.Nom == u"λ";
+    }
+    if (x && y && !angular) acq.AngulaireGlb = false;
 }
 
 }  // namespace eph

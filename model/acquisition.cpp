@@ -2,6 +2,8 @@
 
 #include "model/conversions.h"
 
+#include <utility>
+
 namespace eph {
 
 vecteur::vecteur() : m_rows(std::make_unique<std::array<QString, kCapaciteLignes>>()) {}
@@ -60,6 +62,11 @@ void Acquisition::ClearChannels()
 }
 
 Tvoie& Acquisition::Voie(int i)
+{
+    return const_cast<Tvoie&>(std::as_const(*this).Voie(i));
+}
+
+const Tvoie& Acquisition::Voie(int i) const
 {
     if (i < 0 || i >= kNbreVoiesTable)
         throw ConversionError(ListIndexMessage(i));

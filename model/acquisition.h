@@ -73,6 +73,7 @@ struct Acquisition {
     // Channel i, for an index that came from the text: throws the list
     // error when it lies outside the table.
     Tvoie& Voie(int i);
+    const Tvoie& Voie(int i) const;
 };
 
 // The working record of one analysis, shared by the header readers and the

@@ -113,11 +113,18 @@ TEST(IdentifyColumnsTest, RecordsTheGraphAxes)
     EXPECT_EQ(acq.iDistance, 2);
     EXPECT_EQ(acq.iLongitude, 3);
 
+    // A cartesian table gets the graph of y against x.
     acq = Identify({{"Date", ""}, {"Z", "au"}, {"Y", "au"}, {"X", "au"}});
     EXPECT_EQ(acq.iX, 3);
     EXPECT_EQ(acq.iY, 2);
     EXPECT_EQ(acq.iLongitude, 2);
     EXPECT_EQ(acq.iDistance, 3);
+    EXPECT_FALSE(acq.AngulaireGlb);
+
+    // ... but not when it also has a right ascension or a longitude.
+    EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"RA", "h"}}).AngulaireGlb);
+    EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"Long", "deg"}}).AngulaireGlb);
+    EXPECT_TRUE(Identify({{"X", "au"}, {"Dobs", "au"}}).AngulaireGlb);
 }
 
 TEST(IdentifyColumnsTest, LeavesChannelsBeyondTheHeadingsAlone)

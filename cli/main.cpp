@@ -1,0 +1,193 @@
+// ephemerides-convert: turns an ephemeris text into the document that the
+// analysis program reads, without a window. The same analysis and the same
+// document as the desktop program, for scripts and batch preparation.
+
+#include "decode/analyse.h"
+#include "decode/text_file.h"
+#include "transfer/document.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <optional>
+
+using namespace eph;
+
+namespace {
+
+constexpr int kExitUsable = 0;
+constexpr int kExitUnusable = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kHelp =
+    "Usage : ephemerides-convert [--radians] [--locale NOM] [-o FICHIER] [ENTREE]\n"
+    "\n"
+    "Lit une table d'éphémérides (page de résultats de l'IMCCE copiée, fichier texte\n"
+    "de l'IMCCE, tableau séparé par des tabulations, des points-virgules ou des\n"
+    "virgules), reconnaît ses colonnes et écrit le document que Mesurane lit dans le\n"
+    "presse-papiers : exactement le texte que le programme de bureau y dépose.\n"
+    "\n"
+    "  ENTREE          fichier à lire (.txt, .csv), lu comme par « Ouvrir... » ;\n"
+    "                  entrée standard si ENTREE est absent ou vaut « - ».\n"
+    "  -o FICHIER      écrit le document dans FICHIER (UTF-8, lignes terminées par\n"
+    "                  CR LF) au lieu de la sortie standard.\n"
+    "  --radians       envoie les angles en radians (bouton « Radian ») ; sinon en\n"
+    "                  degrés (bouton « Degré »).\n"
+    "  --locale NOM    paramètres régionaux à utiliser (fr_FR, en_US, ...) au lieu\n"
+    "                  de ceux du système : séparateur décimal, noms des mois.\n"
+    "  -h, --help      affiche cette aide.\n"
+    "\n"
+    "Les comptes (« ... lignes », « ... données ») et les messages sont écrits sur\n"
+    "la sortie d'erreur.\n"
+    "\n"
+    "Code de sortie :\n"
+    "  0  données utilisables, document écrit ;\n"
+    "  1  données inutilisables : message sur la sortie d'erreur, aucun document ;\n"
+    "  2  erreur d'utilisation ou entrée illisible.\n";
+
+void PrintError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+// The window's services, on standard error.
+struct StderrHost : AnalysisHost {
+    void SetStatusText(int, const QString& text) override { PrintError(text); }
+    void UpdateButtons() override {}
+    void ShowMessage(const QString& text) override { PrintError(text); }
+};
+
+struct Options {
+    bool radians = false;
+    std::optional<QString> locale;
+    std::optional<QString> output;
+    QString input = QStringLiteral("-");
+    bool help = false;
+};
+
+// Returns the options, or a French usage message.
+std::optional<Options> ParseArguments(int argc, char** argv, QString& error)
+{
+    Options o;
+    bool inputSeen = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        auto value = [&](const QString& option) -> std::optional<QString> {
+            if (i + 1 >= argc) {
+                error = QStringLiteral("L'option %1 attend une valeur.").arg(option);
+                return std::nullopt;
+            }
+            return QString::fromLocal8Bit(argv[++i]);
+        };
+        if (arg == u"-h" || arg == u"--help") {
+            o.help = true;
+        } else if (arg == u"--radians") {
+            o.radians = true;
+        } else if (arg == u"--locale") {
+            if (!(o.locale = value(arg))) return std::nullopt;
+        } else if (arg == u"-o") {
+            if (!(o.output = value(arg))) return std::nullopt;
+        } else if (arg.startsWith(u'-') && arg != u"-") {
+            error = QStringLiteral("Option inconnue : %1").arg(arg);
+            return std::nullopt;
+        } else if (inputSeen) {
+            error = QStringLiteral("Un seul fichier d'entrée est accepté.");
+            return std::nullopt;
+        } else {
+            o.input = arg;
+            inputSeen = true;
+        }
+    }
+    return o;
+}
+
+std::optional<RegionalSettings> SettingsFor(const Options& o, QString& error)
+{
+    if (!o.locale) return RegionalSettings::System();
+    const QLocale locale(*o.locale);
+    if (locale.language() == QLocale::C && *o.locale != u"C" && *o.locale != u"POSIX") {
+        error = QStringLiteral("Paramètres régionaux inconnus : %1").arg(*o.locale);
+        return std::nullopt;
+    }
+    return RegionalSettings::FromLocale(locale);
+}
+
+std::optional<QStringList> ReadInput(const QString& input, QString& error)
+{
+    if (input == u"-") {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            error = QStringLiteral("Impossible de lire l'entrée standard");
+            return std::nullopt;
+        }
+        return DecodeTextFile(in.readAll());
+    }
+    TextFile file = ReadTextFile(input);
+    if (!file.ok) {
+        error = file.error + QStringLiteral(" : ") + input;
+        return std::nullopt;
+    }
+    return std::move(file.lines);
+}
+
+bool WriteDocument(const QByteArray& bytes, const std::optional<QString>& output)
+{
+    if (!output) {
+        return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+                   static_cast<size_t>(bytes.size()) &&
+               std::fflush(stdout) == 0;
+    }
+    // Written whole or not at all.
+    QSaveFile file(*output);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QString error;
+    const std::optional<Options> options = ParseArguments(argc, argv, error);
+    if (!options) {
+        PrintError(error);
+        PrintError(QStringLiteral("« ephemerides-convert --help » explique l'usage."));
+        return kExitUsage;
+    }
+    if (options->help) {
+        std::fputs(kHelp, stdout);
+        return kExitUsable;
+    }
+    const std::optional<RegionalSettings> rs = SettingsFor(*options, error);
+    if (!rs) {
+        PrintError(error);
+        return kExitUsage;
+    }
+    std::optional<QStringList> lines = ReadInput(options->input, error);
+    if (!lines) {
+        PrintError(error);
+        return kExitUsage;
+    }
+
+    Acquisition acq;
+    StderrHost host;
+    QByteArray document;
+    try {
+        AnalyseMemo(*lines, acq, host, *rs);
+        if (!acq.AcqFaite) return kExitUnusable;
+        document = BuildTransferDocument(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degres, *rs).toUtf8();
+    } catch (const ConversionError& e) {
+        PrintError(e.message());
+        return kExitUnusable;
+    }
+    if (!WriteDocument(document, options->output)) {
+        PrintError(QStringLiteral("Impossible d'écrire le document") +
+                   (options->output ? QStringLiteral(" : ") + *options->output : QString()));
+        return kExitUsage;
+    }
+    return kExitUsable;
+}

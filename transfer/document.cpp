@@ -1,0 +1,117 @@
+#include "transfer/document.h"
+
+#include "decode/text_routines.h"
+
+#include <vector>
+
+namespace eph {
+
+namespace {
+
+constexpr QStringView kEndOfLine = u"\r\n";
+constexpr char16_t kTab = u'\t';
+
+// π/180, taken in extended precision.
+constexpr long double kRadiansPerDegree = 0.017453292519943295769L;
+
+struct Builder {
+    const Acquisition& acq;
+    AngleUnit unit;
+    const RegionalSettings& rs;
+    QString text;
+    std::vector<const Tvoie*> sent;
+
+    void Line(QStringView s)
+    {
+        text.append(s);
+        text.append(kEndOfLine);
+    }
+
+    void AddHeaderLines()
+    {
+        Line(u"Données de l'institut de mécanique céleste et de calcul des éphémérides (IMCCE)");
+        Line(acq.Commentaire);
+        for (const Tvoie* v : sent)
+            text.append(v->Nom).append(kTab);
+        Line(acq.VoieDateTexte.Nom);
+        for (const Tvoie* v : sent) {
+            // In radians an angle's unit follows the values it labels.
+            if (v->Angulaire && unit == AngleUnit::Radians)
+                text.append(u"rad");
+            else
+                text.append(v->Unite);
+            text.append(kTab);
+        }
+        Line(u"");
+        for (const Tvoie* v : sent)
+            text.append(v->Signif).append(kTab);
+        Line(acq.VoieDateTexte.Signif);
+    }
+
+    void AddDataLines()
+    {
+        Line(acq.Commentaire);
+        for (int r = 0; r < acq.NbreData; ++r) {
+            for (const Tvoie* v : sent) {
+                if (v->Angulaire && unit == AngleUnit::Radians)
+                    text.append(FormatAngle(v->Valeur[r], unit, rs));
+                else
+                    text.append(v->Valeur[r]);
+                text.append(kTab);
+            }
+            Line(u"");
+        }
+        text.append(u'&').append(QString::number(acq.NbreData + 1)).append(u"VARIAB_TEXTE").append(kEndOfLine);
+        Line(acq.VoieDateTexte.Nom);
+        for (int r = 0; r < acq.NbreData; ++r)
+            Line(acq.VoieDateTexte.Valeur[r]);
+    }
+
+    void AddGraph(int horizontal, int vertical, QStringView polaire)
+    {
+        const Tvoie& h = acq.Voie(horizontal);
+        Line(u"&2 NOMX");
+        Line(h.Nom);
+        Line(h.Nom);
+        Line(u"&2 NOMY");
+        Line(acq.Voie(vertical).Nom);
+        Line(acq.VoieDateTexte.Nom);
+        Line(u"&1 ORTHO");
+        Line(u"1");
+        Line(u"&1 POLAIRE");
+        Line(polaire);
+    }
+    void AddPolarGraph() { AddGraph(acq.iLongitude, acq.iDistance, u"1"); }
+    void AddCartesianGraph() { AddGraph(acq.iX, acq.iY, u"0"); }
+};
+
+}  // namespace
+
+QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings& rs)
+{
+    if (unit == AngleUnit::Degres) return value;
+    return FloatToStrF(StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
+}
+
+QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
+{
+    Builder b{acq, unit, rs, QString(), {}};
+    const int channels = std::min<int>(acq.NbreVoies, kNbreVoiesTable);
+    qsizetype rowWidth = 2;
+    for (int i = 0; i < channels; ++i) {
+        const Tvoie& v = acq.Voies[static_cast<size_t>(i)];
+        if (!v.Utile) continue;
+        b.sent.push_back(&v);
+        rowWidth += (acq.NbreData > 0 ? v.Valeur[0].size() : 0) + (v.Angulaire ? 16 : 1);
+    }
+    b.text.reserve(1024 + (rowWidth + 16) * acq.NbreData);
+    b.AddHeaderLines();
+    b.AddDataLines();
+    if (acq.AngulaireGlb)
+        b.AddPolarGraph();
+    else
+        b.AddCartesianGraph();
+    return b.text;
+}
+
+}  // namespace eph
