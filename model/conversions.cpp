@@ -155,9 +155,8 @@ Decimal RoundHalfAway(T v, KeepFor keepFor)
             --j;
         }
         if (j == 0) {
-            digits.insert(digits.begin(), '1');
-            digits.pop_back();
-            if (digits.empty()) digits = "1";
+            // every kept digit was a 9: the value rounds up to a power of ten
+            digits.assign(1, '1');
             ++d.n;
         } else {
             ++digits[j - 1];

@@ -1,0 +1,89 @@
+// Speed of the analysis and of the document, on generated tables.
+//   bench_decode --benchmark_filter=Page
+// Rows per second and bytes per second are reported for each size.
+
+#include "bench/generator.h"
+#include "decode/text_file.h"
+#include "transfer/document.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QLocale>
+
+using namespace eph;
+
+namespace {
+
+struct SilentHost : AnalysisHost {
+    void SetStatusText(int, const QString&) override {}
+    void UpdateButtons() override {}
+    void ShowMessage(const QString&) override {}
+};
+
+const RegionalSettings& French()
+{
+    static const RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));
+    return rs;
+}
+
+void Analyse(benchmark::State& state, Layout layout)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const QString text = bench::GenerateEphemeris(layout, rows);
+    const QStringList lines = LinesOfText(text);
+    Acquisition acq;
+    SilentHost host;
+    for (auto _ : state) {
+        QStringList copy = lines;  // the analysis repairs the pane's lines in place
+        AnalyseMemo(copy, acq, host, French());
+        benchmark::DoNotOptimize(acq.NbreData);
+    }
+    if (acq.NbreData != rows) state.SkipWithError("rows were not all read");
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+
+void Document(benchmark::State& state, Layout layout, AngleUnit unit)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QStringList lines = LinesOfText(bench::GenerateEphemeris(layout, rows));
+    Acquisition acq;
+    SilentHost host;
+    AnalyseMemo(lines, acq, host, French());
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QString document = BuildTransferDocument(acq, unit, French());
+        size = document.size();
+        benchmark::DoNotOptimize(document.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.SetBytesProcessed(state.iterations() * size * 2);
+}
+
+void BM_AnalysePage(benchmark::State& s) { Analyse(s, Layout::ImccePage); }
+void BM_AnalyseTextFile(benchmark::State& s) { Analyse(s, Layout::ImcceText); }
+void BM_AnalyseTab(benchmark::State& s) { Analyse(s, Layout::Tab); }
+void BM_AnalyseSemicolon(benchmark::State& s) { Analyse(s, Layout::Semicolon); }
+void BM_DocumentPage(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Degres); }
+void BM_DocumentPageRadians(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Radians); }
+
+// The whole file reading: bytes to lines.
+void BM_DecodeFile(benchmark::State& state)
+{
+    const QByteArray bytes = bench::GenerateEphemeris(Layout::ImccePage, static_cast<int>(state.range(0))).toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeTextFile(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_AnalysePage)->Arg(100)->Arg(1000)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentPage)->Arg(100)->Arg(1000)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentPageRadians)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseTextFile)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseTab)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseSemicolon)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFile)->Arg(10001)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

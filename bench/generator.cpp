@@ -1,0 +1,123 @@
+#include "bench/generator.h"
+
+#include <QDate>
+
+#include <cmath>
+
+namespace eph::bench {
+
+namespace {
+
+struct Row {
+    QString date, ra, dec, decDegrees, distance, dhelio, mag, phase, elong, lightTime, azimuth;
+};
+
+// Mars seen from the Earth, one row every ten minutes, with slowly moving
+// values so that every field has its full width.
+Row MakeRow(int r)
+{
+    Row row;
+    const int minutes = r * 10;
+    const int day = minutes / 1440;
+    const int minuteOfDay = minutes % 1440;
+    const QDate date = QDate(2024, 1, 1).addDays(day);
+    row.date = QStringLiteral("%1-%2-%3T%4:%5:00.000")
+                   .arg(date.year())
+                   .arg(date.month(), 2, 10, QChar(u'0'))
+                   .arg(date.day(), 2, 10, QChar(u'0'))
+                   .arg(minuteOfDay / 60, 2, 10, QChar(u'0'))
+                   .arg(minuteOfDay % 60, 2, 10, QChar(u'0'));
+    const double raSeconds = std::fmod(8 * 3600.0 + 12.3456 + r * 1.7371, 86400.0);
+    row.ra = QStringLiteral("%1:%2:%3")
+                 .arg(int(raSeconds / 3600))
+                 .arg(int(std::fmod(raSeconds, 3600.0) / 60), 2, 10, QChar(u'0'))
+                 .arg(std::fmod(raSeconds, 60.0), 7, 'f', 4, QChar(u'0'));
+    const double dec = 24.52 - std::fmod(r * 0.00137, 48.0);
+    const double a = std::abs(dec);
+    const int d = int(a), m = int((a - d) * 60);
+    const double s = ((a - d) * 60 - m) * 60;
+    row.dec = QStringLiteral("%1%2°%3'%4\"")
+                  .arg(QChar(dec < 0 ? u'-' : u'+'))
+                  .arg(d, 2, 10, QChar(u'0'))
+                  .arg(m, 2, 10, QChar(u'0'))
+                  .arg(s, 5, 'f', 2, QChar(u'0'));
+    row.decDegrees = QString::number(dec, 'f', 6);
+    row.distance = QString::number(0.648912345 + r * 1.3e-5, 'f', 9);
+    row.dhelio = QString::number(1.523456789 + r * 2.1e-7, 'f', 9);
+    row.mag = QString::number(-0.82 + std::fmod(r * 0.0003, 2.5), 'f', 2);
+    row.phase = QString::number(21.34 + std::fmod(r * 0.0011, 20.0), 'f', 2);
+    row.elong = QString::number(147.25 - std::fmod(r * 0.0037, 100.0), 'f', 2);
+    row.lightTime = QString::number(0.00374712 + r * 7.5e-8, 'f', 8);
+    row.azimuth = QString::number(std::fmod(123.456 + r * 2.5, 360.0), 'f', 3);
+    return row;
+}
+
+QString Join(const QStringList& fields, QStringView separator)
+{
+    return fields.join(separator) + u'\n';
+}
+
+QStringList Fields(const Row& row, bool decimalComma, bool decimalDec)
+{
+    QStringList f{row.date, row.ra, decimalDec ? row.decDegrees : row.dec, row.distance, row.dhelio,
+                  row.mag,  row.phase, row.elong, row.lightTime, row.azimuth};
+    if (decimalComma)
+        for (qsizetype i = 2; i < f.size(); ++i)
+            f[i].replace(u'.', u',');
+    return f;
+}
+
+const QStringList kNames{"Date", "RA", "DEC", "Distance", "Dhelio", "Mv", "Phase", "Elong.", "T-L", "Az"};
+const QStringList kUnits{"h:m:s", "d:m:s", "au", "au", "mag", "deg", "deg", "s", "deg"};
+
+}  // namespace
+
+QString GenerateEphemeris(Layout layout, int rows)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(rows) * 130 + 4096);
+    switch (layout) {
+    case Layout::ImccePage:
+        text += QStringLiteral(
+            "Aller au contenu principal\nLogo IMCCE\nInstitut de mécanique céleste et de calcul des éphémérides\n"
+            "Accueil\tServices\tÉphémérides\tContact\nFormulaire\tRésultats\tAide\n"
+            "DOCUMENTATION\nEphémérides calculées par l'IMCCE\nCorps : Mars\n"
+            "Coordonnées géocentriques équatoriales (repère ICRF)\n");
+        text += Join(kNames, u"\t");
+        text += u'\t' + Join(kUnits, u"\t");
+        for (int r = 0; r < rows; ++r)
+            text += Join(Fields(MakeRow(r), false, false), u"\t");
+        text += QStringLiteral("\nRetour au formulaire\nMentions légales\n");
+        break;
+    case Layout::ImcceText:
+        text += QStringLiteral("IMCCE Institut de mécanique céleste\nCorps : Mars\n"
+                               "Type de coordonnées : géocentriques équatoriales\nColonnes :\n");
+        for (int i = 0; i < kNames.size(); ++i)
+            text += QStringLiteral("%1: %2%3\n").arg(i + 1).arg(kNames[i], i == 0 ? QString() : QStringLiteral(" (%1)").arg(kUnits[i - 1]));
+        text += QStringLiteral("$$\n");
+        for (int r = 0; r < rows; ++r)
+            text += Join(Fields(MakeRow(r), false, false), u"  ");
+        text += QStringLiteral("$$\n");
+        break;
+    case Layout::Tab:
+        text += Join(kNames, u"\t");
+        text += u'\t' + Join(kUnits, u"\t");
+        for (int r = 0; r < rows; ++r)
+            text += Join(Fields(MakeRow(r), false, false), u"\t");
+        break;
+    case Layout::Semicolon:
+    case Layout::Comma:
+    case Layout::None: {
+        QStringList heading{kNames[0]};
+        for (int i = 1; i < kNames.size(); ++i)
+            heading << kNames[i] + u'(' + kUnits[i - 1] + u')';
+        text += Join(heading, u";");
+        for (int r = 0; r < rows; ++r)
+            text += Join(Fields(MakeRow(r), true, true), u";");
+        break;
+    }
+    }
+    return text;
+}
+
+}  // namespace eph::bench

@@ -1,0 +1,20 @@
+#pragma once
+// Realistic ephemeris tables of any size, in each of the four layouts the
+// decoder reads, for the benchmarks and the stress tests. The columns are
+// those of a real ephemeris: ISO date-time, right ascension in h:m:s,
+// declination in ° ' ", distances, magnitude, phase, elongation, light time
+// and azimuth (ten in all).
+
+#include "decode/analyse.h"
+
+#include <QString>
+
+namespace eph::bench {
+
+inline constexpr int kGeneratedColumns = 10;
+
+// The whole text, lines ending with LF, as a user would paste or save it.
+// Layout::Comma is not generated: decimal points would clash with it.
+QString GenerateEphemeris(Layout layout, int rows);
+
+}  // namespace eph::bench

@@ -1,0 +1,24 @@
+// make-table LAYOUT ROWS: writes a generated table (UTF-8) to standard output.
+// LAYOUT is page, text, tab or semicolon.
+
+#include "bench/generator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    using eph::Layout;
+    if (argc != 3) {
+        std::fputs("usage : make-table page|text|tab|semicolon LIGNES\n", stderr);
+        return 2;
+    }
+    const Layout layout = !std::strcmp(argv[1], "text")        ? Layout::ImcceText
+                          : !std::strcmp(argv[1], "tab")       ? Layout::Tab
+                          : !std::strcmp(argv[1], "semicolon") ? Layout::Semicolon
+                                                               : Layout::ImccePage;
+    const QByteArray bytes = eph::bench::GenerateEphemeris(layout, std::atoi(argv[2])).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    return 0;
+}
