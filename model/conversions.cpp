@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -215,11 +216,72 @@ QString NonFinite(T value)
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
+// Exact rounding by integer arithmetic, for the magnitudes that tables
+// hold: |v| in [1e-5, 1e15) for the general form (15 digits), below 1e12 for
+// the fixed form. With |v| = m * 2^-s (m the 64-bit mantissa), the rounded
+// value is (m * 10^p) >> s, plus one when bit s-1 of the product is set.
+// Returns false outside those magnitudes; to_chars then gives the digits.
+__extension__ typedef unsigned __int128 u128;
+
+constexpr std::uint64_t kPow10[20] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull,
+    1000000000000000ull, 10000000000000000ull, 100000000000000000ull, 1000000000000000000ull,
+    10000000000000000000ull};
+
+int DigitCount(std::uint64_t x)
+{
+    int n = 1;
+    while (n < 20 && x >= kPow10[n])
+        ++n;
+    return n;
+}
+
+enum class Rounding { General15, Fixed12 };
+
+bool FastRound(long double v, Rounding rounding, Decimal& out)
+{
+    int binaryExponent = 0;
+    const long double fraction = std::frexp(std::fabs(v), &binaryExponent);  // |v| = fraction * 2^e
+    const int s = 64 - binaryExponent;
+    if (s <= 0 || s >= 128) return false;
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const std::uint64_t integerPart = s >= 64 ? 0 : m >> s;
+    const int n0 = integerPart ? DigitCount(integerPart) : 0;
+    int p = 0;  // decimals kept
+    if (rounding == Rounding::Fixed12) {
+        if (n0 > 12) return false;
+        p = n0 > 0 ? 12 - n0 : 12;
+    } else if (n0 > 15) {
+        return false;
+    } else if (n0 > 0) {
+        p = 15 - n0;
+    } else {
+        // below 1: as many more decimals as there are zeros after the point
+        for (int z = 0; z <= 4 && p == 0; ++z)
+            if ((static_cast<u128>(m) * kPow10[z + 1]) >> s) p = 15 + z;
+        if (p == 0) return false;
+    }
+    const u128 product = static_cast<u128>(m) * kPow10[p];
+    const auto rounded = static_cast<std::uint64_t>(product >> s) + static_cast<std::uint64_t>((product >> (s - 1)) & 1);
+    out = Decimal{};
+    if (rounded == 0) return true;
+    out.negative = std::signbit(v);
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, rounded);
+    out.digits.assign(buf, r.ptr);
+    out.n = static_cast<int>(out.digits.size()) - p;
+    out.digits.resize(out.digits.find_last_not_of('0') + 1);
+    return true;
+}
+
 template <class T>
 QString FloatToStrImpl(T value, const RegionalSettings& rs)
 {
     if (!std::isfinite(value)) return NonFinite(value);
-    return GeneralFormat(RoundHalfAway(value, [](int) { return 15; }), 15, rs.DecimalSeparator);
+    Decimal d;
+    if (value == 0 || !FastRound(value, Rounding::General15, d)) d = RoundHalfAway(value, [](int) { return 15; });
+    return GeneralFormat(d, 15, rs.DecimalSeparator);
 }
 
 // Position of the first significant digit of an ASCII mantissa relative to
@@ -401,7 +463,9 @@ QString FloatToStr(double value, const RegionalSettings& rs) { return FloatToStr
 QString FloatToStrF(long double value, const RegionalSettings& rs)
 {
     if (!std::isfinite(value)) return NonFinite(value);
-    const Decimal d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
+    Decimal d;
+    if (value == 0 || !FastRound(value, Rounding::Fixed12, d))
+        d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
     if (d.n > kPrecision) return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.DecimalSeparator);
     QString out;
     out.reserve(24);

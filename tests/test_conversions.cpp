@@ -1,7 +1,10 @@
 #include "model/conversions.h"
 #include "test_support.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 #include <optional>
 
@@ -307,6 +310,109 @@ TEST(ConversionErrorTest, CarriesTheMessageAsUtf8Too)
     const ConversionError e(QStringLiteral("'é' n'est pas une date correcte"));
     EXPECT_STREQ(e.what(), "'é' n'est pas une date correcte");
     EXPECT_EQ(ListIndexMessage(3), u"Index de liste hors limites (3)");
+}
+
+}  // namespace
+
+namespace {
+
+// The decimal value a formatted text stands for: sign, significant digits
+// without leading or trailing zeros, and the position n of the point
+// (value = 0.digits x 10^n).
+struct Digits {
+    bool negative = false;
+    std::string digits;
+    int n = 0;
+    bool operator==(const Digits&) const = default;
+};
+
+Digits Parse(const QString& text)
+{
+    Digits d;
+    QString t = text;
+    int exponent = 0;
+    const qsizetype e = t.indexOf(u'E');
+    if (e >= 0) {
+        exponent = t.mid(e + 1).toInt();
+        t.truncate(e);
+    }
+    if (t.startsWith(u'-')) {
+        d.negative = true;
+        t.remove(0, 1);
+    }
+    const qsizetype point = t.indexOf(u'.');
+    int intDigits = static_cast<int>(point < 0 ? t.size() : point);
+    t.remove(u'.');
+    std::string all = t.toStdString();
+    const size_t first = all.find_first_not_of('0');
+    if (first == std::string::npos) return Digits{};
+    intDigits -= static_cast<int>(first);
+    all = all.substr(first);
+    all.resize(all.find_last_not_of('0') + 1);
+    d.digits = all;
+    d.n = intDigits + exponent;
+    return d;
+}
+
+// The value rounded, halves away from zero, to `keep` significant digits,
+// from its exact expansion.
+Digits Reference(long double v, int (*keepFor)(int n0))
+{
+    static char buf[13000];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 12000);
+    const std::string text(buf, r.ptr);
+    Digits d;
+    d.negative = text[0] == '-';
+    const size_t start = d.negative ? 1 : 0;
+    const size_t ePos = text.find('e');
+    std::string digits = text.substr(start, 1) + text.substr(start + 2, ePos - start - 2);
+    int n = std::stoi(text.substr(ePos + 1)) + 1;
+    const int keep = keepFor(n);
+    if (keep < 0) return Digits{};
+    const bool up = digits[static_cast<size_t>(keep)] >= '5';
+    digits.resize(static_cast<size_t>(keep));
+    if (up) {
+        int j = keep - 1;
+        while (j >= 0 && digits[static_cast<size_t>(j)] == '9')
+            digits[static_cast<size_t>(j--)] = '0';
+        if (j < 0) {
+            digits = "1";
+            ++n;
+        } else {
+            ++digits[static_cast<size_t>(j)];
+        }
+    }
+    const size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos) return Digits{};
+    d.digits = digits.substr(0, last + 1);
+    d.n = n;
+    return d;
+}
+
+TEST(FloatFormatsTest, AgreeWithTheExactExpansionOverManyValues)
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const RegionalSettings rs = English();
+    for (int i = 0; i < 20000; ++i) {
+        // magnitudes from 1e-7 to 1e17, mantissas of all 64 bits, both signs,
+        // and values that sit on decimal halves
+        const int decade = static_cast<int>(next() % 25) - 7;
+        long double v = std::ldexp(static_cast<long double>(next()), -64) * std::pow(10.0L, decade);
+        if (i % 4 == 1) v = std::round(v * 1e6L) / 1e6L + 5e-7L;
+        if (i % 4 == 2) v = static_cast<double>(v);
+        if (next() & 1) v = -v;
+        SCOPED_TRACE(static_cast<double>(v));
+        EXPECT_EQ(Parse(FloatToStr(v, rs)), Reference(v, [](int) { return 15; }));
+        if (std::fabs(v) < 1e12L) {
+            EXPECT_EQ(Parse(FloatToStrF(v, rs)), Reference(v, [](int n0) { return std::min(12, n0 + 12); }));
+        }
+    }
 }
 
 }  // namespace
