@@ -44,6 +44,9 @@ bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, con
     constexpr QChar kTimeSeparator = u':';
 
     FieldList fields;
+    bool dateKnown = false;
+    QString lastDateText, lastDateFormatted;
+    double lastDate = 0;
     while (run.CurrentLine < pane.count && IsDataRow(pane.at(run.CurrentLine))) {
         if (acq.NbreData >= kCapaciteLignes) return true;
         SplitLine(pane.at(run.CurrentLine), run.Separator, fields);
@@ -53,10 +56,17 @@ bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, con
             switch (readings[i]) {
             case Reading::DateTime: {
                 SplitDateTime(fields.at(i), run);
-                const double date = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
-                const double d = date + StrToTime(run.TimeText, kTimeSeparator, rs);
+                // Rows come many to a day: the date of the previous row is
+                // reused, its text shared rather than written again.
+                if (!dateKnown || run.DateText != lastDateText) {
+                    lastDate = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
+                    lastDateFormatted = FormatDateTime(lastDate, rs);
+                    lastDateText = run.DateText;
+                    dateKnown = true;
+                }
+                const double d = lastDate + StrToTime(run.TimeText, kTimeSeparator, rs);
                 if (r == 0) run.TimeOrigin = d;
-                acq.VoieDateTexte.Valeur[r] = FormatDateTime(date, rs);
+                acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
                 v.Valeur[r] = FloatToStr(d - run.TimeOrigin, rs);
                 break;
             }

@@ -2,6 +2,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace eph {
 
 // --- SplitLine -----------------------------------------------------------
@@ -154,20 +156,21 @@ void SplitDateTime(QStringView token, AnalysisRun& run)
     const qsizetype dot = time.indexOf(u'.');
     if (dot >= 0) time = time.first(dot);
     QStringView date = token.first(tpos);
+    // Both texts keep their storage from row to row.
+    run.DateText.resize(0);
+    run.TimeText.resize(0);
+    run.TimeText.append(time);
     const qsizetype dash = date.indexOf(u'-');
     if (dash >= 0) {
         const QStringView year = date.first(dash);
         date = date.sliced(dash + 1);
         const qsizetype dash2 = date.indexOf(u'-');
         if (dash2 >= 0) {
-            run.DateText.clear();
             run.DateText.append(date.sliced(dash2 + 1)).append(u'/').append(date.first(dash2)).append(u'/').append(year);
-            run.TimeText = time.toString();
             return;
         }
     }
-    run.DateText = date.toString();
-    run.TimeText = time.toString();
+    run.DateText.append(date);
 }
 
 // --- Repairs -------------------------------------------------------------
@@ -198,11 +201,11 @@ const Repair kRepairs[] = {
 
 bool MayNeedRepair(const QString& line)
 {
-    for (QChar c : line) {
+    // Every sequence starts with one of these three; most lines hold none.
+    return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
         const char16_t u = c.unicode();
-        if (u == 0x00C3 || u == 0x00E2 || u == 0x00C2) return true;
-    }
-    return false;
+        return u >= 0x00C2 && (u == 0x00C3 || u == 0x00E2 || u == 0x00C2);
+    });
 }
 }  // namespace
 

@@ -80,7 +80,7 @@ struct Scanner {
     }
     bool TakeWord(QStringView word)
     {
-        if (word.isEmpty() || s.size() - i < word.size()) return false;
+        if (word.isEmpty() || s.size() - i < word.size() || s[i].isDigit()) return false;
         if (s.sliced(i, word.size()).compare(word, Qt::CaseInsensitive) != 0) return false;
         i += word.size();
         return true;
@@ -170,43 +170,68 @@ Decimal RoundHalfAway(T v, KeepFor keepFor)
     return d;
 }
 
-void AppendDigits(QString& out, const std::string& digits, size_t from, size_t to)
-{
-    for (size_t j = from; j < to; ++j)
-        out.append(QChar(j < digits.size() ? digits[j] : '0'));
-}
+// The characters of a number text, gathered before a single allocation.
+// Number texts are short: at most 15 digits, a sign, a separator, a few
+// zeros and an exponent.
+class NumberText {
+public:
+    void Put(QChar c)
+    {
+        if (m_len < kCapacity) m_buf[m_len++] = c;
+    }
+    void PutZeros(int count)
+    {
+        for (; count > 0; --count)
+            Put(u'0');
+    }
+    // digits[from..to), with zeros where the digits run out
+    void PutDigits(const std::string& digits, size_t from, size_t to)
+    {
+        for (size_t j = from; j < to; ++j)
+            Put(QChar(j < digits.size() ? digits[j] : '0'));
+    }
+    QString Text() const { return QString(m_buf, m_len); }
+
+private:
+    static constexpr int kCapacity = 64;
+    QChar m_buf[kCapacity];
+    int m_len = 0;
+};
 
 // General format: plain for -3 <= n <= precision, exponent form otherwise.
 QString GeneralFormat(const Decimal& d, int precision, QChar sep)
 {
     if (d.IsZero()) return QStringLiteral("0");
-    QString out;
-    out.reserve(24);
-    if (d.negative) out.append(u'-');
-    const auto len = static_cast<int>(d.digits.size());
+    NumberText out;
+    if (d.negative) out.Put(u'-');
+    const auto len = d.digits.size();
     if (d.n >= -3 && d.n <= precision) {
         if (d.n > 0) {
-            AppendDigits(out, d.digits, 0, static_cast<size_t>(d.n));
-            if (len > d.n) {
-                out.append(sep);
-                AppendDigits(out, d.digits, static_cast<size_t>(d.n), static_cast<size_t>(len));
+            const auto n = static_cast<size_t>(d.n);
+            out.PutDigits(d.digits, 0, n);
+            if (len > n) {
+                out.Put(sep);
+                out.PutDigits(d.digits, n, len);
             }
         } else {
-            out.append(u'0');
-            out.append(sep);
-            out.append(QString(-d.n, u'0'));
-            AppendDigits(out, d.digits, 0, static_cast<size_t>(len));
+            out.Put(u'0');
+            out.Put(sep);
+            out.PutZeros(-d.n);
+            out.PutDigits(d.digits, 0, len);
         }
     } else {
-        out.append(QChar(d.digits[0]));
+        out.Put(QChar(d.digits[0]));
         if (len > 1) {
-            out.append(sep);
-            AppendDigits(out, d.digits, 1, static_cast<size_t>(len));
+            out.Put(sep);
+            out.PutDigits(d.digits, 1, len);
         }
-        out.append(u'E');
-        out.append(QString::number(d.n - 1));
+        out.Put(u'E');
+        char exponent[8];
+        const auto r = std::to_chars(exponent, exponent + sizeof exponent, d.n - 1);
+        for (const char* c = exponent; c < r.ptr; ++c)
+            out.Put(QChar(*c));
     }
-    return out;
+    return out.Text();
 }
 
 template <class T>
@@ -425,7 +450,8 @@ long double StrToFloat(QStringView text, const RegionalSettings& rs)
     if (intDigits + fracDigits == 0) FailFloat(text);
     long long exponent = 0;
     bool exponentNegative = false;
-    if (i < len && (t[i] == u'e' || t[i] == u'E')) {
+    const bool sawExponent = i < len && (t[i] == u'e' || t[i] == u'E');
+    if (sawExponent) {
         ascii.push_back('e');
         ++i;
         if (i < len && (t[i] == u'+' || t[i] == u'-')) {
@@ -438,6 +464,17 @@ long double StrToFloat(QStringView text, const RegionalSettings& rs)
         if (expDigits == 0) FailFloat(text);
     }
     if (i != len) FailFloat(text);
+
+    // Short plain decimals, the usual case, need no library call: the
+    // digits make an exact integer and one division by an exact power of
+    // ten rounds once, as a correct conversion does.
+    if (!sawExponent && intDigits + fracDigits <= 19) {
+        std::uint64_t mantissa = 0;
+        for (char c : ascii)
+            if (c >= '0' && c <= '9') mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        const long double magnitude = static_cast<long double>(mantissa) / static_cast<long double>(kPow10[fracDigits]);
+        return negative ? -magnitude : magnitude;
+    }
 
     long double value = 0;
     const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
@@ -467,31 +504,22 @@ QString FloatToStrF(long double value, const RegionalSettings& rs)
     if (value == 0 || !FastRound(value, Rounding::Fixed12, d))
         d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
     if (d.n > kPrecision) return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.DecimalSeparator);
-    QString out;
-    out.reserve(24);
-    if (d.IsZero()) {
-        out.append(u'0');
-        out.append(rs.DecimalSeparator);
-        out.append(QString(kDigits, u'0'));
-        return out;
-    }
-    if (d.negative) out.append(u'-');
+    NumberText out;
+    if (!d.IsZero() && d.negative) out.Put(u'-');
     const auto len = static_cast<int>(d.digits.size());
     if (d.n > 0)
-        AppendDigits(out, d.digits, 0, static_cast<size_t>(d.n));
+        out.PutDigits(d.digits, 0, static_cast<size_t>(d.n));
     else
-        out.append(u'0');
-    out.append(rs.DecimalSeparator);
-    int written = 0;
-    if (d.n < 0) {
-        out.append(QString(-d.n, u'0'));
-        written = -d.n;
-    }
+        out.Put(u'0');
+    out.Put(rs.DecimalSeparator);
+    // the leading zeros of a value below 0.1, the kept digits, then zeros
+    const int zeros = d.IsZero() ? 0 : std::max(-d.n, 0);
+    out.PutZeros(zeros);
     const int from = std::max(d.n, 0);
-    AppendDigits(out, d.digits, static_cast<size_t>(from), static_cast<size_t>(std::max(len, from)));
-    written += std::max(len - from, 0);
-    if (written < kDigits) out.append(QString(kDigits - written, u'0'));
-    return out;
+    const int fraction = std::max(len - from, 0);
+    out.PutDigits(d.digits, static_cast<size_t>(from), static_cast<size_t>(from + fraction));
+    out.PutZeros(kDigits - zeros - fraction);
+    return out.Text();
 }
 
 // --- Dates and times -----------------------------------------------------
@@ -610,9 +638,23 @@ double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
 QString FormatDateTime(double date, const RegionalSettings& rs)
 {
     const QDate d = QDate::fromJulianDay(kJulianDayOfDayZero + static_cast<qint64>(std::floor(date)));
-    QString out = QStringLiteral("%1 ").arg(d.day(), 2, 10, QChar(u'0'));
-    out += rs.ShortMonthNames[static_cast<size_t>(d.month() - 1)];
-    out += QStringLiteral(" %1").arg(d.year(), 4, 10, QChar(u'0'));
+    const QString& month = rs.ShortMonthNames[static_cast<size_t>(d.month() - 1)];
+    if (d.year() < 0 || d.year() > 9999)
+        return QStringLiteral("%1 %2 %3").arg(d.day(), 2, 10, QChar(u'0')).arg(month).arg(d.year(), 4, 10, QChar(u'0'));
+    // Built in place: this runs once per row of a table.
+    QString out(8 + month.size(), Qt::Uninitialized);
+    QChar* c = out.data();
+    auto digit = [](int v) { return QChar(u'0' + v % 10); };
+    *c++ = digit(d.day() / 10);
+    *c++ = digit(d.day());
+    *c++ = u' ';
+    for (QChar m : month)
+        *c++ = m;
+    *c++ = u' ';
+    *c++ = digit(d.year() / 1000);
+    *c++ = digit(d.year() / 100);
+    *c++ = digit(d.year() / 10);
+    *c++ = digit(d.year());
     return out;
 }
 

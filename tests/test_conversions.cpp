@@ -416,3 +416,33 @@ TEST(FloatFormatsTest, AgreeWithTheExactExpansionOverManyValues)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StrToFloatTest, AgreesWithACorrectlyRoundedReadingOverManyTexts)
+{
+    std::uint64_t state = 0x2545F4914F6CDD1Dull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const RegionalSettings rs = English();
+    for (int i = 0; i < 20000; ++i) {
+        // up to 22 digits with the point anywhere, sometimes an exponent
+        std::string digits = std::to_string(next() % 10000000000000000000ull) + std::to_string(next() % 1000);
+        digits.resize(1 + next() % digits.size());
+        std::string text = digits;
+        text.insert(next() % (text.size() + 1), ".");
+        if (text == ".") text = "0.";
+        if (i % 5 == 0) text += "e" + std::to_string(static_cast<int>(next() % 40) - 20);
+        if (next() & 1) text.insert(0, "-");
+        SCOPED_TRACE(text);
+        long double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        EXPECT_EQ(StrToFloat(QString::fromStdString(text), rs), expected);
+    }
+}
+
+}  // namespace
