@@ -71,14 +71,14 @@ bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, con
                 break;
             }
             case Reading::Utc:
-                run.TimeText = NormaliseTime(fields.at(i));
+                NormaliseTimeInto(fields.at(i), run.TimeText);
                 v.Valeur[r] = FloatToStr(StrToTime(run.TimeText, kTimeSeparator, rs), rs);
                 break;
             case Reading::Angle:
                 v.Valeur[r] = ConvertAngle(fields.at(i), rs);
                 break;
             case Reading::RightAscension: {
-                run.TimeText = NormaliseTime(fields.at(i));
+                NormaliseTimeInto(fields.at(i), run.TimeText);
                 const double hours = StrToTime(run.TimeText, kTimeSeparator, rs);
                 // The product is kept in extended precision up to the text.
                 v.Valeur[r] = FloatToStr(static_cast<long double>(hours) * 360.0L, rs);

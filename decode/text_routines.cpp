@@ -118,34 +118,42 @@ QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView sec
 QString ConvertAngle(QStringView text, const RegionalSettings& rs)
 {
     if (!text.contains(u'°') && !text.contains(u'\'')) return text.toString();
-    QVarLengthArray<QChar, 32> buffer, degrees{u'0'}, minutes{u'0'}, seconds{u'0'};
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'+' || u == u'-' || u == u'.' || (u >= u'0' && u <= u'9')) {
-            buffer.append(c);
-            continue;
-        }
+    // Any character other than a sign, a point or a digit empties the
+    // buffer, so the buffer is always the run of such characters just
+    // before the current one: a view of the text, never a copy.
+    QStringView degrees = u"0", minutes = u"0", seconds = u"0";
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'+' || u == u'-' || u == u'.' || (u >= u'0' && u <= u'9')) continue;
+        const QStringView buffer = text.sliced(start, i - start);
         if (u == u'°') degrees = buffer;
         else if (u == u'\'') minutes = buffer;
         else if (u == u'"') seconds = buffer;
-        buffer.clear();
+        start = i + 1;
     }
-    auto view = [](const QVarLengthArray<QChar, 32>& a) { return QStringView(a.data(), a.size()); };
-    return DegMinSecToStr(view(degrees), view(minutes), view(seconds), rs);
+    return DegMinSecToStr(degrees, minutes, seconds, rs);
 }
 
 // --- Times and dates -----------------------------------------------------
 
 QString NormaliseTime(QStringView text)
 {
+    QString t;
+    NormaliseTimeInto(text, t);
+    return t;
+}
+
+void NormaliseTimeInto(QStringView text, QString& t)
+{
     const qsizetype dot = text.indexOf(u'.');
-    QString t = (dot >= 0 ? text.first(dot) : text).toString();
+    t.resize(0);  // keeps the storage of the previous row
+    t.append(dot >= 0 ? text.first(dot) : text);
     for (qsizetype blank = t.indexOf(u' '); blank >= 0; blank = t.indexOf(u' ', blank)) {
         t[blank] = u':';
         if (blank + 1 < t.size() && t[blank + 1] == u' ') t[blank + 1] = u'0';
     }
     if (t.count(u':') <= 1) t.prepend(QStringLiteral("0:"));
-    return t;
 }
 
 void SplitDateTime(QStringView token, AnalysisRun& run)
@@ -211,8 +219,11 @@ bool MayNeedRepair(const QString& line)
 
 void RepairAccents(QStringList& lines)
 {
-    for (QString& line : lines) {
-        if (!MayNeedRepair(line)) continue;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Read-only until a line needs mending, so that a list shared with
+        // the caller is not copied for nothing.
+        if (!MayNeedRepair(lines.at(i))) continue;
+        QString& line = lines[i];
         bool changed = true;
         while (changed) {
             changed = false;

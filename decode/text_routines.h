@@ -60,6 +60,8 @@ QString ConvertAngle(QStringView text, const RegionalSettings& rs);
 // Times written with blanks or with fewer than three parts, turned into
 // hours:minutes:seconds without fraction.
 QString NormaliseTime(QStringView text);
+// The same, written into `out`, whose storage is reused.
+void NormaliseTimeInto(QStringView text, QString& out);
 
 // Splits an ISO token year-month-dayThh:mm:ss.fff into the run's DateText
 // (day/month/year) and TimeText; a token without "T" changes neither.

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <climits>
+#include <cstring>
+#include <limits>
 #include <cstdint>
 #include <cmath>
 #include <string>
@@ -266,11 +268,25 @@ enum class Rounding { General15, Fixed12 };
 
 bool FastRound(long double v, Rounding rounding, Decimal& out)
 {
-    int binaryExponent = 0;
-    const long double fraction = std::frexp(std::fabs(v), &binaryExponent);  // |v| = fraction * 2^e
-    const int s = 64 - binaryExponent;
+    std::uint64_t m = 0;  // |v| = m * 2^-s
+    int s = 0;
+    if constexpr (std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10) {
+        // x87 extended: 64-bit mantissa with its integer bit, then a 15-bit
+        // biased exponent and the sign. Read directly, this is much cheaper
+        // than frexp and ldexp.
+        unsigned char bytes[sizeof(long double)];
+        std::memcpy(bytes, &v, sizeof v);
+        std::memcpy(&m, bytes, 8);
+        const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
+        if (biased == 0 || !(m >> 63)) return false;  // subnormal: far too small here
+        s = 16383 + 63 - biased;
+    } else {
+        int binaryExponent = 0;
+        const long double fraction = std::frexp(std::fabs(v), &binaryExponent);
+        s = 64 - binaryExponent;
+        m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    }
     if (s <= 0 || s >= 128) return false;
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
     const std::uint64_t integerPart = s >= 64 ? 0 : m >> s;
     const int n0 = integerPart ? DigitCount(integerPart) : 0;
     int p = 0;  // decimals kept
