@@ -78,7 +78,7 @@ void BM_DecodeFile(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_AnalysePage)->Arg(100)->Arg(1000)->Arg(3000)->Arg(6000)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysePage)->Arg(100)->Arg(1000)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentPage)->Arg(100)->Arg(1000)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentPageRadians)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseTextFile)->Arg(10001)->Unit(benchmark::kMillisecond);
