@@ -1,0 +1,72 @@
+// Arbitrary bytes through the whole path a file takes: decoding, analysis
+// and the document, in both angle units and with both decimal separators.
+// Beyond "no crash", it checks what every input must give: only the
+// conversion error may leave the analysis, the table is never overrun, and
+// a usable table gives a document of exactly the expected shape.
+
+#include "decode/analyse.h"
+#include "decode/text_file.h"
+#include "transfer/document.h"
+
+#include <QLocale>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace eph;
+
+namespace {
+
+struct SilentHost : AnalysisHost {
+    void SetStatusText(int, const QString&) override {}
+    void UpdateButtons() override {}
+    void ShowMessage(const QString&) override {}
+};
+
+void Check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+// One acquisition state per setting, reused from input to input as the
+// window reuses its own: every analysis starts by resetting it.
+void RunOnce(const QStringList& decoded, const RegionalSettings& rs, Acquisition& acq)
+{
+    QStringList lines = decoded;
+    SilentHost host;
+    try {
+        AnalyseMemo(lines, acq, host, rs);
+    } catch (const ConversionError&) {
+        Check(!acq.AcqFaite);
+        return;
+    }
+    Check(acq.NbreData >= 0 && acq.NbreData <= kCapaciteLignes);
+    Check(acq.NbreVoies >= 0 && acq.NbreVoies <= kVoiesParEntete);
+    if (!acq.AcqFaite) return;
+    for (AngleUnit unit : {AngleUnit::Degres, AngleUnit::Radians}) {
+        QString document;
+        try {
+            document = BuildTransferDocument(acq, unit, rs);
+        } catch (const ConversionError&) {
+            Check(unit == AngleUnit::Radians);
+            continue;
+        }
+        // 6 header lines, the rows, the text variable and its dates, the graph.
+        Check(document.endsWith(u"\r\n"));
+        Check(document.count(u"\r\n") == 6 + acq.NbreData + 2 + acq.NbreData + 10);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    static const RegionalSettings french = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));
+    static const RegionalSettings english = RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QStringList decoded =
+        DecodeTextFile(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    static Acquisition frenchState, englishState;
+    RunOnce(decoded, french, frenchState);
+    RunOnce(decoded, english, englishState);
+    return 0;
+}
