@@ -51,7 +51,7 @@ void ReadNamesLine(Analysis& a, qsizetype k)
 {
     a.acq.ClearChannels();
     FieldList fields;
-    SplitLine(a.pane.at(k), a.run.Separator, fields);
+    SplitLine(a.pane.at(k), a.run.Separator, fields, kFieldLimit);
     a.acq.NbreVoies = HeaderWidth(fields.count());
     for (int j = 0; j < a.acq.NbreVoies; ++j)
         a.acq.Voie(j).Nom = fields[j].toString();
@@ -63,10 +63,10 @@ void ReadUnitsLine(Analysis& a, qsizetype k)
 {
     QString line = a.pane.at(k).toString();
     FieldList fields;
-    SplitLine(line, a.run.Separator, fields);
+    SplitLine(line, a.run.Separator, fields, kFieldLimit);
     if (fields.count() < a.acq.NbreVoies) {
         line = QStringLiteral("undefined") + a.run.Separator + line;
-        SplitLine(line, a.run.Separator, fields);
+        SplitLine(line, a.run.Separator, fields, kFieldLimit);
     }
     for (int j = 0; j < a.acq.NbreVoies; ++j)
         a.acq.Voie(j).Unite = fields.at(j).toString();
@@ -79,7 +79,7 @@ void ReadCsvHeader(Analysis& a)
     a.acq.ClearChannels();
     a.acq.NbreVoies = 0;
     FieldList fields;
-    SplitLine(a.pane.at(0), a.run.Separator, fields);
+    SplitLine(a.pane.at(0), a.run.Separator, fields, kFieldLimit);
     a.acq.NbreVoies = HeaderWidth(fields.count());
     for (int j = 0; j < a.acq.NbreVoies; ++j)
         SplitUnit(fields[j], a.acq.Voie(j), false);

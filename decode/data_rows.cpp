@@ -49,7 +49,7 @@ bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, con
     double lastDate = 0;
     while (run.CurrentLine < pane.count && IsDataRow(pane.at(run.CurrentLine))) {
         if (acq.NbreData >= kCapaciteLignes) return true;
-        SplitLine(pane.at(run.CurrentLine), run.Separator, fields);
+        SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit);
         const int r = acq.NbreData;
         for (int i = 0; i < channels; ++i) {
             Tvoie& v = acq.Voies[static_cast<size_t>(i)];

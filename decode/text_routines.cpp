@@ -29,7 +29,7 @@ QStringList FieldList::toStringList() const
     return out;
 }
 
-void SplitLine(QStringView line, QChar separator, FieldList& list)
+void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit)
 {
     // Whatever follows a NUL is not part of the line.
     const qsizetype nul = line.indexOf(QChar(0));
@@ -49,7 +49,7 @@ void SplitLine(QStringView line, QChar separator, FieldList& list)
     };
 
     skipBlanks();
-    while (i < n) {
+    while (i < n && (limit < 0 || list.count() < limit)) {
         if (s[i] == u'"') {
             const qsizetype start = ++i;
             bool doubled = false;
@@ -217,24 +217,42 @@ bool MayNeedRepair(const QString& line)
 }
 }  // namespace
 
+// Repeating passes that each mend the first occurrence of every sequence
+// would take one pass per occurrence: quadratic on a long pasted line. No
+// sequence ends with the start of another, and no replacement starts one,
+// so the mending always ends in the same text whatever the order; it is
+// reached in one sweep by checking the end of the text written so far after
+// each character (a mended degree sign can complete a new sequence with the
+// character before it, hence the loop).
+QString RepairLine(QStringView line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (QChar c : line) {
+        out.append(c);
+        for (bool mended = true; mended;) {
+            mended = false;
+            for (const Repair& r : kRepairs) {
+                const QStringView seq(r.sequence);
+                if (!out.endsWith(seq)) continue;
+                out.chop(seq.size());
+                out.append(QStringView(r.replacement));
+                mended = true;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 void RepairAccents(QStringList& lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // Read-only until a line needs mending, so that a list shared with
         // the caller is not copied for nothing.
         if (!MayNeedRepair(lines.at(i))) continue;
-        QString& line = lines[i];
-        bool changed = true;
-        while (changed) {
-            changed = false;
-            for (const Repair& r : kRepairs) {
-                const QStringView seq(r.sequence);
-                const qsizetype at = line.indexOf(seq);
-                if (at < 0) continue;
-                line.replace(at, seq.size(), QStringView(r.replacement).toString());
-                changed = true;
-            }
-        }
+        QString repaired = RepairLine(lines.at(i));
+        if (repaired != lines.at(i)) lines[i] = std::move(repaired);
     }
 }
 

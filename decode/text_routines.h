@@ -28,7 +28,7 @@ public:
     QStringList toStringList() const;
 
 private:
-    friend void SplitLine(QStringView line, QChar separator, FieldList& list);
+    friend void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit);
     struct Field {
         qsizetype start;
         qsizetype length;
@@ -43,7 +43,14 @@ private:
 // to 32) end a field just as the separator does; a field may be quoted,
 // with doubled quotes inside; a separator ending the line gives one more,
 // empty field. A NUL character ends the line.
-void SplitLine(QStringView line, QChar separator, FieldList& list);
+// With a limit, splitting stops once that many fields are found: the readers
+// use no field past the table's width, and a line of a million fields must
+// not cost a million entries.
+void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit = -1);
+
+// Enough fields for every reader of a table: one more than a header keeps,
+// so that "more than the table holds" is still seen.
+inline constexpr qsizetype kFieldLimit = kVoiesParEntete + 1;
 
 // Reads a real written with either decimal mark: the first "." (or ",")
 // is taken for the user's separator.
@@ -72,5 +79,7 @@ QString StripNulChars(QStringView text);
 // Mends UTF-8 accents that were read as Windows-1252, line by line, until a
 // pass changes nothing.
 void RepairAccents(QStringList& lines);
+// One line mended.
+QString RepairLine(QStringView line);
 
 }  // namespace eph

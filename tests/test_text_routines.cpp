@@ -1,6 +1,8 @@
 #include "decode/text_routines.h"
 #include "test_support.h"
 
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 using namespace eph;
@@ -191,6 +193,58 @@ TEST(RepairTest, StripsNulsAndMendsAccentsOverSeveralPasses)
     QStringList greek{misread("α")};
     RepairAccents(greek);
     EXPECT_EQ(greek[0], misread("α"));
+}
+
+}  // namespace
+
+namespace {
+
+// The mending as its rule states it: passes that each replace the first
+// occurrence of every sequence, in order, until a pass changes nothing.
+QString RepairByPasses(QString line)
+{
+    const QList<QPair<QString, QString>> table = {
+        {QString::fromUtf16(u"\u00C3\u00A8"), QString::fromUtf16(u"\u00E8")},
+        {QString::fromUtf16(u"\u00C3\u00A9"), QString::fromUtf16(u"\u00E9")},
+        {QString::fromUtf16(u"\u00E2\u20AC\u201C"), QStringLiteral("-")},
+        {QString::fromUtf16(u"\u00C3\u2030"), QString::fromUtf16(u"\u00C9")},
+        {QString::fromUtf16(u"\u00C2\u00B0"), QString::fromUtf16(u"\u00B0")},
+        {QString::fromUtf16(u"\u00E2\u20AC\u00B2"), QStringLiteral("'")},
+        {QString::fromUtf16(u"\u00E2\u20AC\u00B3"), QStringLiteral("\"")},
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [sequence, replacement] : table) {
+            const qsizetype at = line.indexOf(sequence);
+            if (at < 0) continue;
+            line.replace(at, sequence.size(), replacement);
+            changed = true;
+        }
+    }
+    return line;
+}
+
+TEST(RepairTest, OneSweepMendsAsRepeatedPassesDo)
+{
+    // Texts drawn from the characters the sequences are made of.
+    const char16_t alphabet[] = {0x00C3, 0x00A8, 0x00A9, 0x00E2, 0x20AC, 0x201C, 0x2030,
+                                 0x00C2, 0x00B0, 0x00B2, 0x00B3, u'a', u'-'};
+    std::uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        QString line;
+        const int length = static_cast<int>(state % 24);
+        for (int j = 0; j < length; ++j) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            line += QChar(alphabet[state % std::size(alphabet)]);
+        }
+        state ^= state << 13;
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(RepairLine(line), RepairByPasses(line));
+    }
+    // A degree sign mended again and again: Â...Â° gives °.
+    EXPECT_EQ(RepairLine(QString(5, QChar(0x00C2)) + QChar(0x00B0)), u"°");
 }
 
 }  // namespace
