@@ -1,0 +1,158 @@
+// Inputs far beyond what a user means to give: each ends with a result or
+// a clear French message, and nothing is written outside the table. (Speed
+// is measured by the benchmarks, not here.)
+
+#include "bench/generator.h"
+#include "decode/analyse.h"
+#include "decode/text_file.h"
+#include "recording_host.h"
+#include "test_support.h"
+#include "transfer/document.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace eph;
+using eph::test::French;
+using eph::test::RecordingHost;
+
+namespace {
+
+const QString kUnusable = QStringLiteral("Impossible de récupérer les données");
+
+struct Outcome {
+    Acquisition acq;
+    RecordingHost host;
+    QString error;  // the conversion error's message, if one ended the analysis
+    QString document;
+};
+
+// Analyses the lines and, when usable, builds the document in both units.
+std::unique_ptr<Outcome> Analyse(QStringList lines)
+{
+    auto o = std::make_unique<Outcome>();
+    try {
+        AnalyseMemo(lines, o->acq, o->host, French());
+        if (o->acq.AcqFaite) {
+            o->document = BuildTransferDocument(o->acq, AngleUnit::Degres, French());
+            BuildTransferDocument(o->acq, AngleUnit::Radians, French());
+        }
+    } catch (const ConversionError& e) {
+        o->error = e.message();
+    }
+    EXPECT_LE(o->acq.NbreData, kCapaciteLignes);
+    EXPECT_LE(o->acq.NbreVoies, kVoiesParEntete);
+    EXPECT_TRUE(o->acq.AcqFaite || !o->error.isEmpty() || o->host.messages.contains(kUnusable));
+    return o;
+}
+
+TEST(StressTest, FiftyMegabytePaste)
+{
+    const QString page = bench::GenerateEphemeris(Layout::ImccePage, 10001);
+    const qsizetype header = page.indexOf(QStringLiteral("2024-"));
+    const qsizetype footer = page.lastIndexOf(QStringLiteral("\n\n"));
+    const QString rows = page.sliced(header, footer - header + 1);
+    QString text = page.first(header) + rows.repeated(50 * 1000 * 1000 / rows.size() + 1);
+    ASSERT_GT(text.toUtf8().size(), 50 * 1000 * 1000);
+    const auto o = Analyse(LinesOfText(text));
+    EXPECT_TRUE(o->acq.AcqFaite);
+    EXPECT_EQ(o->acq.NbreData, kCapaciteLignes);
+    EXPECT_EQ(o->host.messages, QStringList{TruncationMessage()});
+}
+
+TEST(StressTest, TwentyThousandRowsKeepTheFirst10001)
+{
+    const auto o = Analyse(LinesOfText(bench::GenerateEphemeris(Layout::Tab, 20000)));
+    EXPECT_TRUE(o->acq.AcqFaite);
+    EXPECT_EQ(o->acq.NbreData, kCapaciteLignes);
+    EXPECT_EQ(o->host.messages, QStringList{TruncationMessage()});
+    // ten-minute steps: 10000 of them make 69.44 days (the last digits carry
+    // the rounding of the full date-time numbers)
+    EXPECT_TRUE(o->acq.Voies[0].Valeur[kCapaciteLignes - 1].startsWith(u"69,444444444"));
+    EXPECT_TRUE(o->document.contains(QStringLiteral("&10002VARIAB_TEXTE")));
+}
+
+TEST(StressTest, SingleLineOfTenMegabytes)
+{
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const QString tenMega(10 * 1024 * 1024 / 2, u'x');
+    const QString rows = QStringLiteral("2024-12-25T00:00:00;1\n2024-12-26T00:00:00;2\n2024-12-27T00:00:00;3\n");
+    const Case cases[] = {
+        {"one line, no separator", tenMega},
+        {"heading of half a million fields", QStringLiteral("Date;Mv;") + QStringLiteral("x;").repeated(2621440) + u'\n' + rows},
+        {"a data row of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;") + tenMega + u'\n' + rows},
+        {"a quoted field of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;\"") + tenMega + u'\n' + rows},
+        {"mis-decoded accents all along", QStringLiteral("Date;Mv;D") + QString::fromUtf16(u"\u00C3\u00A9").repeated(2621440) + u'\n' + rows},
+        {"a degree sign to mend a million times", QStringLiteral("Date;DEC(") + QString(2621440, QChar(0x00C2)) + QChar(0x00B0) + QStringLiteral(")\n") + rows},
+        {"an angle of ten megabytes of digits", QStringLiteral("Date;DEC\n") + rows + QStringLiteral("2024-12-28T00:00:00;1°") + QString(5242880, u'7') + QStringLiteral("'\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto o = Analyse(LinesOfText(c.text));
+        (void)o;
+    }
+}
+
+TEST(StressTest, SixtyColumnsKeepTheFirst24)
+{
+    QStringList names, units, row;
+    for (int i = 0; i < 60; ++i) {
+        names << (i == 0 ? QStringLiteral("Date") : QStringLiteral("Mv"));
+        units << QStringLiteral("u");
+        row << (i == 0 ? QStringLiteral("2024-12-25T00:00:00") : QString::number(i));
+    }
+    QString text = names.join(u'\t') + u'\n' + units.join(u'\t') + u'\n';
+    for (int r = 0; r < 5; ++r)
+        text += row.join(u'\t') + u'\n';
+    const auto o = Analyse(LinesOfText(text));
+    EXPECT_TRUE(o->acq.AcqFaite);
+    EXPECT_EQ(o->acq.NbreVoies, kVoiesParEntete);
+    EXPECT_EQ(o->document.split(QStringLiteral("\r\n"))[2].count(u'\t'), kVoiesParEntete);
+}
+
+TEST(StressTest, BinaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QRandomGenerator random(42);
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    file.write("\x89PNG\r\n\x1a\n" + bytes);
+    file.close();
+    const TextFile read = ReadTextFile(path);
+    ASSERT_TRUE(read.ok);
+    const auto o = Analyse(read.lines);
+    EXPECT_FALSE(o->acq.AcqFaite);
+}
+
+TEST(StressTest, LoneSurrogates)
+{
+    const QChar high(0xD800), low(0xDC00);
+    const QString text = QStringLiteral("Date;Mv;") + high + QStringLiteral("(") + low + QStringLiteral(")\n") +
+                         QStringLiteral("2024-12-25T00:00:00;1;%1\n2024-12-26T00:00:00;2;%2\n2024-12-27T00:00:00;3;x\n")
+                             .arg(QString(high), QString(low));
+    const auto o = Analyse(LinesOfText(text));
+    EXPECT_TRUE(o->acq.AcqFaite);
+    EXPECT_FALSE(o->document.toUtf8().isEmpty());
+    // UTF-16 files with lone surrogates read too.
+    const QByteArray utf16("\xFF\xFE" "D\0a\0t\0e\0;\0\x00\xD8\n\0", 16);
+    EXPECT_EQ(DecodeTextFile(utf16).size(), 1);
+}
+
+TEST(StressTest, PageWhoseEveryLineHoldsDate)
+{
+    QString text = QStringLiteral("Logo IMCCE DATE\nDOCUMENTATION DATE\n");
+    for (int r = 0; r < 20000; ++r)
+        text += QStringLiteral("2024-12-25T00:00:00.000\tDATE\t%1\n").arg(r);
+    const auto o = Analyse(LinesOfText(text));
+    EXPECT_FALSE(o->acq.AcqFaite);
+    EXPECT_EQ(o->error, u"'DA' n'est pas une date correcte");
+}
+
+}  // namespace
