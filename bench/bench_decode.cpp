@@ -14,12 +14,6 @@ using namespace eph;
 
 namespace {
 
-struct SilentHost : AnalysisHost {
-    void SetStatusText(int, const QString&) override {}
-    void UpdateButtons() override {}
-    void ShowMessage(const QString&) override {}
-};
-
 const RegionalSettings& French()
 {
     static const RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));

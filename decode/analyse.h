@@ -32,6 +32,14 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
 };
 
+// A host without a window that shows nothing, for the benchmarks and the
+// fuzzer.
+struct SilentHost : AnalysisHost {
+    void SetStatusText(int, const QString&) override {}
+    void UpdateButtons() override {}
+    void ShowMessage(const QString&) override {}
+};
+
 enum class Layout { None, Tab, Semicolon, Comma, ImccePage, ImcceText };
 
 struct AnalysisOutcome {

@@ -17,12 +17,6 @@ using namespace eph;
 
 namespace {
 
-struct SilentHost : AnalysisHost {
-    void SetStatusText(int, const QString&) override {}
-    void UpdateButtons() override {}
-    void ShowMessage(const QString&) override {}
-};
-
 void Check(bool condition)
 {
     if (!condition) std::abort();

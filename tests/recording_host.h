@@ -7,6 +7,8 @@
 
 namespace eph::test {
 
+inline const QString kUnusable = QStringLiteral("Impossible de récupérer les données");
+
 struct RecordingHost : AnalysisHost {
     QString status[2];
     QStringList messages;

@@ -8,10 +8,9 @@
 using namespace eph;
 using eph::test::French;
 using eph::test::RecordingHost;
+using eph::test::kUnusable;
 
 namespace {
-
-const QString kUnusable = QStringLiteral("Impossible de récupérer les données");
 
 struct Session {
     Acquisition acq;

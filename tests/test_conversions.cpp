@@ -391,13 +391,7 @@ Digits Reference(long double v, int (*keepFor)(int n0))
 
 TEST(FloatFormatsTest, AgreeWithTheExactExpansionOverManyValues)
 {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    eph::test::XorShift next{0x9E3779B97F4A7C15ull};
     const RegionalSettings rs = English();
     for (int i = 0; i < 20000; ++i) {
         // magnitudes from 1e-7 to 1e17, mantissas of all 64 bits, both signs,
@@ -421,13 +415,7 @@ namespace {
 
 TEST(StrToFloatTest, AgreesWithACorrectlyRoundedReadingOverManyTexts)
 {
-    std::uint64_t state = 0x2545F4914F6CDD1Dull;
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    eph::test::XorShift next{0x2545F4914F6CDD1Dull};
     const RegionalSettings rs = English();
     for (int i = 0; i < 20000; ++i) {
         // up to 22 digits with the point anywhere, sometimes an exponent

@@ -16,10 +16,9 @@
 using namespace eph;
 using eph::test::French;
 using eph::test::RecordingHost;
+using eph::test::kUnusable;
 
 namespace {
-
-const QString kUnusable = QStringLiteral("Impossible de récupérer les données");
 
 struct Outcome {
     Acquisition acq;

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <cstdint>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -32,6 +33,18 @@ inline RegionalSettings English()
     rs.CurrentYear = 2026;
     return rs;
 }
+
+// A small deterministic generator for property tests.
+struct XorShift {
+    std::uint64_t state;
+    std::uint64_t operator()()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+};
 
 }  // namespace eph::test
 

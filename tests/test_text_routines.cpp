@@ -229,17 +229,12 @@ TEST(RepairTest, OneSweepMendsAsRepeatedPassesDo)
     // Texts drawn from the characters the sequences are made of.
     const char16_t alphabet[] = {0x00C3, 0x00A8, 0x00A9, 0x00E2, 0x20AC, 0x201C, 0x2030,
                                  0x00C2, 0x00B0, 0x00B2, 0x00B3, u'a', u'-'};
-    std::uint64_t state = 88172645463325252ull;
+    eph::test::XorShift next{88172645463325252ull};
     for (int i = 0; i < 20000; ++i) {
         QString line;
-        const int length = static_cast<int>(state % 24);
-        for (int j = 0; j < length; ++j) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            line += QChar(alphabet[state % std::size(alphabet)]);
-        }
-        state ^= state << 13;
+        const int length = static_cast<int>(next() % 24);
+        for (int j = 0; j < length; ++j)
+            line += QChar(alphabet[next() % std::size(alphabet)]);
         SCOPED_TRACE(line.toStdString());
         EXPECT_EQ(RepairLine(line), RepairByPasses(line));
     }
