@@ -61,7 +61,10 @@ bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, con
                 if (!dateKnown || run.DateText != lastDateText) {
                     lastDate = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
                     lastDateFormatted = FormatDateTime(lastDate, rs);
-                    lastDateText = run.DateText;
+                    // a copy of its own, so that the next row's date text
+                    // keeps writing into its storage instead of detaching
+                    lastDateText.resize(0);
+                    lastDateText.append(run.DateText);
                     dateKnown = true;
                 }
                 const double d = lastDate + StrToTime(run.TimeText, kTimeSeparator, rs);
