@@ -37,7 +37,7 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
 
     list.m_line = line;
     list.m_fields.clear();
-    list.m_scratch.clear();
+    list.m_scratch.resize(0);  // keeps its storage for the next row
     const qsizetype n = line.size();
     const char16_t sep = separator.unicode();
     const char16_t* s = line.utf16();

@@ -121,7 +121,8 @@ void ScientificDigits(T v, int precision, std::vector<char>& buf, std::string& d
 
 // Rounds v, halves away from zero, to keepFor(n0) significant digits, where
 // n0 is the decimal position of v before rounding. The digits come from
-// to_chars with 26 guard digits; only when those read as an exact half can
+// to_chars with 41 significant digits, at least 26 beyond the rounding
+// place (15 digits at most); only when those read as an exact half can
 // the guard rounding have hidden which side of the half v lies on, and the
 // exact expansion is asked for then.
 template <class T, class KeepFor>
