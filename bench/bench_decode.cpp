@@ -3,7 +3,7 @@
 // Rows per second and bytes per second are reported for each size.
 
 #include "bench/generator.h"
-#include "decode/text_file.h"
+#include "decode/input_file.h"
 #include "transfer/document.h"
 
 #include <benchmark/benchmark.h>
@@ -26,10 +26,9 @@ void Analyse(benchmark::State& state, Layout layout)
     const QString text = bench::GenerateEphemeris(layout, rows);
     const QStringList lines = LinesOfText(text);
     Acquisition acq;
-    SilentHost host;
     for (auto _ : state) {
         QStringList copy = lines;  // the analysis repairs the pane's lines in place
-        AnalyseMemo(copy, acq, host, French());
+        AnalyseMemo(copy, acq, French());
         benchmark::DoNotOptimize(acq.NbreData);
     }
     if (acq.NbreData != rows) state.SkipWithError("rows were not all read");
@@ -42,8 +41,7 @@ void Document(benchmark::State& state, Layout layout, AngleUnit unit)
     const int rows = static_cast<int>(state.range(0));
     QStringList lines = LinesOfText(bench::GenerateEphemeris(layout, rows));
     Acquisition acq;
-    SilentHost host;
-    AnalyseMemo(lines, acq, host, French());
+    AnalyseMemo(lines, acq, French());
     qsizetype size = 0;
     for (auto _ : state) {
         const QString document = BuildTransferDocument(acq, unit, French());
@@ -58,7 +56,7 @@ void BM_AnalysePage(benchmark::State& s) { Analyse(s, Layout::ImccePage); }
 void BM_AnalyseTextFile(benchmark::State& s) { Analyse(s, Layout::ImcceText); }
 void BM_AnalyseTab(benchmark::State& s) { Analyse(s, Layout::Tab); }
 void BM_AnalyseSemicolon(benchmark::State& s) { Analyse(s, Layout::Semicolon); }
-void BM_DocumentPage(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Degres); }
+void BM_DocumentPage(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Degrees); }
 void BM_DocumentPageRadians(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Radians); }
 
 // The whole file reading: bytes to lines.

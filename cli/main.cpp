@@ -3,7 +3,8 @@
 // document as the desktop program, for scripts and batch preparation.
 
 #include "decode/analyse.h"
-#include "decode/text_file.h"
+#include "decode/input_file.h"
+#include "model/conversion_error.h"
 #include "transfer/document.h"
 
 #include <QFile>
@@ -53,12 +54,17 @@ void PrintError(const QString& text)
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
-// The window's services, on standard error.
-struct StderrHost : AnalysisHost {
-    void SetStatusText(int, const QString& text) override { PrintError(text); }
-    void UpdateButtons() override {}
-    void ShowMessage(const QString& text) override { PrintError(text); }
-};
+// What the window shows in its status bar and message boxes, on standard
+// error: the counts first, then the messages in order.
+void PrintReport(const AnalysisReport& report)
+{
+    if (report.countsShown) {
+        PrintError(report.LineCountText());
+        PrintError(report.RowCountText());
+    }
+    for (const QString& message : report.messages)
+        PrintError(message);
+}
 
 struct Options {
     bool radians = false;
@@ -174,14 +180,13 @@ int main(int argc, char** argv)
     }
 
     Acquisition acq;
-    StderrHost host;
     QByteArray document;
     try {
-        AnalyseMemo(*lines, acq, host, *rs);
+        PrintReport(AnalyseMemo(*lines, acq, *rs));
         if (!acq.AcqFaite) return kExitUnusable;
-        document = BuildTransferDocument(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degres, *rs).toUtf8();
+        document = BuildTransferDocument(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degrees, *rs).toUtf8();
     } catch (const ConversionError& e) {
-        PrintError(e.message());
+        PrintError(e.Message());
         return kExitUnusable;
     }
     if (!WriteDocument(document, options->output)) {

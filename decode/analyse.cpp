@@ -1,243 +1,66 @@
 #include "decode/analyse.h"
 
-#include "decode/text_routines.h"
+#include "decode/data_rows.h"
+#include "decode/header_readers.h"
+#include "decode/repairs.h"
 #include "decode/vocabulary.h"
 
 namespace eph {
 
+QString AnalysisReport::LineCountText() const { return QString::number(lineCount) + QStringLiteral(" lignes"); }
+QString AnalysisReport::RowCountText() const { return QString::number(rowCount) + QStringLiteral(" données"); }
+
+namespace {
+
+// The layouts, tried in this order on line 0; the first whose test holds
+// decides, and its reader reads the header.
+struct LayoutRule {
+    Layout layout;
+    bool (*applies)(const PaneLines& pane);
+    HeaderReader read;
+};
+
+const LayoutRule kLayouts[] = {
+    {Layout::Tab, [](const PaneLines& p) { return p.at(0).contains(u'\t'); }, ReadTabHeader},
+    {Layout::Semicolon, [](const PaneLines& p) { return p.at(0).contains(u';'); }, ReadSemicolonHeader},
+    {Layout::Comma, [](const PaneLines& p) { return p.at(0).contains(u','); }, ReadCommaHeader},
+    {Layout::ImccePage, [](const PaneLines& p) { return p.at(0).contains(u' ') && IsImccePage(p); },
+     ReadImccePageHeader},
+    {Layout::ImcceText, [](const PaneLines& p) { return p.at(0).contains(u' '); }, ReadImcceTextHeader},
+};
+
 QString TruncationMessage()
 {
     return QStringLiteral("Le tableau compte plus de %1 lignes de données : seules les %1 premières ont été lues.")
-        .arg(kCapaciteLignes);
-}
-
-namespace {
-
-int HeaderWidth(qsizetype fields) { return static_cast<int>(std::min<qsizetype>(fields, kVoiesParEntete)); }
-
-// "Nom (unité)": the unit is what stands between the first "(" and the
-// first ")", the name what stands before the "(".
-void SplitUnit(QStringView heading, Tvoie& v, bool trimName)
-{
-    const qsizetype open = heading.indexOf(u'(');
-    const qsizetype close = heading.indexOf(u')');
-    if (open < 0 || close < 0) {
-        v.Nom = (trimName ? Trim(heading) : heading).toString();
-        return;
-    }
-    v.Unite = close > open ? heading.sliced(open + 1, close - open - 1).toString() : QString();
-    const QStringView name = heading.first(open);
-    v.Nom = (trimName ? Trim(name) : name).toString();
-}
-
-// "Corps : Mars" gives Mars: the field after the first field, among all
-// but the last, that holds a colon.
-void ReadBodyName(QStringView line, QChar separator, QString& commentaire)
-{
-    FieldList fields;
-    SplitLine(line, separator, fields);
-    for (qsizetype j = 0; j + 1 < fields.count(); ++j) {
-        if (fields[j].contains(u':')) {
-            commentaire = fields[j + 1].toString();
-            return;
-        }
-    }
+        .arg(kRowCapacity);
 }
 
 }  // namespace
 
-// Tab table, names line:  Date<TAB>RA<TAB>DEC<TAB>Mv
-void ReadNamesLine(Analysis& a, qsizetype k)
-{
-    a.acq.ClearChannels();
-    FieldList fields;
-    SplitLine(a.pane.at(k), a.run.Separator, fields, kFieldLimit);
-    a.acq.NbreVoies = HeaderWidth(fields.count());
-    for (int j = 0; j < a.acq.NbreVoies; ++j)
-        a.acq.Voie(j).Nom = fields[j].toString();
-}
-
-// Tab table, units line:  <TAB>h<TAB>deg<TAB>mag  (the empty date unit is
-// swallowed by the splitter, hence the "undefined" put in front).
-void ReadUnitsLine(Analysis& a, qsizetype k)
-{
-    QString line = a.pane.at(k).toString();
-    FieldList fields;
-    SplitLine(line, a.run.Separator, fields, kFieldLimit);
-    if (fields.count() < a.acq.NbreVoies) {
-        line = QStringLiteral("undefined") + a.run.Separator + line;
-        SplitLine(line, a.run.Separator, fields, kFieldLimit);
-    }
-    for (int j = 0; j < a.acq.NbreVoies; ++j)
-        a.acq.Voie(j).Unite = fields.at(j).toString();
-    IdentifyColumns(a.acq);
-}
-
-// Semicolon or comma table:  Date;RA(h);DEC(deg);Distance(au);Mv
-void ReadCsvHeader(Analysis& a)
-{
-    a.acq.ClearChannels();
-    a.acq.NbreVoies = 0;
-    FieldList fields;
-    SplitLine(a.pane.at(0), a.run.Separator, fields, kFieldLimit);
-    a.acq.NbreVoies = HeaderWidth(fields.count());
-    for (int j = 0; j < a.acq.NbreVoies; ++j)
-        SplitUnit(fields[j], a.acq.Voie(j), false);
-    IdentifyColumns(a.acq);
-}
-
-bool IsImccePage(const PaneLines& pane)
-{
-    for (qsizetype i = 0; i < pane.count; ++i) {
-        const QStringView line = pane.at(i);
-        if (line.contains(u"Formulaire") || line.contains(u"Logo IMCCE")) return true;
-    }
-    return false;
-}
-
-// Copied result page: page furniture, then
-//   DOCUMENTATION
-//   Corps : Mars
-//   Coordonnées : géocentriques, équatoriales
-//   Date<TAB>RA<TAB>DEC<TAB>Distance
-//   <TAB>h:m:s<TAB>d:m:s<TAB>au
-//   2024-12-25T00:00:00.000<TAB>7:58:03.12<TAB>+24°31'05.6"<TAB>0.6489
-bool ReadImccePageHeader(Analysis& a)
-{
-    a.run.CurrentLine = 0;
-    a.run.Separator = u'\t';
-    a.acq.Commentaire.clear();
-    bool documentation = false;
-    bool found = false;
-    while (!found && a.run.CurrentLine < a.pane.count) {
-        const QStringView line = a.pane.at(a.run.CurrentLine);
-        const QString U = UpperCase(line);
-        if (U.contains(u"DOCUMENTATION")) {
-            documentation = true;
-        } else if (documentation) {
-            if (U.contains(u"CORPS")) ReadBodyName(line, u'\t', a.acq.Commentaire);
-            if (U.contains(u"COORDONN")) {
-                a.acq.HelioCentrique = U.contains(u"LIOCENTRE");
-                a.acq.Commentaire.append(u" : ").append(line);
-            }
-            if (U.contains(u"DATE")) {
-                ReadNamesLine(a, a.run.CurrentLine);
-                ++a.run.CurrentLine;
-                ReadUnitsLine(a, a.run.CurrentLine);
-                found = true;
-            }
-        }
-        ++a.run.CurrentLine;
-    }
-    return found;
-}
-
-namespace {
-// "12: Distance (au)" -> channel 11. Numbers outside the table are refused
-// before anything is written.
-void ReadColumnDefinition(Analysis& a, QStringView line)
-{
-    const qsizetype colon = line.indexOf(u':');
-    const qint32 n = StrToInt(line.first(std::max<qsizetype>(colon, 0)));
-    if (n < 1 || n > kVoiesParEntete)
-        throw ConversionError(QStringLiteral("Colonne %1 hors limites : un fichier d'éphémérides compte "
-                                             "au plus %2 colonnes, numérotées de 1 à %2.")
-                                  .arg(n)
-                                  .arg(kVoiesParEntete));
-    a.acq.NbreVoies = n;
-    Tvoie& v = a.acq.Voie(n - 1);
-    const QStringView heading = line.size() > 3 ? line.sliced(3) : QStringView();
-    v.Unite.clear();
-    SplitUnit(heading, v, true);
-}
-}  // namespace
-
-// IMCCE text file:
-//   Corps : Jupiter
-//   Type de coordonnées : écliptiques, centre : héliocentre
-//   Colonnes :
-//   1: Date (UTC)
-//   2: Long (deg)
-//   $$
-//   2024-01-01T00:00:00.000 45.123456 ...
-bool ReadImcceTextHeader(Analysis& a)
-{
-    a.acq.ClearChannels();
-    a.run.CurrentLine = 0;
-    a.acq.Commentaire.clear();
-    bool found = false;
-    while (!found && a.run.CurrentLine < a.pane.count) {
-        const QStringView line = a.pane.at(a.run.CurrentLine);
-        if (line.contains(u"Options") || line.contains(u"Colonnes")) {
-            // ignored
-        } else if (line.contains(u"$$")) {
-            found = true;
-        } else if (line.contains(u"Corps")) {
-            ReadBodyName(line, a.run.Separator, a.acq.Commentaire);
-        } else if (line.contains(u"coordonn")) {
-            a.acq.HelioCentrique = line.contains(u"liocentre");
-            a.acq.Commentaire.append(u" : ").append(line);
-        } else if (line.size() > 1 && line[0] >= u'0' && line[0] <= u'9') {
-            ReadColumnDefinition(a, line);
-        }
-        ++a.run.CurrentLine;
-    }
-    if (found) {
-        IdentifyColumns(a.acq);
-        return true;
-    }
-    a.host.ShowMessage(QStringLiteral("Impossible de décoder"));
-    a.acq.AcqFaite = false;
-    a.host.UpdateButtons();
-    return false;
-}
-
-AnalysisOutcome AnalyseMemo(QStringList& lines, Acquisition& acq, AnalysisHost& host, const RegionalSettings& rs)
+AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
 {
     acq.ResetForAnalysis();
-    Analysis a{acq, AnalysisRun{}, PaneLines(lines), host, rs};
-    AnalysisOutcome outcome;
-    try {
-        if (a.pane.count >= 2) {
-            RepairAccents(lines);
-            const QStringView first = a.pane.at(0);
-            bool header = true;
-            if (first.contains(u'\t')) {
-                outcome.layout = Layout::Tab;
-                a.run.Separator = u'\t';
-                ReadNamesLine(a, 0);
-                ReadUnitsLine(a, 1);
-                a.run.CurrentLine = 2;
-            } else if (first.contains(u';') || first.contains(u',')) {
-                const bool semicolon = first.contains(u';');
-                outcome.layout = semicolon ? Layout::Semicolon : Layout::Comma;
-                a.run.Separator = semicolon ? u';' : u',';
-                ReadCsvHeader(a);
-                a.run.CurrentLine = 1;
-            } else if (first.contains(u' ')) {
-                a.run.Separator = u' ';
-                const bool page = IsImccePage(a.pane);
-                outcome.layout = page ? Layout::ImccePage : Layout::ImcceText;
-                header = page ? ReadImccePageHeader(a) : ReadImcceTextHeader(a);
-            } else {
-                header = false;
-            }
-            if (header) {
-                outcome.rowsTruncated = ReadDataRows(acq, a.run, a.pane, rs);
+    AnalysisReport report;
+    Analysis a{acq, AnalysisRun{}, PaneLines(lines), report};
+    if (a.pane.count >= 2) {
+        RepairAccents(lines);
+        for (const LayoutRule& rule : kLayouts) {
+            if (!rule.applies(a.pane)) continue;
+            report.layout = rule.layout;
+            if (rule.read(a)) {
+                IdentifyColumns(acq);
+                report.rowsTruncated = ReadDataRows(acq, a.run, a.pane, rs);
                 acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData > 2;
-                host.SetStatusText(0, QString::number(a.pane.count) + QStringLiteral(" lignes"));
-                host.SetStatusText(1, QString::number(acq.NbreData) + QStringLiteral(" données"));
+                report.countsShown = true;
+                report.lineCount = a.pane.count;
+                report.rowCount = acq.NbreData;
             }
+            break;
         }
-    } catch (...) {
-        acq.AcqFaite = false;
-        host.UpdateButtons();
-        throw;
     }
-    host.UpdateButtons();
-    if (outcome.rowsTruncated) host.ShowMessage(TruncationMessage());
-    if (!acq.AcqFaite) host.ShowMessage(QStringLiteral("Impossible de récupérer les données"));
-    return outcome;
+    if (report.rowsTruncated) report.messages << TruncationMessage();
+    if (!acq.AcqFaite) report.messages << QStringLiteral("Impossible de récupérer les données");
+    return report;
 }
 
 }  // namespace eph

@@ -1,13 +1,11 @@
 #include "decode/data_rows.h"
 
-#include "decode/text_routines.h"
+#include "decode/field_splitter.h"
+#include "decode/value_converters.h"
+#include "model/parsers.h"
+#include "model/real_format.h"
 
 namespace eph {
-
-PaneLines::PaneLines(QStringList& l) : lines(l), count(l.size())
-{
-    if (count > 0 && l.last().isEmpty()) --count;
-}
 
 bool IsDataRow(QStringView line)
 {
@@ -33,8 +31,8 @@ Reading ReadingOf(const Tvoie& v)
 bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs)
 {
     acq.NbreData = 0;
-    const int channels = std::min<int>(acq.NbreVoies, kNbreVoiesTable);
-    Reading readings[kNbreVoiesTable];
+    const int channels = std::min<int>(acq.NbreVoies, kChannelCount);
+    Reading readings[kChannelCount];
     for (int i = 0; i < channels; ++i)
         readings[i] = ReadingOf(acq.Voie(i));
 
@@ -48,7 +46,7 @@ bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, con
     QString lastDateText, lastDateFormatted;
     double lastDate = 0;
     while (run.CurrentLine < pane.count && IsDataRow(pane.at(run.CurrentLine))) {
-        if (acq.NbreData >= kCapaciteLignes) return true;
+        if (acq.NbreData >= kRowCapacity) return true;
         SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit);
         const int r = acq.NbreData;
         for (int i = 0; i < channels; ++i) {

@@ -1,21 +1,12 @@
 #pragma once
+// The row reader: from the first data line after a header to the first line
+// that is not a data row.
 
+#include "decode/analysis_run.h"
 #include "model/acquisition.h"
-#include "model/conversions.h"
-
-#include <QStringList>
+#include "model/regional_settings.h"
 
 namespace eph {
-
-// The lines of the text pane being analysed. The count leaves out a last
-// line that is empty, as the text control counts its lines; reading past
-// the count gives an empty text.
-struct PaneLines {
-    explicit PaneLines(QStringList& lines);
-    QStringList& lines;
-    qsizetype count;
-    QStringView at(qsizetype i) const { return i >= 0 && i < count ? QStringView(lines[i]) : QStringView(); }
-};
 
 // A data row is longer than 16 characters and starts with a digit.
 bool IsDataRow(QStringView line);

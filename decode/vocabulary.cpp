@@ -1,6 +1,6 @@
 #include "decode/vocabulary.h"
 
-#include "model/conversions.h"
+#include "model/text_helpers.h"
 
 #include <initializer_list>
 
@@ -8,66 +8,51 @@ namespace eph {
 
 namespace {
 
-// What a rule does beyond setting the meaning and marking the channel sent.
-using Effect = void (*)(Tvoie& v, Acquisition& acq, int i, const QString& U);
+enum class Angle { Keep, Set, Clear };
+// The graph axis a rule gives the channel.
+enum class Axis { None, Distance, Longitude, X, Y };
 
 struct Rule {
     std::initializer_list<const char16_t*> upper;  // U equals one of these
     const char16_t* nom;                           // or Nom equals this (exact case)
     const char16_t* signif;
-    Effect effect;
+    const char16_t* newNom = nullptr;    // the variable name, when the rule gives one
+    const char16_t* newUnite = nullptr;  // the unit, when the rule gives one
+    Angle angle = Angle::Keep;
+    Axis axis = Axis::None;
+    bool polarGraph = false;                      // sets AngulaireGlb
+    const char16_t* heliocentricSignif = nullptr;  // the meaning instead, when HelioCentrique
 };
 
-void None(Tvoie&, Acquisition&, int, const QString&) {}
-
 // The rules are tried in this order and every rule that holds applies.
-// A rule's test on Nom sees the names given by the rules above it.
+// A rule's test on Nom sees the names given by the rules above it. The
+// cartesian rule is one line of the original vocabulary, cut in three here
+// because each axis has its own name and graph axis; the three never hold
+// together.
 const Rule kRules[] = {
-    {{u"DATE"}, nullptr, u"durée en jours depuis le premier point",
-     [](Tvoie& v, Acquisition&, int, const QString&) { v.Nom = QStringLiteral("t"); v.Unite = QStringLiteral("jour"); }},
-    {{u"DG", u"DGEO"}, nullptr, u"Distance géocentrique", None},
-    {{u"DH", u"DHELIO"}, nullptr, u"Distance héliocentrique", None},
-    {{u"DOBS"}, nullptr, u"Distance entre le centre de l’astre et l’observateur",
-     [](Tvoie& v, Acquisition& acq, int i, const QString&) { v.Nom = QStringLiteral("d"); acq.iDistance = i; }},
-    {{u"X", u"Y", u"Z", u"PX", u"PY", u"PZ"}, nullptr, u"position cartésienne",
-     [](Tvoie& v, Acquisition& acq, int i, const QString& U) {
-         const QStringView axis = QStringView(U).right(1);
-         if (axis == u"X") { acq.iX = i; v.Nom = QStringLiteral("x"); }
-         if (axis == u"Y") { acq.iY = i; v.Nom = QStringLiteral("y"); }
-         if (axis == u"Z") v.Nom = QStringLiteral("z");
-         v.Angulaire = false;
-     }},
-    {{u"ELONG", u"ELONG."}, nullptr, u"Elongation (angle entre les directions Terre/corps et Terre/Soleil)",
-     [](Tvoie& v, Acquisition&, int, const QString&) { v.Nom = QStringLiteral("Elong"); }},
-    {{u"LONG"}, u"λ", u"Longitude",
-     [](Tvoie& v, Acquisition& acq, int i, const QString&) { v.Angulaire = true; acq.iLongitude = i; v.Nom = QStringLiteral("λ"); }},
-    {{u"UTC"}, nullptr, u"Temps universel coordonné (heure en fraction de jour)",
-     [](Tvoie& v, Acquisition&, int, const QString&) { v.Unite = QStringLiteral("jour"); }},
+    {{u"DATE"}, nullptr, u"durée en jours depuis le premier point", u"t", u"jour"},
+    {{u"DG", u"DGEO"}, nullptr, u"Distance géocentrique"},
+    {{u"DH", u"DHELIO"}, nullptr, u"Distance héliocentrique"},
+    {{u"DOBS"}, nullptr, u"Distance entre le centre de l’astre et l’observateur", u"d", nullptr, Angle::Keep,
+     Axis::Distance},
+    {{u"X", u"PX"}, nullptr, u"position cartésienne", u"x", nullptr, Angle::Clear, Axis::X},
+    {{u"Y", u"PY"}, nullptr, u"position cartésienne", u"y", nullptr, Angle::Clear, Axis::Y},
+    {{u"Z", u"PZ"}, nullptr, u"position cartésienne", u"z", nullptr, Angle::Clear},
+    {{u"ELONG", u"ELONG."}, nullptr, u"Elongation (angle entre les directions Terre/corps et Terre/Soleil)", u"Elong"},
+    {{u"LONG"}, u"λ", u"Longitude", u"λ", nullptr, Angle::Set, Axis::Longitude},
+    {{u"UTC"}, nullptr, u"Temps universel coordonné (heure en fraction de jour)", nullptr, u"jour"},
     {{u"T-L"}, nullptr, u"Temps mis par la lumière pour parcourir la distance séparant l’astre de l’observateur",
-     [](Tvoie& v, Acquisition&, int, const QString&) { v.Unite = QStringLiteral("jour"); v.Nom = QStringLiteral("TL"); }},
-    {{}, u"h", u"Hauteur compté de 0 à 90° à partir de l'horizon", None},
-    {{}, u"H", u"Angle horaire", None},
-    {{u"AZ"}, nullptr, u"azimut compté de 0 à 360° à partir du nord", None},
-    {{u"LAT"}, u"β", u"Latitude",
-     [](Tvoie& v, Acquisition&, int, const QString&) { v.Angulaire = true; v.Nom = QStringLiteral("β"); }},
-    {{u"PHASE"}, nullptr, u"angle de phase en degré", None},
-    {{u"DEC"}, u"δ", u"Déclinaison",
-     [](Tvoie& v, Acquisition& acq, int, const QString&) { v.Angulaire = true; acq.AngulaireGlb = true; v.Nom = QStringLiteral("δ"); }},
-    {{u"RA"}, u"α", u"ascension droite",
-     [](Tvoie& v, Acquisition& acq, int i, const QString&) {
-         v.Angulaire = true;
-         acq.AngulaireGlb = true;
-         acq.iLongitude = i;
-         v.Nom = QStringLiteral("α");
-     }},
-    {{u"MV", u"VMAG"}, nullptr, u"magnitude visuelle apparente",
-     [](Tvoie& v, Acquisition&, int, const QString&) { v.Nom = QStringLiteral("Vmag"); }},
-    {{u"DISTANCE"}, nullptr, u"distance à la terre en unité astronomique",
-     [](Tvoie& v, Acquisition& acq, int i, const QString&) {
-         if (acq.HelioCentrique) v.Signif = QStringLiteral("distance au soleil en unité astronomique");
-         v.Nom = QStringLiteral("r");
-         acq.iDistance = i;
-     }},
+     u"TL", u"jour"},
+    {{}, u"h", u"Hauteur compté de 0 à 90° à partir de l'horizon"},
+    {{}, u"H", u"Angle horaire"},
+    {{u"AZ"}, nullptr, u"azimut compté de 0 à 360° à partir du nord"},
+    {{u"LAT"}, u"β", u"Latitude", u"β", nullptr, Angle::Set},
+    {{u"PHASE"}, nullptr, u"angle de phase en degré"},
+    {{u"DEC"}, u"δ", u"Déclinaison", u"δ", nullptr, Angle::Set, Axis::None, true},
+    {{u"RA"}, u"α", u"ascension droite", u"α", nullptr, Angle::Set, Axis::Longitude, true},
+    {{u"MV", u"VMAG"}, nullptr, u"magnitude visuelle apparente", u"Vmag"},
+    {{u"DISTANCE"}, nullptr, u"distance à la terre en unité astronomique", u"r", nullptr, Angle::Keep, Axis::Distance,
+     false, u"distance au soleil en unité astronomique"},
 };
 
 // Headings that are never sent.
@@ -80,11 +65,29 @@ bool Holds(const Rule& rule, const QString& U, const QString& nom)
     return rule.nom && nom == QStringView(rule.nom);
 }
 
+void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
+{
+    v.Signif = QString::fromUtf16(rule.heliocentricSignif && acq.HelioCentrique ? rule.heliocentricSignif
+                                                                                 : rule.signif);
+    if (rule.newNom) v.Nom = QString::fromUtf16(rule.newNom);
+    if (rule.newUnite) v.Unite = QString::fromUtf16(rule.newUnite);
+    if (rule.angle != Angle::Keep) v.Angulaire = rule.angle == Angle::Set;
+    switch (rule.axis) {
+    case Axis::None: break;
+    case Axis::Distance: acq.iDistance = i; break;
+    case Axis::Longitude: acq.iLongitude = i; break;
+    case Axis::X: acq.iX = i; break;
+    case Axis::Y: acq.iY = i; break;
+    }
+    if (rule.polarGraph) acq.AngulaireGlb = true;
+    v.Utile = true;
+}
+
 }  // namespace
 
 void IdentifyColumns(Acquisition& acq)
 {
-    const int count = std::min<int>(acq.NbreVoies, kNbreVoiesTable);
+    const int count = std::min<int>(acq.NbreVoies, kChannelCount);
     for (int i = 0; i < count; ++i) {
         Tvoie& v = acq.Voie(i);
         if (v.Unite == u"deg") v.Unite = QStringLiteral("°");
@@ -98,12 +101,8 @@ void IdentifyColumns(Acquisition& acq)
             excluded = excluded || U == QStringView(e);
         if (excluded) continue;
 
-        for (const Rule& rule : kRules) {
-            if (!Holds(rule, U, v.Nom)) continue;
-            v.Signif = QString::fromUtf16(rule.signif);
-            rule.effect(v, acq, i, U);
-            v.Utile = true;
-        }
+        for (const Rule& rule : kRules)
+            if (Holds(rule, U, v.Nom)) Apply(rule, v, acq, i);
     }
 
     // A cartesian table (x and y, without right ascension or longitude) is

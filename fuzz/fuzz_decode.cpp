@@ -5,7 +5,8 @@
 // a usable table gives a document of exactly the expected shape.
 
 #include "decode/analyse.h"
-#include "decode/text_file.h"
+#include "decode/input_file.h"
+#include "model/conversion_error.h"
 #include "transfer/document.h"
 
 #include <QLocale>
@@ -27,17 +28,16 @@ void Check(bool condition)
 void RunOnce(const QStringList& decoded, const RegionalSettings& rs, Acquisition& acq)
 {
     QStringList lines = decoded;
-    SilentHost host;
     try {
-        AnalyseMemo(lines, acq, host, rs);
+        AnalyseMemo(lines, acq, rs);
     } catch (const ConversionError&) {
         Check(!acq.AcqFaite);
         return;
     }
-    Check(acq.NbreData >= 0 && acq.NbreData <= kCapaciteLignes);
-    Check(acq.NbreVoies >= 0 && acq.NbreVoies <= kVoiesParEntete);
+    Check(acq.NbreData >= 0 && acq.NbreData <= kRowCapacity);
+    Check(acq.NbreVoies >= 0 && acq.NbreVoies <= kHeaderChannels);
     if (!acq.AcqFaite) return;
-    for (AngleUnit unit : {AngleUnit::Degres, AngleUnit::Radians}) {
+    for (AngleUnit unit : {AngleUnit::Degrees, AngleUnit::Radians}) {
         QString document;
         try {
             document = BuildTransferDocument(acq, unit, rs);

@@ -1,23 +1,23 @@
 #include "model/acquisition.h"
 
-#include "model/conversions.h"
+#include "model/conversion_error.h"
 
 #include <utility>
 
 namespace eph {
 
-vecteur::vecteur() : m_rows(std::make_unique<std::array<QString, kCapaciteLignes>>()) {}
+vecteur::vecteur() : m_rows(std::make_unique<std::array<QString, kRowCapacity>>()) {}
 
 QString& vecteur::operator[](indiceVecteur r)
 {
-    if (r < 0 || r >= kCapaciteLignes)
+    if (r < 0 || r >= kRowCapacity)
         throw ConversionError(ListIndexMessage(r));
     return (*m_rows)[static_cast<size_t>(r)];
 }
 
 const QString& vecteur::operator[](indiceVecteur r) const
 {
-    if (r < 0 || r >= kCapaciteLignes)
+    if (r < 0 || r >= kRowCapacity)
         throw ConversionError(ListIndexMessage(r));
     return (*m_rows)[static_cast<size_t>(r)];
 }
@@ -51,7 +51,7 @@ void Acquisition::ResetForAnalysis()
     AcqFaite = false;
     // A table without a date column must not send the dates of the table
     // analysed before it.
-    for (int r = 0; r < kCapaciteLignes; ++r)
+    for (int r = 0; r < kRowCapacity; ++r)
         VoieDateTexte.Valeur[r].clear();
 }
 
@@ -68,7 +68,7 @@ Tvoie& Acquisition::Voie(int i)
 
 const Tvoie& Acquisition::Voie(int i) const
 {
-    if (i < 0 || i >= kNbreVoiesTable)
+    if (i < 0 || i >= kChannelCount)
         throw ConversionError(ListIndexMessage(i));
     return Voies[static_cast<size_t>(i)];
 }

@@ -1,27 +1,25 @@
 #include "decode/analyse.h"
-#include "decode/text_file.h"
-#include "recording_host.h"
+#include "decode/input_file.h"
 #include "test_support.h"
 
 #include <QFile>
 
 using namespace eph;
 using eph::test::French;
-using eph::test::RecordingHost;
+using eph::test::kTruncated;
 using eph::test::kUnusable;
 
 namespace {
 
 struct Session {
     Acquisition acq;
-    RecordingHost host;
-    AnalysisOutcome outcome;
+    AnalysisReport report;
     QStringList lines;
 
     explicit Session(const QString& text) : lines(LinesOfText(text)) {}
     Session& Analyse()
     {
-        outcome = AnalyseMemo(lines, acq, host, French());
+        report = AnalyseMemo(lines, acq, French());
         return *this;
     }
     QStringList Names() const
@@ -71,12 +69,13 @@ TEST(AnalyseMemoTest, ChoosesTheLayoutFromTheFirstLine)
         SCOPED_TRACE(c.name);
         Session run(c.text);
         run.Analyse();
-        EXPECT_EQ(run.outcome.layout, c.layout);
+        EXPECT_EQ(run.report.layout, c.layout);
         EXPECT_EQ(run.Names(), c.names);
         EXPECT_EQ(run.Units(), c.units);
         EXPECT_EQ(run.acq.NbreData, 3);
-        EXPECT_EQ(run.host.status[0], QString::fromUtf8(c.lineCount));
-        EXPECT_EQ(run.host.status[1], u"3 données");
+        EXPECT_TRUE(run.report.countsShown);
+        EXPECT_EQ(run.report.LineCountText(), QString::fromUtf8(c.lineCount));
+        EXPECT_EQ(run.report.RowCountText(), u"3 données");
     }
 }
 
@@ -107,9 +106,10 @@ TEST(AnalyseMemoTest, TooFewChannelsOrRowsIsUnusable)
         Session run(c.text);
         run.Analyse();
         EXPECT_FALSE(run.acq.AcqFaite);
-        EXPECT_EQ(run.host.status[1], QString::fromUtf8(c.rows));
-        EXPECT_EQ(run.host.messages, QStringList{kUnusable});
-        EXPECT_EQ(run.host.events, (QStringList{"status", "status", "buttons", "message"}));
+        // the counts are shown, then the message
+        EXPECT_TRUE(run.report.countsShown);
+        EXPECT_EQ(run.report.RowCountText(), QString::fromUtf8(c.rows));
+        EXPECT_EQ(run.report.messages, QStringList{kUnusable});
     }
 }
 
@@ -118,12 +118,10 @@ TEST(AnalyseMemoTest, TextsWithoutALayoutAreUnusableAndKeepTheCounts)
     for (const char* text : {"", "Date;RA\n", "Date\nRA\n2024\n", "x"}) {
         SCOPED_TRACE(text);
         Session run(QString::fromUtf8(text));
-        run.host.status[0] = QStringLiteral("before");
         run.Analyse();
         EXPECT_FALSE(run.acq.AcqFaite);
-        EXPECT_EQ(run.host.status[0], u"before");
-        EXPECT_EQ(run.host.messages, QStringList{kUnusable});
-        EXPECT_EQ(run.host.buttonUpdates, 1);
+        EXPECT_FALSE(run.report.countsShown);  // the previous counts stay on display
+        EXPECT_EQ(run.report.messages, QStringList{kUnusable});
     }
 }
 
@@ -152,7 +150,7 @@ TEST(AnalyseMemoTest, ReadsACopiedPage)
 {
     Session run(kPage);
     run.Analyse();
-    EXPECT_EQ(run.outcome.layout, Layout::ImccePage);
+    EXPECT_EQ(run.report.layout, Layout::ImccePage);
     EXPECT_TRUE(run.acq.AcqFaite);
     EXPECT_EQ(run.Names(), (QStringList{"t", "α", "δ", "r"}));
     EXPECT_EQ(run.acq.Commentaire, u"Mars : Coordonnées héliocentriques, centre : héliocentre");
@@ -161,7 +159,7 @@ TEST(AnalyseMemoTest, ReadsACopiedPage)
     EXPECT_EQ(run.acq.iDistance, 3);
     EXPECT_EQ(run.acq.NbreData, 3);
     EXPECT_EQ(run.acq.Voies[2].Valeur[0], u"24,520000000000");
-    EXPECT_EQ(run.host.status[0], u"19 lignes");
+    EXPECT_EQ(run.report.LineCountText(), u"19 lignes");
 }
 
 TEST(AnalyseMemoTest, PageWithoutDateAfterTheDocumentationIsUnusable)
@@ -171,8 +169,8 @@ TEST(AnalyseMemoTest, PageWithoutDateAfterTheDocumentationIsUnusable)
     Session run(page);
     run.Analyse();
     EXPECT_FALSE(run.acq.AcqFaite);
-    EXPECT_EQ(run.host.messages, QStringList{kUnusable});
-    EXPECT_TRUE(run.host.status[0].isEmpty());
+    EXPECT_EQ(run.report.messages, QStringList{kUnusable});
+    EXPECT_FALSE(run.report.countsShown);
 }
 
 const QString kTextFile = QStringLiteral(
@@ -194,7 +192,7 @@ TEST(AnalyseMemoTest, ReadsAnImcceTextFile)
 {
     Session run(kTextFile);
     run.Analyse();
-    EXPECT_EQ(run.outcome.layout, Layout::ImcceText);
+    EXPECT_EQ(run.report.layout, Layout::ImcceText);
     EXPECT_TRUE(run.acq.AcqFaite);
     // the last definition read sets the number of channels
     EXPECT_EQ(run.acq.NbreVoies, 3);
@@ -214,8 +212,9 @@ TEST(AnalyseMemoTest, TextFileWithoutDollarsCannotBeDecoded)
     text.replace(QStringLiteral("2024-"), QStringLiteral("Le 2024-"));
     Session run(text);
     run.Analyse();
-    EXPECT_EQ(run.host.messages, (QStringList{"Impossible de décoder", kUnusable}));
-    EXPECT_EQ(run.host.events, (QStringList{"message", "buttons", "buttons", "message"}));
+    EXPECT_EQ(run.report.layout, Layout::ImcceText);
+    EXPECT_EQ(run.report.messages, (QStringList{"Impossible de décoder", kUnusable}));
+    EXPECT_FALSE(run.report.countsShown);
 }
 
 TEST(AnalyseMemoTest, ErrorsEndTheAnalysisWithTheirMessage)
@@ -242,12 +241,8 @@ TEST(AnalyseMemoTest, ErrorsEndTheAnalysisWithTheirMessage)
         SCOPED_TRACE(c.name);
         Session run(c.text);
         run.acq.AcqFaite = true;  // from an earlier analysis
-        run.host.status[1] = QStringLiteral("before");
         EXPECT_CONVERSION_ERROR(run.Analyse(), QString::fromUtf8(c.message));
         EXPECT_FALSE(run.acq.AcqFaite);
-        EXPECT_EQ(run.host.buttonUpdates, 1);
-        EXPECT_EQ(run.host.status[1], u"before");
-        EXPECT_TRUE(run.host.messages.isEmpty());
     }
 }
 
@@ -264,16 +259,14 @@ TEST(AnalyseMemoTest, RepairsAccentsBeforeReading)
 TEST(AnalyseMemoTest, ReportsRowsBeyondTheCapacity)
 {
     QString text = QStringLiteral("Date;Mv\n");
-    for (int r = 0; r < kCapaciteLignes + 3; ++r)
+    for (int r = 0; r < kRowCapacity + 3; ++r)
         text += QStringLiteral("2024-12-25T00:00:00;%1\n").arg(r);
     Session run(text);
     run.Analyse();
-    EXPECT_TRUE(run.outcome.rowsTruncated);
+    EXPECT_TRUE(run.report.rowsTruncated);
     EXPECT_TRUE(run.acq.AcqFaite);
-    EXPECT_EQ(run.acq.NbreData, kCapaciteLignes);
-    EXPECT_EQ(run.host.messages, QStringList{TruncationMessage()});
-    EXPECT_EQ(TruncationMessage(),
-              u"Le tableau compte plus de 10001 lignes de données : seules les 10001 premières ont été lues.");
+    EXPECT_EQ(run.acq.NbreData, kRowCapacity);
+    EXPECT_EQ(run.report.messages, QStringList{kTruncated});
 }
 
 TEST(AnalyseMemoTest, SecondAnalysisStartsFromTheDefaults)
@@ -318,12 +311,12 @@ TEST(ExamplesTest, EachExampleIsDetectedAndRead)
         Session run{QString()};
         run.lines = file.lines;
         run.Analyse();
-        EXPECT_EQ(run.outcome.layout, c.layout);
+        EXPECT_EQ(run.report.layout, c.layout);
         EXPECT_TRUE(run.acq.AcqFaite);
         EXPECT_EQ(run.Names(), c.names);
         EXPECT_EQ(run.acq.NbreData, c.rows);
         EXPECT_EQ(run.acq.Commentaire, QString::fromUtf8(c.commentaire));
-        EXPECT_TRUE(run.host.messages.isEmpty());
+        EXPECT_TRUE(run.report.messages.isEmpty());
     }
 }
 

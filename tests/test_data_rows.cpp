@@ -157,17 +157,17 @@ TEST(ReadDataRowsTest, ColumnNamedLowerTIsReadButNotSent)
 TEST(ReadDataRowsTest, KeepsTheFirstRowsWhenTheTableIsTooLong)
 {
     QStringList rows;
-    for (int r = 0; r < kCapaciteLignes + 5; ++r)
+    for (int r = 0; r < kRowCapacity + 5; ++r)
         rows << QStringLiteral("%1\t%2").arg(r, 17, 10, QChar(u'0')).arg(r);
     Table t({"Mv", "Phase"}, rows);
     EXPECT_TRUE(t.Read());
-    EXPECT_EQ(t.acq.NbreData, kCapaciteLignes);
-    EXPECT_EQ(t.Value(1, kCapaciteLignes - 1), QString::number(kCapaciteLignes - 1));
+    EXPECT_EQ(t.acq.NbreData, kRowCapacity);
+    EXPECT_EQ(t.Value(1, kRowCapacity - 1), QString::number(kRowCapacity - 1));
 
-    rows.resize(kCapaciteLignes);
+    rows.resize(kRowCapacity);
     Table exact({"Mv", "Phase"}, rows);
     EXPECT_FALSE(exact.Read());
-    EXPECT_EQ(exact.acq.NbreData, kCapaciteLignes);
+    EXPECT_EQ(exact.acq.NbreData, kRowCapacity);
 }
 
 TEST(ReadDataRowsTest, AnAnalysisStartsWithEmptyDateTexts)

@@ -64,7 +64,7 @@ TEST(TransferDocumentTest, WritesTheSentChannelsInOrder)
     Acquisition acq = Make(kFourChannels, 2);
     acq.iLongitude = 1;
     acq.iDistance = 4;
-    const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degres, French()));
+    const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degrees, French()));
     const QStringList expected = {
         "Données de l'institut de mécanique céleste et de calcul des éphémérides (IMCCE)",
         "Mars",
@@ -86,7 +86,7 @@ TEST(TransferDocumentTest, WritesTheSentChannelsInOrder)
 
 TEST(TransferDocumentTest, CountsTheDateLinesInTheTextVariable)
 {
-    const QStringList lines = Lines(BuildTransferDocument(Make(kFourChannels, 180), AngleUnit::Degres, French()));
+    const QStringList lines = Lines(BuildTransferDocument(Make(kFourChannels, 180), AngleUnit::Degrees, French()));
     ASSERT_EQ(lines.size(), 6 + 180 + 2 + 180 + 10);
     EXPECT_EQ(lines[6 + 180], u"&181VARIAB_TEXTE");
     EXPECT_EQ(lines[6 + 180 + 1], u"Date");
@@ -104,7 +104,7 @@ TEST(TransferDocumentTest, RadianModeConvertsOnlyAngles)
     // either decimal mark is read
     EXPECT_EQ(FormatAngle(QStringLiteral("180.0"), AngleUnit::Radians, French()), u"3,141592653590");
     EXPECT_EQ(FormatAngle(QStringLiteral("180,0"), AngleUnit::Radians, English()), u"3.141592653590");
-    EXPECT_EQ(FormatAngle(QStringLiteral("abc"), AngleUnit::Degres, French()), u"abc");
+    EXPECT_EQ(FormatAngle(QStringLiteral("abc"), AngleUnit::Degrees, French()), u"abc");
 }
 
 TEST(TransferDocumentTest, NonNumericAngleInRadianModeProducesNothing)
@@ -115,7 +115,7 @@ TEST(TransferDocumentTest, NonNumericAngleInRadianModeProducesNothing)
     EXPECT_CONVERSION_ERROR(BuildTransferDocument(acq, AngleUnit::Radians, French()),
                             "'n/a' n'est pas une valeur en virgule flottante correcte");
     // in degrees the text goes as it stands
-    EXPECT_TRUE(BuildTransferDocument(acq, AngleUnit::Degres, French()).contains(u"\tn/a\t"));
+    EXPECT_TRUE(BuildTransferDocument(acq, AngleUnit::Degrees, French()).contains(u"\tn/a\t"));
 }
 
 TEST(TransferDocumentTest, WithoutSentChannelsOnlyTheDateIsNamed)
@@ -123,7 +123,7 @@ TEST(TransferDocumentTest, WithoutSentChannelsOnlyTheDateIsNamed)
     std::vector<Channel> channels = kFourChannels;
     for (Channel& c : channels)
         c.utile = false;
-    const QStringList lines = Lines(BuildTransferDocument(Make(channels, 3), AngleUnit::Degres, French()));
+    const QStringList lines = Lines(BuildTransferDocument(Make(channels, 3), AngleUnit::Degrees, French()));
     EXPECT_EQ(lines[2], u"Date");
     EXPECT_EQ(lines[3], u"");
     EXPECT_EQ(lines[4], u"Date sous forme de texte");
@@ -150,14 +150,14 @@ TEST(TransferDocumentTest, GraphBlockFollowsAngulaireGlb)
         acq.iDistance = 4;
         acq.iX = 0;
         acq.iY = 2;
-        const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degres, French()));
+        const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degrees, French()));
         EXPECT_EQ(lines.mid(lines.size() - 10), c.block);
     }
     // A default index past the channels names an empty channel.
     Acquisition acq = Make(kFourChannels, 3);
     acq.NbreVoies = 2;
     acq.Voies[3].Nom.clear();
-    const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degres, French()));
+    const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degrees, French()));
     EXPECT_EQ(lines[lines.size() - 6], u"");  // Voies[3], the default distance axis
 }
 
@@ -167,7 +167,7 @@ TEST(TransferDocumentTest, TableWithoutDatesWritesEmptyDateLines)
     acq.ResetForAnalysis();
     acq.NbreVoies = 2;
     acq.NbreData = 3;
-    const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degres, French()));
+    const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degrees, French()));
     EXPECT_EQ(lines[9], u"&4VARIAB_TEXTE");
     EXPECT_EQ(lines.mid(11, 3), (QStringList{"", "", ""}));
 }

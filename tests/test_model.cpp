@@ -1,4 +1,7 @@
 #include "model/acquisition.h"
+#include "model/conversion_error.h"
+#include "model/regional_settings.h"
+#include "model/text_helpers.h"
 #include "test_support.h"
 
 using namespace eph;
@@ -77,12 +80,57 @@ TEST(AcquisitionTest, ClearingEmptiesEveryChannelButNotTheDates)
 TEST(AcquisitionTest, NothingReachesPastTheTable)
 {
     Acquisition acq;
-    acq.Voie(24).Valeur[kCapaciteLignes - 1] = QStringLiteral("last");
+    acq.Voie(24).Valeur[kRowCapacity - 1] = QStringLiteral("last");
     EXPECT_EQ(acq.Voies[24].Valeur[10000], u"last");
     EXPECT_CONVERSION_ERROR(acq.Voie(25), "Index de liste hors limites (25)");
     EXPECT_CONVERSION_ERROR(acq.Voie(-1), "Index de liste hors limites (-1)");
     EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur[10001] = QString(), "Index de liste hors limites (10001)");
     EXPECT_CONVERSION_ERROR(acq.VoieDateTexte.Valeur[-1] = QString(), "Index de liste hors limites (-1)");
+}
+
+TEST(RegionalSettingsTest, TakesSeparatorsOrderAndMonthsFromTheLocale)
+{
+    struct Case {
+        const char* locale;
+        QChar decimal;
+        DateOrder order;
+        QChar dateSeparator;
+        const char* january;
+    };
+    const Case cases[] = {
+        {"fr_FR", u',', DateOrder::DMY, u'/', "janv."},
+        {"en_US", u'.', DateOrder::MDY, u'/', "Jan"},
+        {"de_DE", u',', DateOrder::DMY, u'.', "Jan."},
+        {"fr_CA", u',', DateOrder::YMD, u'-', "janv."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(rs.decimalSeparator, c.decimal);
+        EXPECT_EQ(rs.shortDateOrder, c.order);
+        EXPECT_EQ(rs.dateSeparator, c.dateSeparator);
+        EXPECT_EQ(rs.shortMonthNames[0], QString::fromUtf8(c.january));
+    }
+    EXPECT_EQ(DateOrderOf(u"yyyy-MM-dd"), DateOrder::YMD);
+    EXPECT_EQ(DateOrderOf(u"gg ee/MM/dd"), DateOrder::YMD);
+    EXPECT_EQ(DateOrderOf(u"--"), DateOrder::MDY);
+}
+
+TEST(TextRoutinesTest, UpperCaseTrimAndPos)
+{
+    EXPECT_EQ(UpperCase(u"élan dg αβ"), u"éLAN DG αβ");
+    EXPECT_EQ(Trim(u"\t a b \x01\n"), u"a b");
+    EXPECT_EQ(Trim(u"\x01"), u"");
+    EXPECT_EQ(Trim(u"\u00a0a"), u"\u00a0a");
+    EXPECT_EQ(Pos(u"b", u"abcb"), 2);
+    EXPECT_EQ(Pos(u"B", u"abc"), 0);
+}
+
+TEST(ConversionErrorTest, CarriesTheMessageAsUtf8Too)
+{
+    const ConversionError e(QStringLiteral("'é' n'est pas une date correcte"));
+    EXPECT_STREQ(e.what(), "'é' n'est pas une date correcte");
+    EXPECT_EQ(ListIndexMessage(3), u"Index de liste hors limites (3)");
 }
 
 }  // namespace

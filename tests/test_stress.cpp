@@ -4,8 +4,7 @@
 
 #include "bench/generator.h"
 #include "decode/analyse.h"
-#include "decode/text_file.h"
-#include "recording_host.h"
+#include "decode/input_file.h"
 #include "test_support.h"
 #include "transfer/document.h"
 
@@ -15,14 +14,14 @@
 
 using namespace eph;
 using eph::test::French;
-using eph::test::RecordingHost;
+using eph::test::kTruncated;
 using eph::test::kUnusable;
 
 namespace {
 
 struct Outcome {
     Acquisition acq;
-    RecordingHost host;
+    AnalysisReport report;
     QString error;  // the conversion error's message, if one ended the analysis
     QString document;
 };
@@ -32,17 +31,17 @@ std::unique_ptr<Outcome> Analyse(QStringList lines)
 {
     auto o = std::make_unique<Outcome>();
     try {
-        AnalyseMemo(lines, o->acq, o->host, French());
+        o->report = AnalyseMemo(lines, o->acq, French());
         if (o->acq.AcqFaite) {
-            o->document = BuildTransferDocument(o->acq, AngleUnit::Degres, French());
+            o->document = BuildTransferDocument(o->acq, AngleUnit::Degrees, French());
             BuildTransferDocument(o->acq, AngleUnit::Radians, French());
         }
     } catch (const ConversionError& e) {
-        o->error = e.message();
+        o->error = e.Message();
     }
-    EXPECT_LE(o->acq.NbreData, kCapaciteLignes);
-    EXPECT_LE(o->acq.NbreVoies, kVoiesParEntete);
-    EXPECT_TRUE(o->acq.AcqFaite || !o->error.isEmpty() || o->host.messages.contains(kUnusable));
+    EXPECT_LE(o->acq.NbreData, kRowCapacity);
+    EXPECT_LE(o->acq.NbreVoies, kHeaderChannels);
+    EXPECT_TRUE(o->acq.AcqFaite || !o->error.isEmpty() || o->report.messages.contains(kUnusable));
     return o;
 }
 
@@ -56,19 +55,19 @@ TEST(StressTest, FiftyMegabytePaste)
     ASSERT_GT(text.toUtf8().size(), 50 * 1000 * 1000);
     const auto o = Analyse(LinesOfText(text));
     EXPECT_TRUE(o->acq.AcqFaite);
-    EXPECT_EQ(o->acq.NbreData, kCapaciteLignes);
-    EXPECT_EQ(o->host.messages, QStringList{TruncationMessage()});
+    EXPECT_EQ(o->acq.NbreData, kRowCapacity);
+    EXPECT_EQ(o->report.messages, QStringList{kTruncated});
 }
 
 TEST(StressTest, TwentyThousandRowsKeepTheFirst10001)
 {
     const auto o = Analyse(LinesOfText(bench::GenerateEphemeris(Layout::Tab, 20000)));
     EXPECT_TRUE(o->acq.AcqFaite);
-    EXPECT_EQ(o->acq.NbreData, kCapaciteLignes);
-    EXPECT_EQ(o->host.messages, QStringList{TruncationMessage()});
+    EXPECT_EQ(o->acq.NbreData, kRowCapacity);
+    EXPECT_EQ(o->report.messages, QStringList{kTruncated});
     // ten-minute steps: 10000 of them make 69.44 days (the last digits carry
     // the rounding of the full date-time numbers)
-    EXPECT_TRUE(o->acq.Voies[0].Valeur[kCapaciteLignes - 1].startsWith(u"69,444444444"));
+    EXPECT_TRUE(o->acq.Voies[0].Valeur[kRowCapacity - 1].startsWith(u"69,444444444"));
     EXPECT_TRUE(o->document.contains(QStringLiteral("&10002VARIAB_TEXTE")));
 }
 
@@ -109,8 +108,8 @@ TEST(StressTest, SixtyColumnsKeepTheFirst24)
         text += row.join(u'\t') + u'\n';
     const auto o = Analyse(LinesOfText(text));
     EXPECT_TRUE(o->acq.AcqFaite);
-    EXPECT_EQ(o->acq.NbreVoies, kVoiesParEntete);
-    EXPECT_EQ(o->document.split(QStringLiteral("\r\n"))[2].count(u'\t'), kVoiesParEntete);
+    EXPECT_EQ(o->acq.NbreVoies, kHeaderChannels);
+    EXPECT_EQ(o->document.split(QStringLiteral("\r\n"))[2].count(u'\t'), kHeaderChannels);
 }
 
 TEST(StressTest, BinaryFile)

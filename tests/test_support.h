@@ -2,7 +2,8 @@
 // Helpers shared by the tests: fixed regional settings and exact checks of
 // the conversion error's message.
 
-#include "model/conversions.h"
+#include "model/conversion_error.h"
+#include "model/regional_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,23 @@ QT_END_NAMESPACE
 
 namespace eph::test {
 
+inline const QString kUnusable = QStringLiteral("Impossible de récupérer les données");
+inline const QString kTruncated =
+    QStringLiteral("Le tableau compte plus de 10001 lignes de données : seules les 10001 premières ont été lues.");
+
 // French settings with a fixed "current year", so that two-digit years and
 // day-month dates do not depend on the day the tests run.
 inline RegionalSettings French()
 {
     RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));
-    rs.CurrentYear = 2026;
+    rs.currentYear = 2026;
     return rs;
 }
 
 inline RegionalSettings English()
 {
     RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    rs.CurrentYear = 2026;
+    rs.currentYear = 2026;
     return rs;
 }
 
@@ -56,6 +61,6 @@ struct XorShift {
             statement;                                                                 \
             ADD_FAILURE() << "no error raised, expected: " << QString(expected).toStdString(); \
         } catch (const eph::ConversionError& e) {                                     \
-            EXPECT_EQ(e.message(), QString(expected));                                 \
+            EXPECT_EQ(e.Message(), QString(expected));                                 \
         }                                                                              \
     } while (0)

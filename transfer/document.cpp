@@ -1,6 +1,7 @@
 #include "transfer/document.h"
 
-#include "decode/text_routines.h"
+#include "model/parsers.h"
+#include "model/real_format.h"
 
 #include <vector>
 
@@ -89,14 +90,14 @@ struct Builder {
 
 QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings& rs)
 {
-    if (unit == AngleUnit::Degres) return value;
+    if (unit == AngleUnit::Degrees) return value;
     return FloatToStrF(StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
 }
 
 QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
 {
     Builder b{acq, unit, rs, QString(), {}};
-    const int channels = std::min<int>(acq.NbreVoies, kNbreVoiesTable);
+    const int channels = std::min<int>(acq.NbreVoies, kChannelCount);
     qsizetype rowWidth = 2;
     for (int i = 0; i < channels; ++i) {
         const Tvoie& v = acq.Voies[static_cast<size_t>(i)];

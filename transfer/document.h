@@ -17,14 +17,14 @@
 //   &2 NOMX ... &1 POLAIRE / 1 or 0             graph block, 10 lines
 
 #include "model/acquisition.h"
-#include "model/conversions.h"
+#include "model/regional_settings.h"
 
 #include <QString>
 
 namespace eph {
 
 // The state of the "Degré"/"Radian" button.
-enum class AngleUnit { Degres, Radians };
+enum class AngleUnit { Degrees, Radians };
 
 // A value of an angle channel as it is sent: unchanged in degrees; read
 // with either decimal mark and written in radians with 12 decimals.

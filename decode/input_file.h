@@ -1,6 +1,7 @@
 #pragma once
-// Reading an ephemeris file, shared by the window's "Ouvrir..." and the
-// converter, and cutting a pasted text into the pane's lines.
+// Reading any input file into lines (encoding, line ends, NUL characters),
+// shared by the window's "Ouvrir..." and the converter, and cutting a pasted
+// text into the pane's lines.
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +12,8 @@ namespace eph {
 // Decodes a file's bytes: a UTF-8, UTF-16LE or UTF-16BE byte-order mark
 // decides; otherwise valid UTF-8 is read as UTF-8, anything else as
 // Windows-1252 (the code page of French Windows). Lines end at CR LF, LF or
-// CR; a final line break does not start another line. NUL characters are
-// removed from every line.
+// CR; the lines are those the text pane counts (a last empty line is not
+// kept). NUL characters are removed from every line.
 QStringList DecodeTextFile(const QByteArray& bytes);
 
 struct TextFile {

@@ -1,4 +1,4 @@
-#include "decode/text_file.h"
+#include "decode/input_file.h"
 #include "test_support.h"
 
 #include <QFile>

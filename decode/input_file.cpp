@@ -1,6 +1,7 @@
-#include "decode/text_file.h"
+#include "decode/input_file.h"
 
-#include "decode/text_routines.h"
+#include "decode/analysis_run.h"
+#include "decode/repairs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ QStringList LinesOfText(QStringView text)
 QStringList DecodeTextFile(const QByteArray& bytes)
 {
     QStringList lines = LinesOfText(DecodeBytes(bytes));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    lines.resize(PaneLineCount(lines));
     for (QString& line : lines)
         if (line.contains(QChar(0))) line = StripNulChars(line);
     return lines;

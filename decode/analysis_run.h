@@ -1,0 +1,43 @@
+#pragma once
+// The working record of one analysis: the lines being read and what the
+// header readers and the row reader hand to one another. It lives for one
+// analysis; the table it fills (model/acquisition.h) outlives it.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace eph {
+
+// The number of lines of a text as the text pane counts them: a last line
+// that is empty is not counted.
+inline qsizetype PaneLineCount(const QStringList& lines)
+{
+    return !lines.isEmpty() && lines.last().isEmpty() ? lines.size() - 1 : lines.size();
+}
+
+// The lines of the text pane being analysed, with the pane's count;
+// reading past the count gives an empty text.
+struct PaneLines {
+    explicit PaneLines(QStringList& text) : lines(text), count(PaneLineCount(text)) {}
+    QStringList& lines;
+    qsizetype count;
+    QStringView at(qsizetype i) const { return i >= 0 && i < count ? QStringView(lines[i]) : QStringView(); }
+};
+
+struct AnalysisRun {
+    // Field separator for SplitLine.
+    QChar Separator = u' ';
+    // Index (0-based) of the next line to read; after a header reader, the
+    // first data line.
+    int CurrentLine = 0;
+    // The current row's date (day/month/year) and time (hours:minutes:
+    // seconds) texts, carried from row to row.
+    QString DateText;
+    QString TimeText;
+    // Date and time of the first row, in days since 30 December 1899.
+    double TimeOrigin = 0.0;
+};
+
+}  // namespace eph

@@ -1,0 +1,89 @@
+#include "decode/field_splitter.h"
+
+#include "model/conversion_error.h"
+
+namespace eph {
+
+QStringView FieldList::operator[](qsizetype i) const
+{
+    const Field& f = m_fields[static_cast<size_t>(i)];
+    return f.unescaped ? QStringView(m_scratch).sliced(f.start, f.length) : m_line.sliced(f.start, f.length);
+}
+
+QStringView FieldList::at(qsizetype i) const
+{
+    if (i < 0 || i >= count()) throw ConversionError(ListIndexMessage(i));
+    return (*this)[i];
+}
+
+QStringList FieldList::ToStringList() const
+{
+    QStringList out;
+    out.reserve(count());
+    for (qsizetype i = 0; i < count(); ++i)
+        out.append((*this)[i].toString());
+    return out;
+}
+
+void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit)
+{
+    // Whatever follows a NUL is not part of the line.
+    const qsizetype nul = line.indexOf(QChar(0));
+    if (nul >= 0) line = line.first(nul);
+
+    list.m_line = line;
+    list.m_fields.clear();
+    list.m_scratch.resize(0);  // keeps its storage for the next row
+    const qsizetype n = line.size();
+    const char16_t sep = separator.unicode();
+    const char16_t* s = line.utf16();
+    auto isBlank = [](char16_t c) { return c >= 1 && c <= 32; };
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(s[i]))
+            ++i;
+    };
+
+    skipBlanks();
+    while (i < n && (limit < 0 || list.count() < limit)) {
+        if (s[i] == u'"') {
+            const qsizetype start = ++i;
+            bool doubled = false;
+            while (i < n) {
+                if (s[i] == u'"') {
+                    if (i + 1 < n && s[i + 1] == u'"') {
+                        doubled = true;
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            if (doubled) {
+                const qsizetype at = list.m_scratch.size();
+                for (qsizetype j = start; j < i; ++j) {
+                    list.m_scratch.append(QChar(s[j]));
+                    if (s[j] == u'"') ++j;  // inside the quotes every quote is doubled
+                }
+                list.m_fields.push_back({at, list.m_scratch.size() - at, true});
+            } else {
+                list.m_fields.push_back({start, i - start, false});
+            }
+            if (i < n) ++i;  // the closing quote
+        } else {
+            const qsizetype start = i;
+            while (i < n && !isBlank(s[i]) && s[i] != sep)
+                ++i;
+            list.m_fields.push_back({start, i - start, false});
+        }
+        skipBlanks();
+        if (i < n && s[i] == sep) {
+            if (i == n - 1) list.m_fields.push_back({i + 1, 0, false});
+            ++i;
+            skipBlanks();
+        }
+    }
+}
+
+}  // namespace eph

@@ -1,0 +1,52 @@
+#pragma once
+// The field splitter that every reader cuts its lines with.
+
+#include "model/acquisition.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace eph {
+
+// The fields of one line, as views. The line must outlive the list; a
+// quoted field with doubled quotes is kept unescaped in the list itself.
+// One list is reused for every row, so splitting allocates nothing once it
+// has grown to the table's width.
+class FieldList {
+public:
+    qsizetype count() const { return static_cast<qsizetype>(m_fields.size()); }
+    QStringView operator[](qsizetype i) const;
+    // Field i, or the list error "Index de liste hors limites (i)".
+    QStringView at(qsizetype i) const;
+    QStringList ToStringList() const;
+
+private:
+    friend void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit);
+    struct Field {
+        qsizetype start;
+        qsizetype length;
+        bool unescaped;  // in m_scratch rather than in the line
+    };
+    QStringView m_line;
+    std::vector<Field> m_fields;
+    QString m_scratch;
+};
+
+// Replaces the list's content with the fields of the line. Blanks (codes 1
+// to 32) end a field just as the separator does; a field may be quoted,
+// with doubled quotes inside; a separator ending the line gives one more,
+// empty field. A NUL character ends the line.
+// With a limit, splitting stops once that many fields are found: the readers
+// use no field past the table's width, and a line of a million fields must
+// not cost a million entries.
+void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit = -1);
+
+// Enough fields for every reader of a table: one more than a header keeps,
+// so that "more than the table holds" is still seen.
+inline constexpr qsizetype kFieldLimit = kHeaderChannels + 1;
+
+}  // namespace eph

@@ -1,0 +1,204 @@
+#include "decode/header_readers.h"
+
+#include "decode/field_splitter.h"
+#include "model/conversion_error.h"
+#include "model/parsers.h"
+#include "model/text_helpers.h"
+
+namespace eph {
+
+namespace {
+
+int HeaderWidth(qsizetype fields) { return static_cast<int>(std::min<qsizetype>(fields, kHeaderChannels)); }
+
+// "Nom (unité)": the unit is what stands between the first "(" and the
+// first ")", the name what stands before the "(".
+void SplitUnit(QStringView heading, Tvoie& v, bool trimName)
+{
+    const qsizetype open = heading.indexOf(u'(');
+    const qsizetype close = heading.indexOf(u')');
+    if (open < 0 || close < 0) {
+        v.Nom = (trimName ? Trim(heading) : heading).toString();
+        return;
+    }
+    v.Unite = close > open ? heading.sliced(open + 1, close - open - 1).toString() : QString();
+    const QStringView name = heading.first(open);
+    v.Nom = (trimName ? Trim(name) : name).toString();
+}
+
+// "Corps : Mars" gives Mars: the field after the first field, among all
+// but the last, that holds a colon.
+void ReadBodyName(QStringView line, QChar separator, QString& commentaire)
+{
+    FieldList fields;
+    SplitLine(line, separator, fields);
+    for (qsizetype j = 0; j + 1 < fields.count(); ++j) {
+        if (fields[j].contains(u':')) {
+            commentaire = fields[j + 1].toString();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Tab table, names line:  Date<TAB>RA<TAB>DEC<TAB>Mv
+void ReadNamesLine(Analysis& a, qsizetype k)
+{
+    a.acq.ClearChannels();
+    FieldList fields;
+    SplitLine(a.pane.at(k), a.run.Separator, fields, kFieldLimit);
+    a.acq.NbreVoies = HeaderWidth(fields.count());
+    for (int j = 0; j < a.acq.NbreVoies; ++j)
+        a.acq.Voie(j).Nom = fields[j].toString();
+}
+
+// Tab table, units line:  <TAB>h<TAB>deg<TAB>mag  (the empty date unit is
+// swallowed by the splitter, hence the "undefined" put in front).
+void ReadUnitsLine(Analysis& a, qsizetype k)
+{
+    QString line = a.pane.at(k).toString();
+    FieldList fields;
+    SplitLine(line, a.run.Separator, fields, kFieldLimit);
+    if (fields.count() < a.acq.NbreVoies) {
+        line = QStringLiteral("undefined") + a.run.Separator + line;
+        SplitLine(line, a.run.Separator, fields, kFieldLimit);
+    }
+    for (int j = 0; j < a.acq.NbreVoies; ++j)
+        a.acq.Voie(j).Unite = fields.at(j).toString();
+}
+
+// Semicolon or comma table:  Date;RA(h);DEC(deg);Distance(au);Mv
+bool ReadCsvHeader(Analysis& a, QChar separator)
+{
+    a.run.Separator = separator;
+    a.run.CurrentLine = 1;
+    a.acq.ClearChannels();
+    a.acq.NbreVoies = 0;
+    FieldList fields;
+    SplitLine(a.pane.at(0), a.run.Separator, fields, kFieldLimit);
+    a.acq.NbreVoies = HeaderWidth(fields.count());
+    for (int j = 0; j < a.acq.NbreVoies; ++j)
+        SplitUnit(fields[j], a.acq.Voie(j), false);
+    return true;
+}
+
+}  // namespace
+
+// Tab table: a names line, then a units line.
+bool ReadTabHeader(Analysis& a)
+{
+    a.run.Separator = u'\t';
+    ReadNamesLine(a, 0);
+    ReadUnitsLine(a, 1);
+    a.run.CurrentLine = 2;
+    return true;
+}
+
+bool ReadSemicolonHeader(Analysis& a) { return ReadCsvHeader(a, u';'); }
+bool ReadCommaHeader(Analysis& a) { return ReadCsvHeader(a, u','); }
+
+bool IsImccePage(const PaneLines& pane)
+{
+    for (qsizetype i = 0; i < pane.count; ++i) {
+        const QStringView line = pane.at(i);
+        if (line.contains(u"Formulaire") || line.contains(u"Logo IMCCE")) return true;
+    }
+    return false;
+}
+
+// Copied result page: page furniture, then
+//   DOCUMENTATION
+//   Corps : Mars
+//   Coordonnées : géocentriques, équatoriales
+//   Date<TAB>RA<TAB>DEC<TAB>Distance
+//   <TAB>h:m:s<TAB>d:m:s<TAB>au
+//   2024-12-25T00:00:00.000<TAB>7:58:03.12<TAB>+24°31'05.6"<TAB>0.6489
+bool ReadImccePageHeader(Analysis& a)
+{
+    a.run.CurrentLine = 0;
+    a.run.Separator = u'\t';
+    a.acq.Commentaire.clear();
+    bool documentation = false;
+    bool found = false;
+    while (!found && a.run.CurrentLine < a.pane.count) {
+        const QStringView line = a.pane.at(a.run.CurrentLine);
+        const QString U = UpperCase(line);
+        if (U.contains(u"DOCUMENTATION")) {
+            documentation = true;
+        } else if (documentation) {
+            if (U.contains(u"CORPS")) ReadBodyName(line, u'\t', a.acq.Commentaire);
+            if (U.contains(u"COORDONN")) {
+                a.acq.HelioCentrique = U.contains(u"LIOCENTRE");
+                a.acq.Commentaire.append(u" : ").append(line);
+            }
+            if (U.contains(u"DATE")) {
+                ReadNamesLine(a, a.run.CurrentLine);
+                ++a.run.CurrentLine;
+                ReadUnitsLine(a, a.run.CurrentLine);
+                found = true;
+            }
+        }
+        ++a.run.CurrentLine;
+    }
+    return found;
+}
+
+namespace {
+// "12: Distance (au)" -> channel 11. Numbers outside the table are refused
+// before anything is written.
+void ReadColumnDefinition(Analysis& a, QStringView line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    const qint32 n = StrToInt(line.first(std::max<qsizetype>(colon, 0)));
+    if (n < 1 || n > kHeaderChannels)
+        throw ConversionError(QStringLiteral("Colonne %1 hors limites : un fichier d'éphémérides compte "
+                                             "au plus %2 colonnes, numérotées de 1 à %2.")
+                                  .arg(n)
+                                  .arg(kHeaderChannels));
+    a.acq.NbreVoies = n;
+    Tvoie& v = a.acq.Voie(n - 1);
+    const QStringView heading = line.size() > 3 ? line.sliced(3) : QStringView();
+    v.Unite.clear();
+    SplitUnit(heading, v, true);
+}
+}  // namespace
+
+// IMCCE text file:
+//   Corps : Jupiter
+//   Type de coordonnées : écliptiques, centre : héliocentre
+//   Colonnes :
+//   1: Date (UTC)
+//   2: Long (deg)
+//   $$
+//   2024-01-01T00:00:00.000 45.123456 ...
+bool ReadImcceTextHeader(Analysis& a)
+{
+    a.run.Separator = u' ';
+    a.acq.ClearChannels();
+    a.run.CurrentLine = 0;
+    a.acq.Commentaire.clear();
+    bool found = false;
+    while (!found && a.run.CurrentLine < a.pane.count) {
+        const QStringView line = a.pane.at(a.run.CurrentLine);
+        if (line.contains(u"Options") || line.contains(u"Colonnes")) {
+            // ignored
+        } else if (line.contains(u"$$")) {
+            found = true;
+        } else if (line.contains(u"Corps")) {
+            ReadBodyName(line, a.run.Separator, a.acq.Commentaire);
+        } else if (line.contains(u"coordonn")) {
+            a.acq.HelioCentrique = line.contains(u"liocentre");
+            a.acq.Commentaire.append(u" : ").append(line);
+        } else if (line.size() > 1 && line[0] >= u'0' && line[0] <= u'9') {
+            ReadColumnDefinition(a, line);
+        }
+        ++a.run.CurrentLine;
+    }
+    if (!found) a.report.messages << QStringLiteral("Impossible de décoder");
+    return found;
+}
+
+}  // namespace eph

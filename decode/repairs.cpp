@@ -1,0 +1,80 @@
+#include "decode/repairs.h"
+
+#include <algorithm>
+
+namespace eph {
+
+QString StripNulChars(QStringView text)
+{
+    QString out = text.toString();
+    out.remove(QChar(0));
+    return out;
+}
+
+namespace {
+struct Repair {
+    const char16_t* sequence;
+    const char16_t* replacement;
+};
+// UTF-8 forms of è, é, the en dash, É, °, the prime and the double prime as
+// they read when their bytes were taken as Windows-1252; tried in this order.
+const Repair kRepairs[] = {
+    {u"\u00C3\u00A8", u"\u00E8"},
+    {u"\u00C3\u00A9", u"\u00E9"},
+    {u"\u00E2\u20AC\u201C", u"-"},
+    {u"\u00C3\u2030", u"\u00C9"},
+    {u"\u00C2\u00B0", u"\u00B0"},
+    {u"\u00E2\u20AC\u00B2", u"'"},
+    {u"\u00E2\u20AC\u00B3", u"\""},
+};
+
+bool MayNeedRepair(const QString& line)
+{
+    // Every sequence starts with one of these three; most lines hold none.
+    return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x00C2 && (u == 0x00C3 || u == 0x00E2 || u == 0x00C2);
+    });
+}
+}  // namespace
+
+// Repeating passes that each mend the first occurrence of every sequence
+// would take one pass per occurrence: quadratic on a long pasted line. No
+// sequence ends with the start of another, and no replacement starts one,
+// so the mending always ends in the same text whatever the order; it is
+// reached in one sweep by checking the end of the text written so far after
+// each character (a mended degree sign can complete a new sequence with the
+// character before it, hence the loop).
+QString RepairLine(QStringView line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (QChar c : line) {
+        out.append(c);
+        for (bool mended = true; mended;) {
+            mended = false;
+            for (const Repair& r : kRepairs) {
+                const QStringView seq(r.sequence);
+                if (!out.endsWith(seq)) continue;
+                out.chop(seq.size());
+                out.append(QStringView(r.replacement));
+                mended = true;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void RepairAccents(QStringList& lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Read-only until a line needs mending, so that a list shared with
+        // the caller is not copied for nothing.
+        if (!MayNeedRepair(lines.at(i))) continue;
+        QString repaired = RepairLine(lines.at(i));
+        if (repaired != lines.at(i)) lines[i] = std::move(repaired);
+    }
+}
+
+}  // namespace eph

@@ -1,0 +1,88 @@
+#include "decode/value_converters.h"
+
+#include "model/parsers.h"
+#include "model/real_format.h"
+
+namespace eph {
+
+// --- Angles ----------------------------------------------------------------
+
+QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs)
+{
+    const bool negative = degrees.startsWith(u'-');
+    if (negative) degrees = degrees.sliced(1);
+    // Left to right, so that the first bad text is the one reported.
+    long double value = StrToInt(degrees);
+    value += StrToInt(minutes) / 60.0L;
+    value += StrToFloatLocal(seconds, rs) / 3600.0L;
+    if (negative) value = -value;
+    return FloatToStrF(value, rs);
+}
+
+QString ConvertAngle(QStringView text, const RegionalSettings& rs)
+{
+    if (!text.contains(u'°') && !text.contains(u'\'')) return text.toString();
+    // Any character other than a sign, a point or a digit empties the
+    // buffer, so the buffer is always the run of such characters just
+    // before the current one: a view of the text, never a copy.
+    QStringView degrees = u"0", minutes = u"0", seconds = u"0";
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'+' || u == u'-' || u == u'.' || (u >= u'0' && u <= u'9')) continue;
+        const QStringView buffer = text.sliced(start, i - start);
+        if (u == u'°') degrees = buffer;
+        else if (u == u'\'') minutes = buffer;
+        else if (u == u'"') seconds = buffer;
+        start = i + 1;
+    }
+    return DegMinSecToStr(degrees, minutes, seconds, rs);
+}
+
+// --- Times and dates -----------------------------------------------------
+
+QString NormaliseTime(QStringView text)
+{
+    QString t;
+    NormaliseTimeInto(text, t);
+    return t;
+}
+
+void NormaliseTimeInto(QStringView text, QString& t)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    t.resize(0);  // keeps the storage of the previous row
+    t.append(dot >= 0 ? text.first(dot) : text);
+    for (qsizetype blank = t.indexOf(u' '); blank >= 0; blank = t.indexOf(u' ', blank)) {
+        t[blank] = u':';
+        if (blank + 1 < t.size() && t[blank + 1] == u' ') t[blank + 1] = u'0';
+    }
+    if (t.count(u':') <= 1) t.prepend(QStringLiteral("0:"));
+}
+
+void SplitDateTime(QStringView token, AnalysisRun& run)
+{
+    const qsizetype tpos = token.indexOf(u'T');
+    if (tpos < 0) return;
+    QStringView time = token.sliced(tpos + 1);
+    const qsizetype dot = time.indexOf(u'.');
+    if (dot >= 0) time = time.first(dot);
+    QStringView date = token.first(tpos);
+    // Both texts keep their storage from row to row.
+    run.DateText.resize(0);
+    run.TimeText.resize(0);
+    run.TimeText.append(time);
+    const qsizetype dash = date.indexOf(u'-');
+    if (dash >= 0) {
+        const QStringView year = date.first(dash);
+        date = date.sliced(dash + 1);
+        const qsizetype dash2 = date.indexOf(u'-');
+        if (dash2 >= 0) {
+            run.DateText.append(date.sliced(dash2 + 1)).append(u'/').append(date.first(dash2)).append(u'/').append(year);
+            return;
+        }
+    }
+    run.DateText.append(date);
+}
+
+}  // namespace eph

@@ -1,0 +1,32 @@
+#pragma once
+// The converters of the row reader: sexagesimal angles to decimal degrees,
+// times written with blanks to hours:minutes:seconds, and ISO date-times
+// cut into the run's date and time texts.
+
+#include "decode/analysis_run.h"
+#include "model/regional_settings.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace eph {
+
+// degrees + minutes/60 + seconds/3600 in extended precision, the sign taken
+// from the degrees text, written with 12 decimals.
+QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs);
+
+// A sexagesimal angle (markers °, ' and ") turned into decimal degrees; a
+// text without ° or ' comes back unchanged.
+QString ConvertAngle(QStringView text, const RegionalSettings& rs);
+
+// Times written with blanks or with fewer than three parts, turned into
+// hours:minutes:seconds without fraction.
+QString NormaliseTime(QStringView text);
+// The same, written into `out`, whose storage is reused.
+void NormaliseTimeInto(QStringView text, QString& out);
+
+// Splits an ISO token year-month-dayThh:mm:ss.fff into the run's DateText
+// (day/month/year) and TimeText; a token without "T" changes neither.
+void SplitDateTime(QStringView token, AnalysisRun& run);
+
+}  // namespace eph

@@ -1,0 +1,28 @@
+#pragma once
+// The one error that ends a command: a text that does not convert, or an
+// index that a text gave and that lies outside a list or the table. It
+// carries the French message shown to the user, which other programs and
+// the tests rely on word for word.
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace eph {
+
+class ConversionError : public std::exception {
+public:
+    explicit ConversionError(QString message);
+    const QString& Message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// "Index de liste hors limites (i)".
+QString ListIndexMessage(qsizetype index);
+
+}  // namespace eph

@@ -1,0 +1,360 @@
+#include "model/parsers.h"
+
+#include "model/conversion_error.h"
+#include "model/powers_of_ten.h"
+#include "model/text_helpers.h"
+
+#include <QDate>
+#include <QVarLengthArray>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace eph {
+
+namespace {
+
+[[noreturn]] void Fail(const char16_t* pattern, QStringView text)
+{
+    throw ConversionError(QString::fromUtf16(pattern).arg(text));
+}
+
+[[noreturn]] void FailInteger(QStringView text) { Fail(u"'%1' n'est pas une valeur entière correcte", text); }
+[[noreturn]] void FailFloat(QStringView text) { Fail(u"'%1' n'est pas une valeur en virgule flottante correcte", text); }
+[[noreturn]] void FailDate(QStringView text) { Fail(u"'%1' n'est pas une date correcte", text); }
+[[noreturn]] void FailTime(QStringView text) { Fail(u"'%1' n'est pas une heure correcte", text); }
+
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int HexValue(QChar c)
+{
+    if (IsDigit(c)) return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+// A small cursor over a text, for the hand-written scanners below.
+struct Scanner {
+    QStringView s;
+    qsizetype i = 0;
+
+    bool AtEnd() const { return i >= s.size(); }
+    QChar Peek() const { return AtEnd() ? QChar() : s[i]; }
+    void SkipSpaces()
+    {
+        while (!AtEnd() && s[i] == u' ')
+            ++i;
+    }
+    bool Take(QChar c)
+    {
+        if (AtEnd() || s[i] != c) return false;
+        ++i;
+        return true;
+    }
+    // Reads a run of decimal digits; false when there is none. Long runs
+    // saturate: the callers reject such values anyway.
+    bool Number(int& value, int* digitCount = nullptr)
+    {
+        const qsizetype start = i;
+        long long v = 0;
+        while (!AtEnd() && IsDigit(s[i])) {
+            if (v < 100000000) v = v * 10 + (s[i].unicode() - u'0');
+            ++i;
+        }
+        if (i == start) return false;
+        value = static_cast<int>(v);
+        if (digitCount) *digitCount = static_cast<int>(i - start);
+        return true;
+    }
+    bool TakeWord(QStringView word)
+    {
+        if (word.isEmpty() || s.size() - i < word.size() || s[i].isDigit()) return false;
+        if (s.sliced(i, word.size()).compare(word, Qt::CaseInsensitive) != 0) return false;
+        i += word.size();
+        return true;
+    }
+};
+
+// its point: 123.4 gives 3, 0.05 gives -1.
+long long DecimalMagnitude(const std::string& ascii)
+{
+    const std::string_view all(ascii);
+    const std::string_view m = all.substr(0, all.find('e'));
+    const size_t point = m.find('.');
+    const size_t intEnd = point == std::string_view::npos ? m.size() : point;
+    const size_t first = m.find_first_of("123456789");
+    if (first == std::string_view::npos) return LLONG_MIN / 2;
+    if (first < intEnd) return static_cast<long long>(intEnd - first);
+    return -static_cast<long long>(first - point - 1);
+}
+
+}  // namespace
+
+// --- Integers ------------------------------------------------------------
+
+qint32 StrToInt(QStringView text)
+{
+    Scanner sc{text};
+    sc.SkipSpaces();
+    bool negative = false;
+    if (sc.Take(u'-'))
+        negative = true;
+    else
+        sc.Take(u'+');
+    bool hex = false;
+    if (sc.Take(u'$') || sc.Take(u'x') || sc.Take(u'X')) {
+        hex = true;
+    } else if (sc.Peek() == u'0' && sc.i + 1 < text.size() && (text[sc.i + 1] == u'x' || text[sc.i + 1] == u'X')) {
+        sc.i += 2;
+        hex = true;
+    }
+    const qsizetype start = sc.i;
+    unsigned long long v = 0;
+    for (; !sc.AtEnd(); ++sc.i) {
+        const int digit = hex ? HexValue(sc.s[sc.i]) : (IsDigit(sc.s[sc.i]) ? sc.s[sc.i].unicode() - u'0' : -1);
+        if (digit < 0) FailInteger(text);
+        v = v * (hex ? 16u : 10u) + static_cast<unsigned>(digit);
+        if (v > 0xFFFFFFFFull) FailInteger(text);
+    }
+    if (sc.i == start) FailInteger(text);
+    if (hex) {
+        // Hexadecimal texts name the 32 bits themselves: $FFFFFFFF is -1.
+        const auto bits = static_cast<qint32>(static_cast<quint32>(v));
+        return negative ? static_cast<qint32>(0u - static_cast<quint32>(bits)) : bits;
+    }
+    if (negative ? v > 2147483648ull : v > 2147483647ull) FailInteger(text);
+    return negative ? static_cast<qint32>(-static_cast<long long>(v)) : static_cast<qint32>(v);
+}
+
+// --- Reals ---------------------------------------------------------------
+
+long double StrToFloat(QStringView text, const RegionalSettings& rs)
+{
+    const QStringView t = Trim(text);
+    // Copies the accepted characters as ASCII with "." for the separator,
+    // checking the grammar on the way: sign, digits, separator, digits,
+    // then E, sign, digits.
+    thread_local std::string ascii;
+    ascii.clear();
+    qsizetype i = 0;
+    const qsizetype len = t.size();
+    auto digits = [&](int* count, long long* leadingValue) {
+        int c = 0;
+        while (i < len && IsDigit(t[i])) {
+            ascii.push_back(static_cast<char>(t[i].unicode()));
+            if (leadingValue && *leadingValue < 100000000) *leadingValue = *leadingValue * 10 + (t[i].unicode() - u'0');
+            ++i;
+            ++c;
+        }
+        if (count) *count = c;
+        return c;
+    };
+    bool negative = false;
+    if (i < len && (t[i] == u'+' || t[i] == u'-')) {
+        negative = t[i] == u'-';
+        if (negative) ascii.push_back('-');
+        ++i;
+    }
+    int intDigits = 0, fracDigits = 0;
+    digits(&intDigits, nullptr);
+    if (i < len && t[i] == rs.decimalSeparator) {
+        ascii.push_back('.');
+        ++i;
+        digits(&fracDigits, nullptr);
+    }
+    if (intDigits + fracDigits == 0) FailFloat(text);
+    long long exponent = 0;
+    bool exponentNegative = false;
+    const bool sawExponent = i < len && (t[i] == u'e' || t[i] == u'E');
+    if (sawExponent) {
+        ascii.push_back('e');
+        ++i;
+        if (i < len && (t[i] == u'+' || t[i] == u'-')) {
+            exponentNegative = t[i] == u'-';
+            if (exponentNegative) ascii.push_back('-');
+            ++i;
+        }
+        int expDigits = 0;
+        digits(&expDigits, &exponent);
+        if (expDigits == 0) FailFloat(text);
+    }
+    if (i != len) FailFloat(text);
+
+    // Short plain decimals, the usual case, need no library call: the
+    // digits make an exact integer and one division by an exact power of
+    // ten rounds once, as a correct conversion does.
+    if (!sawExponent && intDigits + fracDigits <= 19) {
+        std::uint64_t mantissa = 0;
+        for (char c : ascii)
+            if (c >= '0' && c <= '9') mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        const long double magnitude = static_cast<long double>(mantissa) / static_cast<long double>(kPow10[fracDigits]);
+        return negative ? -magnitude : magnitude;
+    }
+
+    long double value = 0;
+    const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (r.ec == std::errc::result_out_of_range) {
+        // from_chars says "out of range" both for overflow and for a value
+        // too small to hold; the latter reads as zero.
+        if (DecimalMagnitude(ascii) + (exponentNegative ? -exponent : exponent) <= 0)
+            return negative ? -0.0L : 0.0L;
+        FailFloat(text);
+    }
+    if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) FailFloat(text);
+    return value;
+}
+
+long double StrToFloatLocal(QStringView text, const RegionalSettings& rs)
+{
+    const QChar from = rs.decimalSeparator == u'.' ? QChar(u',') : QChar(u'.');
+    const QChar to = rs.decimalSeparator == u'.' ? QChar(u'.') : rs.decimalSeparator;
+    const qsizetype at = text.indexOf(from);
+    if (at < 0) return StrToFloat(text, rs);
+    QVarLengthArray<QChar, 64> copy(text.begin(), text.end());
+    copy[at] = to;
+    return StrToFloat(QStringView(copy.data(), copy.size()), rs);
+}
+
+// --- Dates and times -----------------------------------------------------
+
+namespace {
+constexpr qint64 kJulianDayOfDayZero = 2415019;  // 30 December 1899
+
+int CompleteYear(int year, int digitCount, const RegionalSettings& rs)
+{
+    if (digitCount > 2 || rs.twoDigitYearWindow <= 0) return year;
+    const int windowStart = rs.currentYear - rs.twoDigitYearWindow;
+    year += windowStart / 100 * 100;
+    if (year < windowStart) year += 100;
+    return year;
+}
+}  // namespace
+
+double StrToDate(QStringView text, const RegionalSettings& rs)
+{
+    return StrToDate(text, rs.shortDateOrder, rs.dateSeparator, rs);
+}
+
+double StrToDate(QStringView text, DateOrder order, QChar separator, const RegionalSettings& rs)
+{
+    Scanner sc{text};
+    int numbers[3] = {0, 0, 0};
+    int digitCounts[3] = {0, 0, 0};
+    int count = 0;
+    sc.SkipSpaces();
+    if (!sc.Number(numbers[0], &digitCounts[0])) FailDate(text);
+    count = 1;
+    while (count < 3) {
+        sc.SkipSpaces();
+        if (!sc.Take(separator)) break;
+        sc.SkipSpaces();
+        if (!sc.Number(numbers[count], &digitCounts[count])) break;  // a trailing separator
+        ++count;
+    }
+    sc.SkipSpaces();
+    if (count == 3) {
+        sc.Take(separator);
+        sc.SkipSpaces();
+    }
+    if (count < 2 || !sc.AtEnd()) FailDate(text);
+
+    int day = 0, month = 0, year = rs.currentYear;
+    if (count == 2) {
+        if (order == DateOrder::DMY) {
+            day = numbers[0];
+            month = numbers[1];
+        } else {
+            month = numbers[0];
+            day = numbers[1];
+        }
+    } else {
+        int yearIndex = 2;
+        switch (order) {
+        case DateOrder::DMY: day = numbers[0]; month = numbers[1]; yearIndex = 2; break;
+        case DateOrder::MDY: month = numbers[0]; day = numbers[1]; yearIndex = 2; break;
+        case DateOrder::YMD: yearIndex = 0; month = numbers[1]; day = numbers[2]; break;
+        }
+        year = CompleteYear(numbers[yearIndex], digitCounts[yearIndex], rs);
+    }
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) FailDate(text);
+    const QDate date(year, month, day);
+    if (!date.isValid()) FailDate(text);
+    return static_cast<double>(date.toJulianDay() - kJulianDayOfDayZero);
+}
+
+double StrToTime(QStringView text, const RegionalSettings& rs) { return StrToTime(text, rs.timeSeparator, rs); }
+
+double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
+{
+    Scanner sc{text};
+    // 0: no marker, 1: AM, 2: PM
+    auto marker = [&]() -> int {
+        if (sc.TakeWord(rs.timeAmText) || sc.TakeWord(u"AM")) return 1;
+        if (sc.TakeWord(rs.timePmText) || sc.TakeWord(u"PM")) return 2;
+        return 0;
+    };
+    sc.SkipSpaces();
+    int ampm = marker();
+    sc.SkipSpaces();
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (!sc.Number(hour)) FailTime(text);
+    sc.SkipSpaces();
+    if (sc.Take(separator)) {
+        sc.SkipSpaces();
+        if (!sc.Number(minute)) FailTime(text);
+        sc.SkipSpaces();
+        if (sc.Take(separator)) {
+            sc.SkipSpaces();
+            if (!sc.Number(second)) FailTime(text);
+            sc.SkipSpaces();
+            if (sc.Take(rs.decimalSeparator)) {
+                if (!sc.Number(msec)) FailTime(text);
+                sc.SkipSpaces();
+            }
+        }
+    }
+    if (ampm == 0) {
+        ampm = marker();
+        sc.SkipSpaces();
+    }
+    if (!sc.AtEnd()) FailTime(text);
+    if (ampm != 0) {
+        if (hour < 1 || hour > 12) FailTime(text);
+        if (hour == 12) hour = 0;
+        if (ampm == 2) hour += 12;
+    }
+    if (hour >= 24 || minute >= 60 || second >= 60 || msec >= 1000) FailTime(text);
+    const qint64 total = ((qint64(hour) * 60 + minute) * 60 + second) * 1000 + msec;
+    return static_cast<double>(total) / 86400000.0;
+}
+
+QString FormatDateTime(double date, const RegionalSettings& rs)
+{
+    const QDate d = QDate::fromJulianDay(kJulianDayOfDayZero + static_cast<qint64>(std::floor(date)));
+    const QString& month = rs.shortMonthNames[static_cast<size_t>(d.month() - 1)];
+    if (d.year() < 0 || d.year() > 9999)
+        return QStringLiteral("%1 %2 %3").arg(d.day(), 2, 10, QChar(u'0')).arg(month).arg(d.year(), 4, 10, QChar(u'0'));
+    // Built in place: this runs once per row of a table.
+    QString out(8 + month.size(), Qt::Uninitialized);
+    QChar* c = out.data();
+    auto digit = [](int v) { return QChar(u'0' + v % 10); };
+    *c++ = digit(d.day() / 10);
+    *c++ = digit(d.day());
+    *c++ = u' ';
+    for (QChar m : month)
+        *c++ = m;
+    *c++ = u' ';
+    *c++ = digit(d.year() / 1000);
+    *c++ = digit(d.year() / 100);
+    *c++ = digit(d.year() / 10);
+    *c++ = digit(d.year());
+    return out;
+}
+
+}  // namespace eph

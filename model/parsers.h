@@ -1,0 +1,38 @@
+#pragma once
+// Integers, reals, dates and times read from texts under the user's
+// regional settings, and the one date text written back. A text that does
+// not convert raises ConversionError with the French message of its kind
+// ("'x' n'est pas une date correcte"...).
+
+#include "model/regional_settings.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace eph {
+
+// Decimal, or hexadecimal after "$", "x" or "0x"; nothing may follow.
+qint32 StrToInt(QStringView text);
+
+// Real numbers are read into the extended type, as the original run-time
+// library reads them; the decimal separator is the user's.
+long double StrToFloat(QStringView text, const RegionalSettings& rs);
+
+// Reads a real written with either decimal mark: the first "." (or ",")
+// is taken for the user's separator.
+long double StrToFloatLocal(QStringView text, const RegionalSettings& rs);
+
+// Dates as days since 30 December 1899. The first form follows the user's
+// short date order and separator; the second takes them as parameters (the
+// decoder always builds day/month/year texts with "/").
+double StrToDate(QStringView text, const RegionalSettings& rs);
+double StrToDate(QStringView text, DateOrder order, QChar separator, const RegionalSettings& rs);
+
+// Times as fractions of a day; the separator is the user's or a parameter.
+double StrToTime(QStringView text, const RegionalSettings& rs);
+double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs);
+
+// The date written "dd mmm yyyy" with the user's abbreviated month name.
+QString FormatDateTime(double date, const RegionalSettings& rs);
+
+}  // namespace eph

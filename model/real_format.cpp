@@ -1,0 +1,282 @@
+#include "model/real_format.h"
+
+#include "model/powers_of_ten.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace eph {
+
+namespace {
+
+// --- Exact decimal digits of a binary real -------------------------------
+
+// value = 0.d1 d2 d3 ... x 10^n; no digits means zero.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int n = 0;
+    bool IsZero() const { return digits.empty(); }
+};
+
+template <class T>
+constexpr int kExactPrecision = std::is_same_v<T, double> ? 800 : 12000;
+
+// Scientific digits of v with `precision` digits after the first one.
+template <class T>
+void ScientificDigits(T v, int precision, std::vector<char>& buf, std::string& digits, int& exponent)
+{
+    buf.resize(static_cast<size_t>(precision) + 32);
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, precision);
+    const char* p = buf.data();
+    if (*p == '-') ++p;
+    digits.clear();
+    while (p < r.ptr && *p != 'e') {
+        if (*p != '.') digits.push_back(*p);
+        ++p;
+    }
+    exponent = 0;
+    if (p < r.ptr) std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+}
+
+// Rounds v, halves away from zero, to keepFor(n0) significant digits, where
+// n0 is the decimal position of v before rounding. The digits come from
+// to_chars with 41 significant digits, at least 26 beyond the rounding
+// place (15 digits at most); only when those read as an exact half can
+// the guard rounding have hidden which side of the half v lies on, and the
+// exact expansion is asked for then.
+template <class T, class KeepFor>
+Decimal RoundHalfAway(T v, KeepFor keepFor)
+{
+    Decimal d;
+    if (v == 0) return d;
+    d.negative = std::signbit(v);
+    constexpr int kGuard = 40;
+    thread_local std::vector<char> buf;
+    std::string digits;
+    int exponent = 0;
+    ScientificDigits(v, kGuard, buf, digits, exponent);
+    const int n0 = exponent + 1;
+    const int keep = keepFor(n0);
+    if (keep < 0) return Decimal{};
+    const size_t k = static_cast<size_t>(std::min(keep, kGuard));
+
+    bool up = digits[k] >= '5';
+    if (digits[k] == '5' && digits.find_first_not_of('0', k + 1) == std::string::npos) {
+        std::string exact;
+        int exactExponent = 0;
+        ScientificDigits(v, kExactPrecision<T>, buf, exact, exactExponent);
+        // The exact expansion is at least as long as the guarded one; a tail
+        // that starts with 5 is a half or more, anything else is less.
+        up = exact[k] >= '5';
+    }
+    digits.resize(k);
+    d.n = n0;
+    if (up) {
+        size_t j = k;
+        while (j > 0 && digits[j - 1] == '9') {
+            digits[j - 1] = '0';
+            --j;
+        }
+        if (j == 0) {
+            // every kept digit was a 9: the value rounds up to a power of ten
+            digits.assign(1, '1');
+            ++d.n;
+        } else {
+            ++digits[j - 1];
+        }
+    }
+    const size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos) return Decimal{};
+    digits.resize(last + 1);
+    d.digits = std::move(digits);
+    return d;
+}
+
+// The characters of a number text, gathered before a single allocation.
+// Number texts are short: at most 15 digits, a sign, a separator, a few
+// zeros and an exponent.
+class NumberText {
+public:
+    void Put(QChar c)
+    {
+        if (m_len < kCapacity) m_buf[m_len++] = c;
+    }
+    void PutZeros(int count)
+    {
+        for (; count > 0; --count)
+            Put(u'0');
+    }
+    // digits[from..to), with zeros where the digits run out
+    void PutDigits(const std::string& digits, size_t from, size_t to)
+    {
+        for (size_t j = from; j < to; ++j)
+            Put(QChar(j < digits.size() ? digits[j] : '0'));
+    }
+    QString Text() const { return QString(m_buf, m_len); }
+
+private:
+    static constexpr int kCapacity = 64;
+    QChar m_buf[kCapacity];
+    int m_len = 0;
+};
+
+// General format: plain for -3 <= n <= precision, exponent form otherwise.
+QString GeneralFormat(const Decimal& d, int precision, QChar sep)
+{
+    if (d.IsZero()) return QStringLiteral("0");
+    NumberText out;
+    if (d.negative) out.Put(u'-');
+    const auto len = d.digits.size();
+    if (d.n >= -3 && d.n <= precision) {
+        if (d.n > 0) {
+            const auto n = static_cast<size_t>(d.n);
+            out.PutDigits(d.digits, 0, n);
+            if (len > n) {
+                out.Put(sep);
+                out.PutDigits(d.digits, n, len);
+            }
+        } else {
+            out.Put(u'0');
+            out.Put(sep);
+            out.PutZeros(-d.n);
+            out.PutDigits(d.digits, 0, len);
+        }
+    } else {
+        out.Put(QChar(d.digits[0]));
+        if (len > 1) {
+            out.Put(sep);
+            out.PutDigits(d.digits, 1, len);
+        }
+        out.Put(u'E');
+        char exponent[8];
+        const auto r = std::to_chars(exponent, exponent + sizeof exponent, d.n - 1);
+        for (const char* c = exponent; c < r.ptr; ++c)
+            out.Put(QChar(*c));
+    }
+    return out.Text();
+}
+
+template <class T>
+QString NonFinite(T value)
+{
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// Exact rounding by integer arithmetic, for the magnitudes that tables
+// hold: |v| in [1e-5, 1e15) for the general form (15 digits), below 1e12 for
+// the fixed form. With |v| = m * 2^-s (m the 64-bit mantissa), the rounded
+// value is (m * 10^p) >> s, plus one when bit s-1 of the product is set.
+// Returns false outside those magnitudes; to_chars then gives the digits.
+__extension__ typedef unsigned __int128 u128;
+
+
+int DigitCount(std::uint64_t x)
+{
+    int n = 1;
+    while (n < 20 && x >= kPow10[n])
+        ++n;
+    return n;
+}
+
+enum class Rounding { General15, Fixed12 };
+
+bool FastRound(long double v, Rounding rounding, Decimal& out)
+{
+    std::uint64_t m = 0;  // |v| = m * 2^-s
+    int s = 0;
+    if constexpr (std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10) {
+        // x87 extended: 64-bit mantissa with its integer bit, then a 15-bit
+        // biased exponent and the sign. Read directly, this is much cheaper
+        // than frexp and ldexp.
+        unsigned char bytes[sizeof(long double)];
+        std::memcpy(bytes, &v, sizeof v);
+        std::memcpy(&m, bytes, 8);
+        const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
+        if (biased == 0 || !(m >> 63)) return false;  // subnormal: far too small here
+        s = 16383 + 63 - biased;
+    } else {
+        int binaryExponent = 0;
+        const long double fraction = std::frexp(std::fabs(v), &binaryExponent);
+        s = 64 - binaryExponent;
+        m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    }
+    if (s <= 0 || s >= 128) return false;
+    const std::uint64_t integerPart = s >= 64 ? 0 : m >> s;
+    const int n0 = integerPart ? DigitCount(integerPart) : 0;
+    int p = 0;  // decimals kept
+    if (rounding == Rounding::Fixed12) {
+        if (n0 > 12) return false;
+        p = n0 > 0 ? 12 - n0 : 12;
+    } else if (n0 > 15) {
+        return false;
+    } else if (n0 > 0) {
+        p = 15 - n0;
+    } else {
+        // below 1: as many more decimals as there are zeros after the point
+        for (int z = 0; z <= 4 && p == 0; ++z)
+            if ((static_cast<u128>(m) * kPow10[z + 1]) >> s) p = 15 + z;
+        if (p == 0) return false;
+    }
+    const u128 product = static_cast<u128>(m) * kPow10[p];
+    const auto rounded = static_cast<std::uint64_t>(product >> s) + static_cast<std::uint64_t>((product >> (s - 1)) & 1);
+    out = Decimal{};
+    if (rounded == 0) return true;
+    out.negative = std::signbit(v);
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, rounded);
+    out.digits.assign(buf, r.ptr);
+    out.n = static_cast<int>(out.digits.size()) - p;
+    out.digits.resize(out.digits.find_last_not_of('0') + 1);
+    return true;
+}
+
+template <class T>
+QString FloatToStrImpl(T value, const RegionalSettings& rs)
+{
+    if (!std::isfinite(value)) return NonFinite(value);
+    Decimal d;
+    if (value == 0 || !FastRound(value, Rounding::General15, d)) d = RoundHalfAway(value, [](int) { return 15; });
+    return GeneralFormat(d, 15, rs.decimalSeparator);
+}
+
+constexpr int kPrecision = 12;  // fixed format: significant digits
+constexpr int kDigits = 12;     // fixed format: decimals
+}  // namespace
+
+QString FloatToStr(long double value, const RegionalSettings& rs) { return FloatToStrImpl(value, rs); }
+QString FloatToStr(double value, const RegionalSettings& rs) { return FloatToStrImpl(value, rs); }
+
+QString FloatToStrF(long double value, const RegionalSettings& rs)
+{
+    if (!std::isfinite(value)) return NonFinite(value);
+    Decimal d;
+    if (value == 0 || !FastRound(value, Rounding::Fixed12, d))
+        d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
+    if (d.n > kPrecision) return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.decimalSeparator);
+    NumberText out;
+    if (!d.IsZero() && d.negative) out.Put(u'-');
+    const auto len = static_cast<int>(d.digits.size());
+    if (d.n > 0)
+        out.PutDigits(d.digits, 0, static_cast<size_t>(d.n));
+    else
+        out.Put(u'0');
+    out.Put(rs.decimalSeparator);
+    // the leading zeros of a value below 0.1, the kept digits, then zeros
+    const int zeros = d.IsZero() ? 0 : std::max(-d.n, 0);
+    out.PutZeros(zeros);
+    const int from = std::max(d.n, 0);
+    const int fraction = std::max(len - from, 0);
+    out.PutDigits(d.digits, static_cast<size_t>(from), static_cast<size_t>(from + fraction));
+    out.PutZeros(kDigits - zeros - fraction);
+    return out.Text();
+}
+
+}  // namespace eph

@@ -1,0 +1,80 @@
+#include "decode/repairs.h"
+#include "test_support.h"
+
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+using namespace eph;
+
+namespace {
+
+TEST(RepairTest, StripsNulsAndMendsAccentsOverSeveralPasses)
+{
+    EXPECT_EQ(StripNulChars(QString::fromUtf16(u"a\u0000b\u0000", 4)), u"ab");
+
+    // Each text as it reads when UTF-8 bytes were taken as Windows-1252.
+    auto misread = [](const char* utf8) {
+        const QByteArray bytes(utf8);
+        QString s;
+        for (char b : bytes) {
+            const auto u = static_cast<unsigned char>(b);
+            // the three Windows-1252 characters the table uses above 0x7F
+            s += u == 0x80 ? QChar(0x20AC) : u == 0x93 ? QChar(0x201C) : u == 0x89 ? QChar(0x2030) : QChar(u);
+        }
+        return s;
+    };
+    QStringList lines{misread("éé"), misread("è é – É ° ′ ″"), QStringLiteral("plain"), misread("Déclinaison (°)"),
+                      QString()};
+    RepairAccents(lines);
+    EXPECT_EQ(lines, (QStringList{"éé", "è é - É ° ' \"", "plain", "Déclinaison (°)", ""}));
+    // Other characters read wrongly stay as they are.
+    QStringList greek{misread("α")};
+    RepairAccents(greek);
+    EXPECT_EQ(greek[0], misread("α"));
+}
+
+// The mending as its rule states it: passes that each replace the first
+// occurrence of every sequence, in order, until a pass changes nothing.
+QString RepairByPasses(QString line)
+{
+    const QList<QPair<QString, QString>> table = {
+        {QString::fromUtf16(u"\u00C3\u00A8"), QString::fromUtf16(u"\u00E8")},
+        {QString::fromUtf16(u"\u00C3\u00A9"), QString::fromUtf16(u"\u00E9")},
+        {QString::fromUtf16(u"\u00E2\u20AC\u201C"), QStringLiteral("-")},
+        {QString::fromUtf16(u"\u00C3\u2030"), QString::fromUtf16(u"\u00C9")},
+        {QString::fromUtf16(u"\u00C2\u00B0"), QString::fromUtf16(u"\u00B0")},
+        {QString::fromUtf16(u"\u00E2\u20AC\u00B2"), QStringLiteral("'")},
+        {QString::fromUtf16(u"\u00E2\u20AC\u00B3"), QStringLiteral("\"")},
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [sequence, replacement] : table) {
+            const qsizetype at = line.indexOf(sequence);
+            if (at < 0) continue;
+            line.replace(at, sequence.size(), replacement);
+            changed = true;
+        }
+    }
+    return line;
+}
+
+TEST(RepairTest, OneSweepMendsAsRepeatedPassesDo)
+{
+    // Texts drawn from the characters the sequences are made of.
+    const char16_t alphabet[] = {0x00C3, 0x00A8, 0x00A9, 0x00E2, 0x20AC, 0x201C, 0x2030,
+                                 0x00C2, 0x00B0, 0x00B2, 0x00B3, u'a', u'-'};
+    eph::test::XorShift next{88172645463325252ull};
+    for (int i = 0; i < 20000; ++i) {
+        QString line;
+        const int length = static_cast<int>(next() % 24);
+        for (int j = 0; j < length; ++j)
+            line += QChar(alphabet[next() % std::size(alphabet)]);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(RepairLine(line), RepairByPasses(line));
+    }
+    // A degree sign mended again and again: Â...Â° gives °.
+    EXPECT_EQ(RepairLine(QString(5, QChar(0x00C2)) + QChar(0x00B0)), u"°");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "decode/value_converters.h"
+#include "test_support.h"
+
+using namespace eph;
+using eph::test::English;
+using eph::test::French;
+
+namespace {
+
+TEST(DegMinSecToStrTest, SignComesFromTheDegreesText)
+{
+    EXPECT_EQ(DegMinSecToStr(u"-0", u"30", u"0", French()), u"-0,500000000000");
+    EXPECT_EQ(DegMinSecToStr(u"-12", u"30", u"36", French()), u"-12,510000000000");
+    EXPECT_EQ(DegMinSecToStr(u"1", u"0", u"0.5", English()), u"1.000138888890");
+    // the first bad text is the one reported
+    EXPECT_CONVERSION_ERROR(DegMinSecToStr(u"a", u"b", u"c", French()), "'a' n'est pas une valeur entière correcte");
+    EXPECT_CONVERSION_ERROR(DegMinSecToStr(u"1", u"b", u"c", French()), "'b' n'est pas une valeur entière correcte");
+    EXPECT_CONVERSION_ERROR(DegMinSecToStr(u"1", u"2", u"c", French()), "'c' n'est pas une valeur en virgule flottante correcte");
+}
+
+TEST(ConvertAngleTest, ReadsDegreesMinutesSeconds)
+{
+    struct Case {
+        const char* text;
+        const char* expected;  // under French settings
+    };
+    const Case cases[] = {
+        {"12°34'56.7\"", "12,582416666700"},
+        {"-0°30'", "-0,500000000000"},
+        {"+12°00'00\"", "12,000000000000"},
+        {"-12°30'36\"", "-12,510000000000"},
+        {"45.5", "45.5"},            // no marker: unchanged
+        {"-12 34 56", "-12 34 56"},  // no marker: unchanged
+        {"30'", "0,500000000000"},
+        // a comma inside a number empties the buffer
+        {"12°34'56,7\"", "12,568611111100"},
+        // digits after the last marker are dropped
+        {"12°34'56.7", "12,566666666700"},
+        // Unicode primes are not markers
+        {"12°34′56″", "12,000000000000"},
+        {"12°34’", "12,000000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ConvertAngle(QString::fromUtf8(c.text), French()), QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(ConvertAngle(u"12°30'", English()), u"12.500000000000");
+    EXPECT_CONVERSION_ERROR(ConvertAngle(u"°30'", French()), "'' n'est pas une valeur entière correcte");
+    EXPECT_CONVERSION_ERROR(ConvertAngle(u"1°2'5.5.5\"", French()), "'5,5.5' n'est pas une valeur en virgule flottante correcte");
+}
+
+TEST(NormaliseTimeTest, BuildsHoursMinutesSeconds)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"12 34 56.78", "12:34:56"}, {"5  7", "0:5:07"},    {"34:56", "0:34:56"}, {"12:34:56", "12:34:56"},
+        {"7", "0:7"},                {" 7", "0::7"},        {"", "0:"},           {"6:45:08.9", "6:45:08"},
+        {"1.2.3", "0:1"},            {"1 2 3 4", "1:2:3:4"}, {"1   2", "1:0:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NormaliseTime(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(SplitDateTimeTest, WritesDayMonthYearAndTime)
+{
+    struct Case {
+        const char* token;
+        const char* date;
+        const char* time;
+    };
+    const Case cases[] = {
+        {"2024-12-25T06:00:00.500", "25/12/2024", "06:00:00"},  // fraction dropped
+        {"2024-12-25T06:00:00", "25/12/2024", "06:00:00"},
+        {"2024-12T06:00", "12", "06:00"},                    // year-month keeps the month only
+        {"25/12/2024T1:2:3", "25/12/2024", "1:2:3"},
+        {"T", "", ""},
+        {"2024-12-25", "before", "before"},                  // no T: nothing changes
+        {"", "before", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        AnalysisRun run;
+        run.DateText = run.TimeText = QStringLiteral("before");
+        SplitDateTime(QString::fromUtf8(c.token), run);
+        EXPECT_EQ(run.DateText, QString::fromUtf8(c.date));
+        EXPECT_EQ(run.TimeText, QString::fromUtf8(c.time));
+    }
+}
+
+}  // namespace
