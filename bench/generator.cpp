@@ -52,15 +52,14 @@ Row MakeRow(int r)
     return row;
 }
 
-QString Join(const QStringList& fields, QStringView separator)
-{
-    return fields.join(separator) + u'\n';
-}
+QString Join(const QStringList& fields, QStringView separator) { return fields.join(separator) + u'\n'; }
 
 QStringList Fields(const Row& row, bool decimalComma, bool decimalDec)
 {
-    QStringList f{row.date, row.ra, decimalDec ? row.decDegrees : row.dec, row.distance, row.dhelio,
-                  row.mag,  row.phase, row.elong, row.lightTime, row.azimuth};
+    QStringList f{row.date,     row.ra,     decimalDec ? row.decDegrees : row.dec,
+                  row.distance, row.dhelio, row.mag,
+                  row.phase,    row.elong,  row.lightTime,
+                  row.azimuth};
     if (decimalComma)
         for (qsizetype i = 2; i < f.size(); ++i)
             f[i].replace(u'.', u',');
@@ -90,10 +89,13 @@ QString GenerateEphemeris(Layout layout, int rows)
         text += QStringLiteral("\nRetour au formulaire\nMentions légales\n");
         break;
     case Layout::ImcceText:
-        text += QStringLiteral("IMCCE Institut de mécanique céleste\nCorps : Mars\n"
-                               "Type de coordonnées : géocentriques équatoriales\nColonnes :\n");
+        text += QStringLiteral(
+            "IMCCE Institut de mécanique céleste\nCorps : Mars\n"
+            "Type de coordonnées : géocentriques équatoriales\nColonnes :\n");
         for (int i = 0; i < kNames.size(); ++i)
-            text += QStringLiteral("%1: %2%3\n").arg(i + 1).arg(kNames[i], i == 0 ? QString() : QStringLiteral(" (%1)").arg(kUnits[i - 1]));
+            text += QStringLiteral("%1: %2%3\n")
+                        .arg(i + 1)
+                        .arg(kNames[i], i == 0 ? QString() : QStringLiteral(" (%1)").arg(kUnits[i - 1]));
         text += QStringLiteral("$$\n");
         for (int r = 0; r < rows; ++r)
             text += Join(Fields(MakeRow(r), false, false), u"  ");

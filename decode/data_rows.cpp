@@ -7,10 +7,7 @@
 
 namespace eph {
 
-bool IsDataRow(QStringView line)
-{
-    return line.size() > 16 && line[0] >= u'0' && line[0] <= u'9';
-}
+bool IsDataRow(QStringView line) { return line.size() > 16 && line[0] >= u'0' && line[0] <= u'9'; }
 
 namespace {
 

@@ -19,12 +19,8 @@ struct Repair {
 // UTF-8 forms of è, é, the en dash, É, °, the prime and the double prime as
 // they read when their bytes were taken as Windows-1252; tried in this order.
 const Repair kRepairs[] = {
-    {u"\u00C3\u00A8", u"\u00E8"},
-    {u"\u00C3\u00A9", u"\u00E9"},
-    {u"\u00E2\u20AC\u201C", u"-"},
-    {u"\u00C3\u2030", u"\u00C9"},
-    {u"\u00C2\u00B0", u"\u00B0"},
-    {u"\u00E2\u20AC\u00B2", u"'"},
+    {u"\u00C3\u00A8", u"\u00E8"},   {u"\u00C3\u00A9", u"\u00E9"}, {u"\u00E2\u20AC\u201C", u"-"},
+    {u"\u00C3\u2030", u"\u00C9"},   {u"\u00C2\u00B0", u"\u00B0"}, {u"\u00E2\u20AC\u00B2", u"'"},
     {u"\u00E2\u20AC\u00B3", u"\""},
 };
 

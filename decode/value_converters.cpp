@@ -31,9 +31,12 @@ QString ConvertAngle(QStringView text, const RegionalSettings& rs)
         const char16_t u = text[i].unicode();
         if (u == u'+' || u == u'-' || u == u'.' || (u >= u'0' && u <= u'9')) continue;
         const QStringView buffer = text.sliced(start, i - start);
-        if (u == u'°') degrees = buffer;
-        else if (u == u'\'') minutes = buffer;
-        else if (u == u'"') seconds = buffer;
+        if (u == u'°')
+            degrees = buffer;
+        else if (u == u'\'')
+            minutes = buffer;
+        else if (u == u'"')
+            seconds = buffer;
         start = i + 1;
     }
     return DegMinSecToStr(degrees, minutes, seconds, rs);
@@ -78,7 +81,11 @@ void SplitDateTime(QStringView token, AnalysisRun& run)
         date = date.sliced(dash + 1);
         const qsizetype dash2 = date.indexOf(u'-');
         if (dash2 >= 0) {
-            run.DateText.append(date.sliced(dash2 + 1)).append(u'/').append(date.first(dash2)).append(u'/').append(year);
+            run.DateText.append(date.sliced(dash2 + 1))
+                .append(u'/')
+                .append(date.first(dash2))
+                .append(u'/')
+                .append(year);
             return;
         }
     }

@@ -20,7 +20,7 @@ struct Rule {
     const char16_t* newUnite = nullptr;  // the unit, when the rule gives one
     Angle angle = Angle::Keep;
     Axis axis = Axis::None;
-    bool polarGraph = false;                      // sets AngulaireGlb
+    bool polarGraph = false;                       // sets AngulaireGlb
     const char16_t* heliocentricSignif = nullptr;  // the meaning instead, when HelioCentrique
 };
 
@@ -29,6 +29,7 @@ struct Rule {
 // cartesian rule is one line of the original vocabulary, cut in three here
 // because each axis has its own name and graph axis; the three never hold
 // together.
+// clang-format off
 const Rule kRules[] = {
     {{u"DATE"}, nullptr, u"durée en jours depuis le premier point", u"t", u"jour"},
     {{u"DG", u"DGEO"}, nullptr, u"Distance géocentrique"},
@@ -54,6 +55,7 @@ const Rule kRules[] = {
     {{u"DISTANCE"}, nullptr, u"distance à la terre en unité astronomique", u"r", nullptr, Angle::Keep, Axis::Distance,
      false, u"distance au soleil en unité astronomique"},
 };
+// clang-format on
 
 // Headings that are never sent.
 const char16_t* const kExcluded[] = {u"DIST-DOT", u"TT", u"VR", u"RV", u"TSL", u"TT - UTC"};
@@ -67,17 +69,26 @@ bool Holds(const Rule& rule, const QString& U, const QString& nom)
 
 void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
 {
-    v.Signif = QString::fromUtf16(rule.heliocentricSignif && acq.HelioCentrique ? rule.heliocentricSignif
-                                                                                 : rule.signif);
+    v.Signif =
+        QString::fromUtf16(rule.heliocentricSignif && acq.HelioCentrique ? rule.heliocentricSignif : rule.signif);
     if (rule.newNom) v.Nom = QString::fromUtf16(rule.newNom);
     if (rule.newUnite) v.Unite = QString::fromUtf16(rule.newUnite);
     if (rule.angle != Angle::Keep) v.Angulaire = rule.angle == Angle::Set;
     switch (rule.axis) {
-    case Axis::None: break;
-    case Axis::Distance: acq.iDistance = i; break;
-    case Axis::Longitude: acq.iLongitude = i; break;
-    case Axis::X: acq.iX = i; break;
-    case Axis::Y: acq.iY = i; break;
+    case Axis::None:
+        break;
+    case Axis::Distance:
+        acq.iDistance = i;
+        break;
+    case Axis::Longitude:
+        acq.iLongitude = i;
+        break;
+    case Axis::X:
+        acq.iX = i;
+        break;
+    case Axis::Y:
+        acq.iY = i;
+        break;
     }
     if (rule.polarGraph) acq.AngulaireGlb = true;
     v.Utile = true;

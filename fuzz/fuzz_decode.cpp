@@ -56,7 +56,8 @@ void RunOnce(const QStringList& decoded, const RegionalSettings& rs, Acquisition
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     static const RegionalSettings french = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));
-    static const RegionalSettings english = RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    static const RegionalSettings english =
+        RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const QStringList decoded =
         DecodeTextFile(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     static Acquisition frenchState, englishState;

@@ -10,15 +10,13 @@ vecteur::vecteur() : m_rows(std::make_unique<std::array<QString, kRowCapacity>>(
 
 QString& vecteur::operator[](indiceVecteur r)
 {
-    if (r < 0 || r >= kRowCapacity)
-        throw ConversionError(ListIndexMessage(r));
+    if (r < 0 || r >= kRowCapacity) throw ConversionError(ListIndexMessage(r));
     return (*m_rows)[static_cast<size_t>(r)];
 }
 
 const QString& vecteur::operator[](indiceVecteur r) const
 {
-    if (r < 0 || r >= kRowCapacity)
-        throw ConversionError(ListIndexMessage(r));
+    if (r < 0 || r >= kRowCapacity) throw ConversionError(ListIndexMessage(r));
     return (*m_rows)[static_cast<size_t>(r)];
 }
 
@@ -61,15 +59,11 @@ void Acquisition::ClearChannels()
         v.Clear();
 }
 
-Tvoie& Acquisition::Voie(int i)
-{
-    return const_cast<Tvoie&>(std::as_const(*this).Voie(i));
-}
+Tvoie& Acquisition::Voie(int i) { return const_cast<Tvoie&>(std::as_const(*this).Voie(i)); }
 
 const Tvoie& Acquisition::Voie(int i) const
 {
-    if (i < 0 || i >= kChannelCount)
-        throw ConversionError(ListIndexMessage(i));
+    if (i < 0 || i >= kChannelCount) throw ConversionError(ListIndexMessage(i));
     return Voies[static_cast<size_t>(i)];
 }
 

@@ -36,12 +36,12 @@ private:
 
 // One channel: a column of the table.
 struct Tvoie {
-    QString Nom;       // variable name Mesurane shows (t, α, Vmag...)
-    QString Unite;     // unit, possibly empty
-    QString Signif;    // meaning, a French phrase
+    QString Nom;             // variable name Mesurane shows (t, α, Vmag...)
+    QString Unite;           // unit, possibly empty
+    QString Signif;          // meaning, a French phrase
     bool Utile = false;      // sent to Mesurane
     bool Angulaire = false;  // angle in degrees, turned into radians in radian mode
-    vecteur Valeur;    // one value text per row, as the document carries it
+    vecteur Valeur;          // one value text per row, as the document carries it
 
     // Name, unit and meaning empty, not sent, not an angle. Values stay:
     // only rows below NbreData are ever read.

@@ -2,13 +2,7 @@
 
 namespace eph {
 
-ConversionError::ConversionError(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-{
-}
+ConversionError::ConversionError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
-QString ListIndexMessage(qsizetype index)
-{
-    return QStringLiteral("Index de liste hors limites (%1)").arg(index);
-}
+QString ListIndexMessage(qsizetype index) { return QStringLiteral("Index de liste hors limites (%1)").arg(index); }
 }  // namespace eph

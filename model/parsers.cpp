@@ -24,10 +24,12 @@ namespace {
 }
 
 [[noreturn]] void FailInteger(QStringView text) { Fail(u"'%1' n'est pas une valeur entière correcte", text); }
-[[noreturn]] void FailFloat(QStringView text) { Fail(u"'%1' n'est pas une valeur en virgule flottante correcte", text); }
+[[noreturn]] void FailFloat(QStringView text)
+{
+    Fail(u"'%1' n'est pas une valeur en virgule flottante correcte", text);
+}
 [[noreturn]] void FailDate(QStringView text) { Fail(u"'%1' n'est pas une date correcte", text); }
 [[noreturn]] void FailTime(QStringView text) { Fail(u"'%1' n'est pas une heure correcte", text); }
-
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -202,8 +204,7 @@ long double StrToFloat(QStringView text, const RegionalSettings& rs)
     if (r.ec == std::errc::result_out_of_range) {
         // from_chars says "out of range" both for overflow and for a value
         // too small to hold; the latter reads as zero.
-        if (DecimalMagnitude(ascii) + (exponentNegative ? -exponent : exponent) <= 0)
-            return negative ? -0.0L : 0.0L;
+        if (DecimalMagnitude(ascii) + (exponentNegative ? -exponent : exponent) <= 0) return negative ? -0.0L : 0.0L;
         FailFloat(text);
     }
     if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) FailFloat(text);
@@ -276,9 +277,21 @@ double StrToDate(QStringView text, DateOrder order, QChar separator, const Regio
     } else {
         int yearIndex = 2;
         switch (order) {
-        case DateOrder::DMY: day = numbers[0]; month = numbers[1]; yearIndex = 2; break;
-        case DateOrder::MDY: month = numbers[0]; day = numbers[1]; yearIndex = 2; break;
-        case DateOrder::YMD: yearIndex = 0; month = numbers[1]; day = numbers[2]; break;
+        case DateOrder::DMY:
+            day = numbers[0];
+            month = numbers[1];
+            yearIndex = 2;
+            break;
+        case DateOrder::MDY:
+            month = numbers[0];
+            day = numbers[1];
+            yearIndex = 2;
+            break;
+        case DateOrder::YMD:
+            yearIndex = 0;
+            month = numbers[1];
+            day = numbers[2];
+            break;
         }
         year = CompleteYear(numbers[yearIndex], digitCounts[yearIndex], rs);
     }

@@ -177,7 +177,6 @@ QString NonFinite(T value)
 // Returns false outside those magnitudes; to_chars then gives the digits.
 __extension__ typedef unsigned __int128 u128;
 
-
 int DigitCount(std::uint64_t x)
 {
     int n = 1;
@@ -226,7 +225,8 @@ bool FastRound(long double v, Rounding rounding, Decimal& out)
         if (p == 0) return false;
     }
     const u128 product = static_cast<u128>(m) * kPow10[p];
-    const auto rounded = static_cast<std::uint64_t>(product >> s) + static_cast<std::uint64_t>((product >> (s - 1)) & 1);
+    const auto rounded =
+        static_cast<std::uint64_t>(product >> s) + static_cast<std::uint64_t>((product >> (s - 1)) & 1);
     out = Decimal{};
     if (rounded == 0) return true;
     out.negative = std::signbit(v);
@@ -260,7 +260,8 @@ QString FloatToStrF(long double value, const RegionalSettings& rs)
     Decimal d;
     if (value == 0 || !FastRound(value, Rounding::Fixed12, d))
         d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
-    if (d.n > kPrecision) return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.decimalSeparator);
+    if (d.n > kPrecision)
+        return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.decimalSeparator);
     NumberText out;
     if (!d.IsZero() && d.negative) out.Put(u'-');
     const auto len = static_cast<int>(d.digits.size());

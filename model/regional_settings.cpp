@@ -8,11 +8,15 @@ DateOrder DateOrderOf(QStringView pattern)
 {
     for (QChar c : pattern) {
         switch (c.toLower().unicode()) {
-        case u'd': return DateOrder::DMY;
-        case u'm': return DateOrder::MDY;
+        case u'd':
+            return DateOrder::DMY;
+        case u'm':
+            return DateOrder::MDY;
         case u'y':
-        case u'e': return DateOrder::YMD;
-        default: break;
+        case u'e':
+            return DateOrder::YMD;
+        default:
+            break;
         }
     }
     return DateOrder::MDY;

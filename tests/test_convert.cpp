@@ -47,26 +47,25 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
     struct Case {
         const char* input;
         QStringList options;
-        const char* golden;  // whole expected document, or nullptr
+        const char* golden;  // the whole expected document
         const char* status;
     };
     const Case cases[] = {
         {"tableur-point-virgule.csv", {"--locale", "fr_FR"}, "tableur-point-virgule.fr_FR.txt", "11 lignes\n10 données\n"},
         {"imcce-fichier-jupiter.txt", {"--radians", "--locale", "en_US"}, "imcce-fichier-jupiter.en_US.radians.txt",
          "24 lignes\n10 données\n"},
-        {"imcce-page-mars.txt", {"--locale", "fr_FR"}, nullptr, "30 lignes\n12 données\n"},
-        {"tableau-tabulations.txt", {"--locale", "fr_FR"}, nullptr, "12 lignes\n10 données\n"},
+        {"imcce-page-mars.txt", {"--locale", "fr_FR"}, "imcce-page-mars.fr_FR.txt", "30 lignes\n12 données\n"},
+        {"tableau-tabulations.txt", {"--radians", "--locale", "en_US"}, "tableau-tabulations.en_US.radians.txt",
+         "12 lignes\n10 données\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         const Result r = Convert(c.options + QStringList{Example(c.input)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.err, QString::fromUtf8(c.status));
-        if (c.golden) {
-            const QByteArray expected = ReadAll(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/") + QString::fromUtf8(c.golden));
-            EXPECT_EQ(r.out.count("\r\n"), expected.count("\r\n"));
-            EXPECT_EQ(r.out, expected);
-        }
+        const QByteArray expected = ReadAll(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/") + QString::fromUtf8(c.golden));
+        EXPECT_EQ(r.out.count("\r\n"), expected.count("\r\n"));
+        EXPECT_EQ(r.out, expected);
         EXPECT_TRUE(r.out.startsWith("Donn\xC3\xA9" "es de l'institut"));
         EXPECT_TRUE(r.out.endsWith("&1 POLAIRE\r\n1\r\n"));
     }

@@ -73,25 +73,42 @@ TEST(StressTest, TwentyThousandRowsKeepTheFirst10001)
 
 TEST(StressTest, SingleLineOfTenMegabytes)
 {
+    enum class Result { Usable, Unusable, Error };
     struct Case {
         const char* name;
         QString text;
+        Result result;
+        const char* errorStart;  // the start of the error's message, for Result::Error
     };
     const QString tenMega(10 * 1024 * 1024 / 2, u'x');
     const QString rows = QStringLiteral("2024-12-25T00:00:00;1\n2024-12-26T00:00:00;2\n2024-12-27T00:00:00;3\n");
     const Case cases[] = {
-        {"one line, no separator", tenMega},
-        {"heading of half a million fields", QStringLiteral("Date;Mv;") + QStringLiteral("x;").repeated(2621440) + u'\n' + rows},
-        {"a data row of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;") + tenMega + u'\n' + rows},
-        {"a quoted field of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;\"") + tenMega + u'\n' + rows},
-        {"mis-decoded accents all along", QStringLiteral("Date;Mv;D") + QString::fromUtf16(u"\u00C3\u00A9").repeated(2621440) + u'\n' + rows},
-        {"a degree sign to mend a million times", QStringLiteral("Date;DEC(") + QString(2621440, QChar(0x00C2)) + QChar(0x00B0) + QStringLiteral(")\n") + rows},
-        {"an angle of ten megabytes of digits", QStringLiteral("Date;DEC\n") + rows + QStringLiteral("2024-12-28T00:00:00;1°") + QString(5242880, u'7') + QStringLiteral("'\n")},
+        {"one line, no separator", tenMega, Result::Unusable, nullptr},
+        // the third heading, x, is a sent cartesian axis that the rows lack
+        {"heading of half a million fields", QStringLiteral("Date;Mv;") + QStringLiteral("x;").repeated(2621440) + u'\n' + rows,
+         Result::Error, "Index de liste hors limites (2)"},
+        {"a data row of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;") + tenMega + u'\n' + rows,
+         Result::Usable, nullptr},
+        {"a quoted field of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;\"") + tenMega + u'\n' + rows,
+         Result::Usable, nullptr},
+        {"mis-decoded accents all along", QStringLiteral("Date;Mv;D") + QString::fromUtf16(u"\u00C3\u00A9").repeated(2621440) + u'\n' + rows,
+         Result::Usable, nullptr},
+        {"a degree sign to mend a million times", QStringLiteral("Date;DEC(") + QString(2621440, QChar(0x00C2)) + QChar(0x00B0) + QStringLiteral(")\n") + rows,
+         Result::Usable, nullptr},
+        {"an angle of ten megabytes of digits", QStringLiteral("Date;DEC\n") + rows + QStringLiteral("2024-12-28T00:00:00;1°") + QString(5242880, u'7') + QStringLiteral("'\n"),
+         Result::Error, "'7777777"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto o = Analyse(LinesOfText(c.text));
-        (void)o;
+        const Result result = !o->error.isEmpty() ? Result::Error : o->acq.AcqFaite ? Result::Usable : Result::Unusable;
+        EXPECT_EQ(result, c.result);
+        if (c.errorStart) {
+            EXPECT_TRUE(o->error.startsWith(QString::fromUtf8(c.errorStart))) << o->error.left(80).toStdString();
+        }
+        if (c.result != Result::Error) {
+            EXPECT_EQ(o->report.messages, c.result == Result::Usable ? QStringList() : QStringList{kUnusable});
+        }
     }
 }
 
