@@ -35,14 +35,8 @@ struct Builder {
         for (const Tvoie* v : sent)
             text.append(v->Nom).append(kTab);
         Line(acq.VoieDateTexte.Nom);
-        for (const Tvoie* v : sent) {
-            // In radians an angle's unit follows the values it labels.
-            if (v->Angulaire && unit == AngleUnit::Radians)
-                text.append(u"rad");
-            else
-                text.append(v->Unite);
-            text.append(kTab);
-        }
+        for (const Tvoie* v : sent)
+            text.append(SentUnit(*v, unit)).append(kTab);
         Line(u"");
         for (const Tvoie* v : sent)
             text.append(v->Signif).append(kTab);
@@ -54,10 +48,7 @@ struct Builder {
         Line(acq.Commentaire);
         for (int r = 0; r < acq.NbreData; ++r) {
             for (const Tvoie* v : sent) {
-                if (v->Angulaire && unit == AngleUnit::Radians)
-                    text.append(FormatAngle(v->Valeur[r], unit, rs));
-                else
-                    text.append(v->Valeur[r]);
+                text.append(SentValue(*v, r, unit, rs));
                 text.append(kTab);
             }
             Line(u"");
@@ -88,20 +79,38 @@ struct Builder {
 
 }  // namespace
 
+std::vector<int> SentChannels(const Acquisition& acq)
+{
+    std::vector<int> sent;
+    const int channels = std::min<int>(acq.NbreVoies, kChannelCount);
+    for (int i = 0; i < channels; ++i)
+        if (acq.Voies[static_cast<size_t>(i)].Utile) sent.push_back(i);
+    return sent;
+}
+
+QString SentUnit(const Tvoie& v, AngleUnit unit)
+{
+    // In radians an angle's unit follows the values it labels.
+    return v.Angulaire && unit == AngleUnit::Radians ? QStringLiteral("rad") : v.Unite;
+}
+
 QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings& rs)
 {
     if (unit == AngleUnit::Degrees) return value;
     return FloatToStrF(StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
 }
 
+QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
+{
+    return v.Angulaire && unit == AngleUnit::Radians ? FormatAngle(v.Valeur[row], unit, rs) : v.Valeur[row];
+}
+
 QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
 {
     Builder b{acq, unit, rs, QString(), {}};
-    const int channels = std::min<int>(acq.NbreVoies, kChannelCount);
     qsizetype rowWidth = 2;
-    for (int i = 0; i < channels; ++i) {
+    for (const int i : SentChannels(acq)) {
         const Tvoie& v = acq.Voies[static_cast<size_t>(i)];
-        if (!v.Utile) continue;
         b.sent.push_back(&v);
         rowWidth += (acq.NbreData > 0 ? v.Valeur[0].size() : 0) + (v.Angulaire ? 16 : 1);
     }

@@ -21,14 +21,27 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace eph {
 
 // The state of the "Degré"/"Radian" button.
 enum class AngleUnit { Degrees, Radians };
 
+// The channels the document carries, in order: those whose Utile is set.
+std::vector<int> SentChannels(const Acquisition& acq);
+
+// A sent channel's unit: "rad" for an angle in radian mode.
+QString SentUnit(const Tvoie& v, AngleUnit unit);
+
 // A value of an angle channel as it is sent: unchanged in degrees; read
 // with either decimal mark and written in radians with 12 decimals.
 QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings& rs);
+
+// Row `row` of a sent channel as the document carries it: an angle in
+// radian mode is converted (and may raise the conversion error), any
+// other value is sent as it stands.
+QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
 
 // The whole document. A value of an angle channel that is not a number in
 // radian mode raises the conversion error, and nothing is produced.

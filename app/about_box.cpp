@@ -1,0 +1,46 @@
+#include "app/about_box.h"
+
+#include "app/user_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace eph {
+
+TAboutBox::TAboutBox(UserDialogs& dialogs, const QUrl& updatePage, QWidget* parent)
+    : QDialog(parent), m_dialogs(dialogs), m_updatePage(updatePage)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("A propos..."));
+    auto* title = new QLabel(QStringLiteral("<b>Éphémérides</b> — version %1").arg(QCoreApplication::applicationVersion()));
+    auto* purpose = new QLabel(
+        QStringLiteral("Prépare les tables d'éphémérides de l'IMCCE pour les envoyer à Mesurane."));
+    auto* credit = new QLabel(QStringLiteral(
+        "Les éphémérides sont calculées par l'Institut de mécanique céleste et de calcul des "
+        "éphémérides (IMCCE, Observatoire de Paris), qui en reste l'auteur."));
+    credit->setWordWrap(true);
+    purpose->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    m_update = buttons->addButton(QStringLiteral("Version à jour"), QDialogButtonBox::ActionRole);
+    m_update->setObjectName(QStringLiteral("BitBtn1"));
+    m_update->setVisible(m_updatePage.isValid() && !m_updatePage.isEmpty());
+    connect(m_update, &QPushButton::clicked, this, &TAboutBox::BitBtn1Click);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(purpose);
+    layout->addWidget(credit);
+    layout->addWidget(buttons);
+    setMinimumWidth(380);
+}
+
+void TAboutBox::BitBtn1Click()
+{
+    if (!m_dialogs.OpenUrl(m_updatePage))
+        m_dialogs.ShowMessage(this, QStringLiteral("Impossible d'accéder à ") + m_updatePage.toString());
+}
+
+}  // namespace eph

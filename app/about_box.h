@@ -1,0 +1,29 @@
+#pragma once
+// The about box: the program's name and version, what it is for, and
+// credit for the data of the IMCCE.
+
+#include <QDialog>
+#include <QUrl>
+
+class QPushButton;
+
+namespace eph {
+
+class UserDialogs;
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    // `updatePage` is the maker's update page; without one, "Version à
+    // jour" is hidden.
+    TAboutBox(UserDialogs& dialogs, const QUrl& updatePage, QWidget* parent = nullptr);
+
+    void BitBtn1Click();
+
+private:
+    UserDialogs& m_dialogs;
+    QUrl m_updatePage;
+    QPushButton* m_update;
+};
+
+}  // namespace eph

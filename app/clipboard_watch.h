@@ -1,0 +1,35 @@
+#pragma once
+// The clipboard watch: every 500 ms while it runs, it looks at the
+// clipboard's text and, once it holds more than 128 characters (a copied
+// result page, not a stray word), stops and says so.
+
+#include <QObject>
+#include <QTimer>
+
+class QClipboard;
+
+namespace eph {
+
+class ClipboardWatch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kIntervalMs = 500;
+    static constexpr qsizetype kMinimumLength = 129;
+
+    ClipboardWatch(QClipboard* clipboard, QObject* parent = nullptr);
+    void Start() { m_timer.start(); }
+    void Stop() { m_timer.stop(); }
+    bool IsActive() const { return m_timer.isActive(); }
+
+    // One tick: what the timer runs.
+    void Tick();
+
+signals:
+    void Filled();
+
+private:
+    QClipboard* m_clipboard;
+    QTimer m_timer;
+};
+
+}  // namespace eph

@@ -1,0 +1,49 @@
+// ephemerides: the desktop program. Paste or open an ephemeris table, see
+// what was recognised, and send it to Mesurane.
+
+#include "app/main_form.h"
+#include "app/user_dialogs.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+
+using namespace eph;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ephemerides"));
+    QApplication::setApplicationVersion(QStringLiteral(EPH_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/ephemerides.svg")));
+
+    // Qt's own boxes and dialogs in French ("Oui", "Non", "Ouvrir"), like
+    // the rest of the program.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    // Calibri where installed, else Carlito, which has the same metrics.
+    QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
+    QFont font(QStringLiteral("Calibri"));
+    font.setPointSizeF(10);
+    QApplication::setFont(font);
+
+    const RegionalSettings rs = RegionalSettings::System();
+    QtUserDialogs dialogs;
+    const WebPages pages{QUrl(QStringLiteral(EPH_IMCCE_HOST "/forms/ephemeris")), QUrl(QStringLiteral(EPH_UPDATE_URL))};
+    TMainForm MainForm(rs, dialogs, pages);
+    MainForm.show();
+
+    // A file named on the command line is opened once the window shows.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        const QString path = arguments.at(1);
+        QTimer::singleShot(0, &MainForm, [&MainForm, path] { MainForm.Guarded([&] { MainForm.OpenFile(path); }); });
+    }
+    return QApplication::exec();
+}

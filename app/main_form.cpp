@@ -1,0 +1,365 @@
+#include "app/main_form.h"
+
+#include "app/about_box.h"
+#include "app/preview.h"
+#include "app/user_dialogs.h"
+#include "decode/analyse.h"
+#include "decode/input_file.h"
+#include "model/conversion_error.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The images are compiled into this static library, which must register
+// them itself.
+static void InitImages() { Q_INIT_RESOURCE(images); }
+
+namespace eph {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Lecture d'un fichier d'éphémérides");
+const QString kImcceHint = QStringLiteral("Institut de Mécanique Céleste et de Calcul des Ephémérides");
+
+// The six lines of instructions under the pane.
+const char16_t* const kHelpLines[] = {
+    u"Accéder d'abord à l'institut de mécanique céleste et de calcul des éphémérides (IMCCE)",
+    u"Ne surtout pas utliser Edge comme explorateur",
+    u"Renseigner le formulaire, cliquer sur \"Calculer\"",
+    u"Dans l'explorateur, sélectionner tout (Ctrl+A) puis copier (Ctrl+C)",
+    u"Si nécessaire, dans le logiciel, cliquer sur le bouton \"Coller\" ",
+    u"Cliquer pour finir sur \"Mesurane\"",
+};
+
+// The toolbar, left to right: one line per button.
+struct Command {
+    const char* name;
+    const char16_t* caption;
+    int image;
+    void (TMainForm::*slot)();
+    const char* shortcut;
+    bool checkable;
+    bool enabledAtStart;
+};
+
+const Command kCommands[] = {
+    {"BdlBtn", u"IMCCE", 5, &TMainForm::BDLbtnClick, nullptr, false, true},
+    {"PasteBtn", u"Coller", 1, &TMainForm::PasteBtnClick, "Ctrl+V", false, true},
+    {"ToolButton2", u"Ouvrir...", 2, &TMainForm::FichierOuvrirClick, "Ctrl+O", false, true},
+    {"RadianBtn", u"Degré", 11, &TMainForm::RadianBtnClick, nullptr, true, true},
+    {"RegSaveBtn", u"Mesurane", 0, &TMainForm::RegSaveBtnClick, nullptr, false, false},
+    {"RazBtn", u"RàZ", 8, &TMainForm::RazBtnClick, nullptr, false, false},
+    {"ToolButton3", u"A propos...", 6, &TMainForm::AboutItemClick, nullptr, false, true},
+    {"ToolButton1", u"Quitter", 3, &TMainForm::ExitItemClick, "Ctrl+Q", false, true},
+};
+
+QIcon Image(int index) { return QIcon(QStringLiteral(":/images/%1.svg").arg(index, 2, 10, QChar(u'0'))); }
+
+QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
+
+}  // namespace
+
+TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, QWidget* parent)
+    : QMainWindow(parent), m_rs(rs), m_dialogs(dialogs), m_pages(pages), m_watch(Clipboard())
+{
+    InitImages();
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(kTitle);
+    setAcceptDrops(true);
+    CreateActions();
+    CreateWidgets();
+    connect(&m_watch, &ClipboardWatch::Filled, this, [this] { Guarded([this] { PasteBtnClick(); }); });
+    m_aboutBox = new TAboutBox(m_dialogs, m_pages.updatePage, this);
+
+    resize(767, 460);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateActions()
+{
+    QToolBar* toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setIconSize(QSize(20, 20));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setStyleSheet(QStringLiteral(
+        "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dde4ec); "
+        "border-bottom: 1px solid #b8c2cc; }"));
+    int i = 0;
+    for (const Command& c : kCommands) {
+        auto* action = new QAction(Image(c.image), QString::fromUtf16(c.caption), this);
+        action->setObjectName(QString::fromLatin1(c.name));
+        // The caption shows whole under the image ("Ouvrir...", not "Ouvrir").
+        action->setIconText(action->text());
+        action->setCheckable(c.checkable);
+        action->setEnabled(c.enabledAtStart);
+        if (c.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+        const auto slot = c.slot;
+        connect(action, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+        toolBar->addAction(action);
+        if (QWidget* button = toolBar->widgetForAction(action)) {
+            button->setObjectName(QString::fromLatin1(c.name));
+            button->setFixedSize(65, 42);
+        }
+        m_actions[i++] = action;
+    }
+    m_radian = m_actions[3];
+    m_regSave = m_actions[4];
+    m_raz = m_actions[5];
+    QAction* imcce = m_actions[0];
+    imcce->setToolTip(kImcceHint);
+    // The hint shows in the title while the pointer rests on "IMCCE".
+    toolBar->widgetForAction(imcce)->installEventFilter(this);
+}
+
+void TMainForm::CreateWidgets()
+{
+    m_memo = new QPlainTextEdit;
+    m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The pane shows what was pasted or opened; "Coller" and a new file
+    // replace it, so Ctrl+V reaches "Coller" rather than the pane.
+    m_memo->setReadOnly(true);
+    m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_memo->setAcceptDrops(false);
+
+    m_preview = new PreviewPane(m_acq, m_rs);
+    m_preview->setObjectName(QStringLiteral("Preview"));
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("Tabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(m_memo, QStringLiteral("Texte"));
+    m_tabs->addTab(m_preview, QStringLiteral("Données"));
+
+    m_memoAide = new QPlainTextEdit;
+    m_memoAide->setObjectName(QStringLiteral("MemoAide"));
+    QStringList help;
+    for (const char16_t* line : kHelpLines)
+        help << QString::fromUtf16(line);
+    m_memoAide->setPlainText(help.join(u'\n'));
+    m_memoAide->setEnabled(false);
+    m_memoAide->setFixedHeight(132);
+    m_memoAide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs, 1);
+    layout->addWidget(m_memoAide);
+    setCentralWidget(central);
+
+    static constexpr int kPanelWidths[3] = {60, 80, 50};
+    for (int p = 0; p < 3; ++p) {
+        m_panels[p] = new QLabel;
+        m_panels[p]->setObjectName(QStringLiteral("StatusPanel%1").arg(p));
+        m_panels[p]->setFixedWidth(kPanelWidths[p]);
+        m_panels[p]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(m_panels[p]);
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+}
+
+AngleUnit TMainForm::Unit() const { return m_radian->isChecked() ? AngleUnit::Radians : AngleUnit::Degrees; }
+
+void TMainForm::Guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const ConversionError& e) {
+        UpdateButtons();
+        m_dialogs.ShowMessage(this, e.Message());
+    }
+}
+
+// --- Getting a table -------------------------------------------------------
+
+void TMainForm::BDLbtnClick()
+{
+    m_watch.Stop();
+    if (!m_dialogs.OpenUrl(m_pages.imcceForm)) {
+        m_dialogs.ShowMessage(this, QStringLiteral("Impossible d'accéder au Bureau des Longitudes"));
+        return;
+    }
+    m_watch.Start();
+    Clipboard()->setText(QString());
+}
+
+void TMainForm::TimerTimer() { m_watch.Tick(); }
+
+void TMainForm::PasteBtnClick()
+{
+    m_watch.Stop();
+    LoadPane(LinesOfText(Clipboard()->text()));
+}
+
+void TMainForm::FichierOuvrirClick()
+{
+    const QString path = m_dialogs.OpenFileName(this);
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+void TMainForm::OpenFile(const QString& path)
+{
+    TextFile file = ReadTextFile(path);
+    if (!file.ok) {
+        // The pane keeps its text.
+        m_dialogs.ShowMessage(this, file.error + QStringLiteral(" : ") + QDir::toNativeSeparators(path));
+        return;
+    }
+    LoadPane(std::move(file.lines));
+}
+
+void TMainForm::LoadPane(QStringList lines)
+{
+    m_paneLines = std::move(lines);
+    ShowPane();
+    Analyse();
+}
+
+void TMainForm::ShowPane() { m_memo->setPlainText(m_paneLines.join(u'\n')); }
+
+void TMainForm::Analyse()
+{
+    // The repairs of the analysis are written back into the pane.
+    const QStringList before = m_paneLines;
+    AnalysisReport report;
+    try {
+        report = AnalyseMemo(m_paneLines, m_acq, m_rs);
+    } catch (const ConversionError& e) {
+        if (m_paneLines != before) ShowPane();
+        m_preview->ShowFailure(e.Message());
+        throw;
+    }
+    if (m_paneLines != before) ShowPane();
+    ShowReport(report);
+}
+
+void TMainForm::ShowReport(const AnalysisReport& report)
+{
+    // Counts shown only when the rows were read: an analysis that stops
+    // earlier leaves the previous ones.
+    if (report.countsShown) {
+        m_panels[0]->setText(report.LineCountText());
+        m_panels[1]->setText(report.RowCountText());
+    }
+    UpdateButtons();
+    if (m_acq.AcqFaite)
+        m_preview->ShowTable(Unit());
+    else
+        m_preview->ShowFailure(report.messages.join(QStringLiteral(" — ")));
+    for (const QString& message : report.messages)
+        m_dialogs.ShowMessage(this, message);
+}
+
+void TMainForm::UpdateButtons()
+{
+    m_regSave->setEnabled(m_acq.AcqFaite);
+    m_raz->setEnabled(m_acq.AcqFaite || !m_memo->document()->isEmpty());
+}
+
+// --- The other commands ------------------------------------------------------
+
+void TMainForm::RadianBtnClick()
+{
+    // Down: angles are sent in radians. Nothing is recomputed but the
+    // preview, which shows the values as they will be sent.
+    const bool radians = m_radian->isChecked();
+    m_radian->setText(radians ? QStringLiteral("Radian") : QStringLiteral("Degré"));
+    m_radian->setIconText(m_radian->text());
+    m_radian->setIcon(Image(radians ? 10 : 11));
+    if (m_acq.AcqFaite) m_preview->ShowTable(Unit());
+}
+
+void TMainForm::SaveClipBoard() { Clipboard()->setText(BuildTransferDocument(m_acq, Unit(), m_rs)); }
+
+void TMainForm::RegSaveBtnClick()
+{
+    // A half-read table is never sent, whatever the button's state.
+    if (!m_acq.AcqFaite) return;
+    SaveClipBoard();
+    m_acq.DonneesSauvees = true;
+}
+
+void TMainForm::RazBtnClick()
+{
+    Clipboard()->setText(QString());
+    m_paneLines.clear();
+    m_memo->clear();
+    m_watch.Start();
+}
+
+void TMainForm::AboutItemClick() { m_dialogs.Exec(*m_aboutBox); }
+
+void TMainForm::ExitItemClick()
+{
+    if (m_acq.AcqFaite && !m_acq.DonneesSauvees && m_dialogs.Confirm(this, QStringLiteral("Sauvegarde")))
+        Guarded([this] { RegSaveBtnClick(); });
+    close();
+}
+
+// --- Window events -----------------------------------------------------------
+
+void TMainForm::FormActivate()
+{
+    if (m_activated) return;
+    m_activated = true;
+    Clipboard()->clear();
+    UpdateButtons();
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    m_watch.Stop();
+    event->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
+    event->acceptProposedAction();
+    const QString path = urls.constFirst().toLocalFile();
+    Guarded([this, path] { OpenFile(path); });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter) setWindowTitle(kImcceHint);
+    if (event->type() == QEvent::Leave) setWindowTitle(kTitle);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace eph

@@ -1,0 +1,110 @@
+#pragma once
+// The main window: a toolbar of eight commands, the text pane, the help
+// text and the status bar. It holds the acquisition state, puts text into
+// the pane, runs the analysis and shows its report; the decoding, the rules
+// and the document live below it, in decode/ and transfer/.
+
+#include "app/clipboard_watch.h"
+#include "model/acquisition.h"
+#include "model/regional_settings.h"
+#include "transfer/document.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace eph {
+
+class PreviewPane;
+class TAboutBox;
+class UserDialogs;
+struct AnalysisReport;
+
+// The web pages the program opens; set by the build.
+struct WebPages {
+    QUrl imcceForm;   // the IMCCE ephemeris form
+    QUrl updatePage;  // the maker's update page, or empty
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    const Acquisition& Acq() const { return m_acq; }
+    AngleUnit Unit() const;
+    const PreviewPane& Preview() const { return *m_preview; }
+    bool WatchActive() const { return m_watch.IsActive(); }
+
+    // The commands of the toolbar.
+    void BDLbtnClick();
+    void PasteBtnClick();
+    void FichierOuvrirClick();
+    void RadianBtnClick();
+    void RegSaveBtnClick();
+    void RazBtnClick();
+    void AboutItemClick();
+    void ExitItemClick();
+    // One tick of the clipboard watch.
+    void TimerTimer();
+    // When the window first takes the focus: the clipboard is emptied.
+    void FormActivate();
+
+    // Reads a file into the pane and analyses it ("Ouvrir...", a dropped
+    // file, a file named on the command line).
+    void OpenFile(const QString& path);
+    void UpdateButtons();
+    // The document for Mesurane, on the clipboard as Unicode text.
+    void SaveClipBoard();
+
+    // Runs a command; a conversion or list error ends it here: the buttons
+    // are refreshed and the message shown, and nothing crosses the event
+    // loop.
+    void Guarded(const std::function<void()>& command);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateWidgets();
+    // Puts lines into the pane and analyses them.
+    void LoadPane(QStringList lines);
+    void Analyse();
+    void ShowReport(const AnalysisReport& report);
+    void ShowPane();
+
+    const RegionalSettings& m_rs;
+    UserDialogs& m_dialogs;
+    WebPages m_pages;
+    Acquisition m_acq;
+    // The pane's lines, as the analysis reads them (and repairs them).
+    QStringList m_paneLines;
+    bool m_activated = false;
+
+    ClipboardWatch m_watch;
+    QAction* m_actions[8] = {};
+    QAction* m_radian = nullptr;
+    QAction* m_regSave = nullptr;
+    QAction* m_raz = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QPlainTextEdit* m_memoAide = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    PreviewPane* m_preview = nullptr;
+    QLabel* m_panels[3] = {};
+    TAboutBox* m_aboutBox = nullptr;
+};
+
+}  // namespace eph

@@ -1,0 +1,62 @@
+#include "app/user_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+
+namespace eph {
+
+namespace {
+
+// Boxes are centred on the screen the window is on, not on the window.
+void CentreOnScreen(QWidget& box, QWidget* owner)
+{
+    box.adjustSize();
+    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    box.move(screen->availableGeometry().center() - box.rect().center());
+}
+
+}  // namespace
+
+void QtUserDialogs::ShowMessage(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok, owner);
+    CentreOnScreen(box, owner);
+    box.exec();
+}
+
+bool QtUserDialogs::Confirm(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmer"), text, QMessageBox::Yes | QMessageBox::No,
+                    owner);
+    CentreOnScreen(box, owner);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtUserDialogs::OpenFileName(QWidget* owner)
+{
+    QFileDialog dialog(owner, QStringLiteral("Ouverture de fichier"), QDir::currentPath(),
+                       QStringLiteral("Fichiers d'éphémérides (*.txt *.csv)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+int QtUserDialogs::Exec(QDialog& dialog) { return dialog.exec(); }
+
+bool QtUserDialogs::OpenUrl(const QUrl& url)
+{
+    const QString browser = qEnvironmentVariable("EPHEMERIDES_BROWSER");
+    if (!browser.isEmpty()) return QProcess::startDetached(browser, {url.toString()});
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace eph

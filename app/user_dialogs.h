@@ -1,0 +1,44 @@
+#pragma once
+// The modal boxes and the shell, behind one seam: the window asks through
+// it, the program answers with real boxes, and the tests answer without a
+// timer racing the event loop.
+
+#include <QString>
+#include <QUrl>
+
+class QDialog;
+class QWidget;
+
+namespace eph {
+
+// The title of every message box, as the platform titles a box after the
+// application.
+inline constexpr char16_t kApplicationTitle[] = u"Lecture de fichier d'éphémérides";
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // A short message in a box centred on the screen.
+    virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
+    // A confirmation box titled "Confirmer" with "Oui" and "Non".
+    virtual bool Confirm(QWidget* owner, const QString& text) = 0;
+    // The open dialog; an empty text when it is cancelled.
+    virtual QString OpenFileName(QWidget* owner) = 0;
+    // Shows a dialog modally and returns its result.
+    virtual int Exec(QDialog& dialog) = 0;
+    // Opens a web page in the default browser; false when that failed.
+    virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// The real boxes. A browser command given in EPHEMERIDES_BROWSER replaces
+// the default browser (the end-to-end test uses it).
+class QtUserDialogs : public UserDialogs {
+public:
+    void ShowMessage(QWidget* owner, const QString& text) override;
+    bool Confirm(QWidget* owner, const QString& text) override;
+    QString OpenFileName(QWidget* owner) override;
+    int Exec(QDialog& dialog) override;
+    bool OpenUrl(const QUrl& url) override;
+};
+
+}  // namespace eph
