@@ -2,7 +2,8 @@
 # Sourced by ./test, ./run, .ci/run and bench/run.
 
 EPH_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
-              qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins fonts-crosextra-carlito)
+              qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins fonts-crosextra-carlito
+              xvfb xauth xclip)
 
 eph_install_deps() {
     local missing=() p

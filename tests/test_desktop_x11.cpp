@@ -1,0 +1,73 @@
+// End to end on a real X11 display (run under xvfb-run): the program's
+// window, the X clipboard shared with other programs, xclip as the other
+// program, and the converter as the reference for the document.
+
+#include "app/main_form.h"
+#include "app/user_dialogs.h"
+#include "test_support.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+using namespace eph;
+
+namespace {
+
+// The real browser seam (EPHEMERIDES_BROWSER), with boxes that record
+// instead of waiting for a click.
+struct Boxes : QtUserDialogs {
+    QStringList messages;
+    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+    bool Confirm(QWidget*, const QString&) override { return false; }
+    QString OpenFileName(QWidget*) override { return QString(); }
+    int Exec(QDialog&) override { return QDialog::Rejected; }
+};
+
+// Runs a program to its end while this one keeps serving the clipboard.
+QByteArray RunToEnd(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForStarted(5000)) << program.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneSendsTheConvertersDocument)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    qputenv("EPHEMERIDES_BROWSER", "true");
+    const QString page = QStringLiteral(EPH_SOURCE_DIR "/examples/imcce-page-mars.txt");
+
+    const RegionalSettings rs = eph::test::French();
+    Boxes boxes;
+    TMainForm form(rs, boxes, WebPages{QUrl(QStringLiteral("https://ssp.imcce.fr/forms/ephemeris")), QUrl()});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("BdlBtn")), Qt::LeftButton);
+    ASSERT_TRUE(form.WatchActive());
+
+    // Another program copies the page; within two ticks the pane holds it.
+    RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", page});
+    auto* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->toPlainText().isEmpty(); }, 2 * ClipboardWatch::kIntervalMs + 400));
+    EXPECT_TRUE(pane->toPlainText().startsWith(u"Aller au contenu principal"));
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), u"30 lignes");
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"12 données");
+    EXPECT_TRUE(boxes.messages.isEmpty());
+
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn")), Qt::LeftButton);
+    const QByteArray sent = RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
+    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", page});
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(sent, expected);
+}
+
+}  // namespace

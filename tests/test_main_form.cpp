@@ -1,0 +1,376 @@
+// The main window, driven through its actions as a user would, on the
+// offscreen platform. Modal boxes are answered by a recording seam.
+
+#include "app/about_box.h"
+#include "app/main_form.h"
+#include "app/preview.h"
+#include "app/user_dialogs.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace eph;
+using eph::test::French;
+using eph::test::kUnusable;
+
+namespace {
+
+const QUrl kImcceForm(QStringLiteral("https://ssp.imcce.fr/forms/ephemeris"));
+
+// Answers the boxes and records what was asked.
+struct RecordingDialogs : UserDialogs {
+    QStringList messages;
+    int confirmations = 0;
+    bool confirmAnswer = false;
+    QString fileToOpen;
+    QStringList dialogsShown;
+    QList<QUrl> urlsOpened;
+    bool urlOpens = true;
+
+    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+    bool Confirm(QWidget*, const QString& text) override
+    {
+        ++confirmations;
+        EXPECT_EQ(text, u"Sauvegarde");
+        return confirmAnswer;
+    }
+    QString OpenFileName(QWidget*) override { return fileToOpen; }
+    int Exec(QDialog& dialog) override
+    {
+        dialogsShown << dialog.objectName();
+        return QDialog::Accepted;
+    }
+    bool OpenUrl(const QUrl& url) override
+    {
+        urlsOpened << url;
+        return urlOpens;
+    }
+};
+
+QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }
+
+QString ReadText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot open " << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
+
+struct Window {
+    RegionalSettings rs = French();
+    RecordingDialogs dialogs;
+    TMainForm form{rs, dialogs, WebPages{kImcceForm, QUrl()}};
+
+    QAction* Action(const char* name)
+    {
+        auto* action = form.findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    void Trigger(const char* name) { Action(name)->trigger(); }
+    bool Enabled(const char* name) { return Action(name)->isEnabled(); }
+    QString Pane() { return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo"))->toPlainText(); }
+    QString Panel(int p) { return form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(p))->text(); }
+    void Paste(const QString& text)
+    {
+        Clipboard()->setText(text);
+        Trigger("PasteBtn");
+    }
+    QString Cell(int row, int column) const
+    {
+        const RowsModel& rows = form.Preview().Rows();
+        return rows.data(rows.index(row, column)).toString();
+    }
+};
+
+TEST(MainFormTest, StartsWithItsControlsInPlace)
+{
+    Window w;
+    EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides");
+    const QStringList captions{"IMCCE", "Coller", "Ouvrir...", "Degré", "Mesurane", "RàZ", "A propos...", "Quitter"};
+    const char* names[] = {"BdlBtn", "PasteBtn", "ToolButton2", "RadianBtn",
+                           "RegSaveBtn", "RazBtn", "ToolButton3", "ToolButton1"};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(w.Action(names[i])->text(), captions[i]);
+        EXPECT_EQ(w.Enabled(names[i]), i != 4 && i != 5);
+        auto* button = w.form.findChild<QToolButton*>(QString::fromLatin1(names[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->size(), QSize(65, 42));
+        EXPECT_EQ(button->iconSize(), QSize(20, 20));
+        EXPECT_FALSE(w.Action(names[i])->icon().isNull());
+    }
+    EXPECT_TRUE(w.Action("RadianBtn")->isCheckable());
+    EXPECT_FALSE(w.Action("RadianBtn")->isChecked());
+    auto* help = w.form.findChild<QPlainTextEdit*>(QStringLiteral("MemoAide"));
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_EQ(help->height(), 132);
+    EXPECT_EQ(help->toPlainText().split(u'\n').size(), 6);
+    EXPECT_TRUE(help->toPlainText().contains(u"cliquer sur le bouton \"Coller\" \n"));
+    EXPECT_FALSE(w.form.WatchActive());
+    EXPECT_FALSE(w.form.Acq().AcqFaite);
+    EXPECT_EQ(w.form.size(), QSize(767, 460));
+}
+
+TEST(MainFormTest, PasteShowsTheCountsEnablesTheButtonsAndFillsThePreview)
+{
+    Window w;
+    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    EXPECT_TRUE(w.Pane().startsWith(u"Aller au contenu principal\nLogo IMCCE"));
+    EXPECT_EQ(w.Panel(0), u"30 lignes");
+    EXPECT_EQ(w.Panel(1), u"12 données");
+    EXPECT_TRUE(w.Enabled("RegSaveBtn"));
+    EXPECT_TRUE(w.Enabled("RazBtn"));
+    EXPECT_TRUE(w.dialogs.messages.isEmpty());
+
+    const RowsModel& rows = w.form.Preview().Rows();
+    EXPECT_EQ(rows.rowCount(), 12);
+    EXPECT_EQ(rows.columnCount(), 8);  // t α δ r Vmag Phase Elong, then Date
+    EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString(), u"α\nh:m:s");
+    EXPECT_EQ(rows.headerData(7, Qt::Horizontal).toString(), u"Date");
+    EXPECT_EQ(w.Cell(0, 1), u"120,05");
+    EXPECT_EQ(w.Cell(1, 0), u"0,25");
+    EXPECT_EQ(w.Cell(11, 7), u"27 déc. 2024");
+    const ChannelsModel& channels = w.form.Preview().Channels();
+    EXPECT_EQ(channels.rowCount(), 7);
+    EXPECT_EQ(channels.data(channels.index(1, 4)).toString(), u"envoyée");
+
+    // The graph the document suggests is drawn once the tab shows.
+    w.form.show();
+    w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
+    EXPECT_EQ(w.form.Preview().GraphTitle(), u"Graphe polaire : α, r");
+}
+
+TEST(MainFormTest, IgnoredChannelsAreListedApart)
+{
+    Window w;
+    w.Paste(QStringLiteral("Date;Magnitude;DEC(deg)\n") +
+            QStringLiteral("2024-12-25T00:00:00;5;24.5\n2024-12-26T00:00:00;5;24.6\n2024-12-27T00:00:00;5;24.7\n"));
+    const ChannelsModel& channels = w.form.Preview().Channels();
+    ASSERT_EQ(channels.rowCount(), 3);
+    EXPECT_EQ(channels.data(channels.index(1, 4)).toString(), u"ignorée");
+    EXPECT_EQ(channels.data(channels.index(1, 4), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_EQ(channels.data(channels.index(2, 3)).toString(), u"angle");
+    EXPECT_EQ(w.form.Preview().Rows().columnCount(), 3);  // t, δ, Date
+}
+
+TEST(MainFormTest, WatchPastesOnlyBeyond128Characters)
+{
+    Window w;
+    w.Trigger("BdlBtn");
+    EXPECT_EQ(w.dialogs.urlsOpened, QList<QUrl>{kImcceForm});
+    ASSERT_TRUE(w.form.WatchActive());
+    EXPECT_TRUE(Clipboard()->text().isEmpty());
+
+    Clipboard()->setText(QString(128, u'x'));
+    w.form.TimerTimer();
+    EXPECT_TRUE(w.Pane().isEmpty());
+    EXPECT_TRUE(w.form.WatchActive());
+
+    Clipboard()->setText(QString(129, u'x'));
+    w.form.TimerTimer();
+    EXPECT_EQ(w.Pane(), QString(129, u'x'));
+    EXPECT_FALSE(w.form.WatchActive());  // pasting stops the watch
+    EXPECT_EQ(w.dialogs.messages, QStringList{kUnusable});
+
+    // The timer itself ticks every 500 ms.
+    w.Trigger("RazBtn");
+    Clipboard()->setText(ReadText(Example("tableur-point-virgule.csv")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Pane().isEmpty(); }, 5000));
+    EXPECT_EQ(w.Panel(1), u"10 données");
+}
+
+TEST(MainFormTest, BrowserFailureLeavesTheWatchStopped)
+{
+    Window w;
+    w.dialogs.urlOpens = false;
+    w.Trigger("BdlBtn");
+    EXPECT_FALSE(w.form.WatchActive());
+    EXPECT_EQ(w.dialogs.messages, QStringList{"Impossible d'accéder au Bureau des Longitudes"});
+}
+
+TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)
+{
+    Window w;
+    Clipboard()->setText(QStringLiteral("copié avant le départ"));
+    w.form.show();
+    w.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+    EXPECT_TRUE(Clipboard()->text().isEmpty());
+
+    // Copied in another program, then back to this one: still there.
+    Clipboard()->setText(QStringLiteral("copié ailleurs"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+    EXPECT_EQ(Clipboard()->text(), u"copié ailleurs");
+}
+
+TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
+{
+    Window w;
+    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    w.Trigger("RazBtn");
+    EXPECT_TRUE(w.Pane().isEmpty());
+    EXPECT_TRUE(Clipboard()->text().isEmpty());
+    EXPECT_TRUE(w.form.WatchActive());
+    EXPECT_TRUE(w.Enabled("RegSaveBtn"));
+    EXPECT_TRUE(w.Enabled("RazBtn"));
+    EXPECT_EQ(w.Panel(1), u"12 données");
+}
+
+TEST(MainFormTest, QuitterAsksOnceAndNeverAfterATransfer)
+{
+    {
+        Window w;
+        w.form.show();
+        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.Trigger("ToolButton1");
+        EXPECT_EQ(w.dialogs.confirmations, 1);
+        EXPECT_FALSE(w.form.isVisible());
+        EXPECT_FALSE(w.form.Acq().DonneesSauvees);  // "Non"
+    }
+    {
+        Window w;
+        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.dialogs.confirmAnswer = true;  // "Oui" sends the data
+        w.Trigger("ToolButton1");
+        EXPECT_EQ(w.dialogs.confirmations, 1);
+        EXPECT_TRUE(w.form.Acq().DonneesSauvees);
+        EXPECT_TRUE(Clipboard()->text().startsWith(u"Données de l'institut"));
+    }
+    {
+        Window w;
+        w.form.show();
+        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.Trigger("RegSaveBtn");
+        w.Paste(ReadText(Example("tableur-point-virgule.csv")));  // a new table, after a transfer
+        w.Trigger("ToolButton1");
+        EXPECT_EQ(w.dialogs.confirmations, 0);
+        EXPECT_FALSE(w.form.isVisible());
+    }
+    {
+        Window w;  // nothing to save: no question
+        w.Trigger("ToolButton1");
+        EXPECT_EQ(w.dialogs.confirmations, 0);
+    }
+}
+
+TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
+{
+    Window w;
+    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    ASSERT_TRUE(w.Enabled("RegSaveBtn"));
+    w.Paste(QStringLiteral("Date;RA(deg)\n2024-12-25T25:00:00;1\n2024-12-26T00:00:00;2\n2024-12-27T00:00:00;3\n"));
+    EXPECT_FALSE(w.Enabled("RegSaveBtn"));
+    EXPECT_TRUE(w.Enabled("RazBtn"));
+    EXPECT_EQ(w.dialogs.messages, QStringList{"'25:00:00' n'est pas une heure correcte"});
+    EXPECT_EQ(w.Panel(1), u"12 données");  // the counts of the last analysis that read its rows
+    EXPECT_EQ(w.form.Preview().Rows().rowCount(), 0);
+    auto* reason = w.form.findChild<QLabel*>(QStringLiteral("PreviewReason"));
+    EXPECT_TRUE(reason->text().contains(u"'25:00:00' n'est pas une heure correcte"));
+
+    // An unusable text: its message, and the reason in the preview.
+    w.dialogs.messages.clear();
+    w.Paste(QStringLiteral("pas un tableau"));
+    EXPECT_EQ(w.dialogs.messages, QStringList{kUnusable});
+    EXPECT_TRUE(reason->text().contains(kUnusable));
+}
+
+TEST(MainFormTest, RadianButtonChangesThePreviewAndTheDocument)
+{
+    Window w;
+    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    EXPECT_EQ(w.Cell(0, 2), u"24,520000000000");
+    w.Trigger("RadianBtn");
+    EXPECT_EQ(w.Action("RadianBtn")->text(), u"Radian");
+    EXPECT_EQ(w.Cell(0, 2), u"0,427954732589");
+    EXPECT_EQ(w.form.Preview().Rows().headerData(2, Qt::Horizontal).toString(), u"δ\nrad");
+    w.Trigger("RegSaveBtn");
+    const QStringList lines = Clipboard()->text().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines[3], u"jour\trad\trad\tua\tmag\t°\t°\t");
+    EXPECT_TRUE(lines[6].startsWith(u"0\t2,095267767020\t0,427954732589\t"));
+    w.Trigger("RadianBtn");
+    EXPECT_EQ(w.Action("RadianBtn")->text(), u"Degré");
+    EXPECT_EQ(w.Cell(0, 2), u"24,520000000000");
+}
+
+TEST(MainFormTest, MesuranePutsTheConvertersDocumentOnTheClipboard)
+{
+    Window w;
+    w.form.OpenFile(Example("imcce-page-mars.txt"));
+    w.Trigger("RegSaveBtn");
+    EXPECT_TRUE(w.form.Acq().DonneesSauvees);
+    // The converter's output for the same file, byte for byte.
+    EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
+}
+
+TEST(MainFormTest, OpensAChosenOrDroppedFileAndKeepsThePaneOnAnUnreadableOne)
+{
+    Window w;
+    w.dialogs.fileToOpen = Example("tableau-tabulations.txt");
+    w.Trigger("ToolButton2");
+    EXPECT_TRUE(w.Pane().startsWith(u"Date\tRA\tDEC"));
+    EXPECT_EQ(w.Panel(1), u"10 données");
+
+    w.dialogs.fileToOpen.clear();  // cancelled: nothing happens
+    w.Trigger("ToolButton2");
+    EXPECT_TRUE(w.Pane().startsWith(u"Date\tRA\tDEC"));
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Example("imcce-fichier-jupiter.txt"))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w.form, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w.form, &drop);
+    EXPECT_TRUE(w.Pane().contains(u"Jupiter"));
+    EXPECT_EQ(w.Panel(0), u"24 lignes");
+
+    const QString before = w.Pane();
+    w.form.OpenFile(QStringLiteral("/nonexistent/mars.txt"));
+    EXPECT_EQ(w.Pane(), before);
+    EXPECT_EQ(w.dialogs.messages, QStringList{"Fichier introuvable : /nonexistent/mars.txt"});
+    EXPECT_EQ(w.Panel(0), u"24 lignes");
+}
+
+TEST(MainFormTest, TitleShowsTheHintWhileThePointerRestsOnImcce)
+{
+    Window w;
+    auto* imcce = w.form.findChild<QToolButton*>(QStringLiteral("BdlBtn"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(imcce, &enter);
+    EXPECT_EQ(w.form.windowTitle(), u"Institut de Mécanique Céleste et de Calcul des Ephémérides");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(imcce, &leave);
+    EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides");
+}
+
+TEST(MainFormTest, AboutBoxShowsModallyWithoutAnUpdatePage)
+{
+    Window w;
+    w.Trigger("ToolButton3");
+    EXPECT_EQ(w.dialogs.dialogsShown, QStringList{"AboutBox"});
+    auto* about = w.form.findChild<TAboutBox*>(QStringLiteral("AboutBox"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(about->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isVisibleTo(about));
+}
+
+}  // namespace
