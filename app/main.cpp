@@ -5,11 +5,7 @@
 #include "app/user_dialogs.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 using namespace eph;
 
@@ -18,20 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ephemerides"));
     QApplication::setApplicationVersion(QStringLiteral(EPH_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/ephemerides.svg")));
-
-    // Qt's own boxes and dialogs in French ("Oui", "Non", "Ouvrir"), like
-    // the rest of the program.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-
-    // Calibri where installed, else Carlito, which has the same metrics.
-    QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
-    QFont font(QStringLiteral("Calibri"));
-    font.setPointSizeF(10);
-    QApplication::setFont(font);
+    SetUpApplication(app);
 
     const RegionalSettings rs = RegionalSettings::System();
     QtUserDialogs dialogs;

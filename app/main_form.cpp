@@ -8,12 +8,16 @@
 #include "model/conversion_error.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -73,6 +77,21 @@ QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
 }  // namespace
 
+void SetUpApplication(QApplication& app)
+{
+    InitImages();
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    // Calibri where installed, else Carlito, which has the same metrics.
+    QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
+    QFont font(QStringLiteral("Calibri"));
+    font.setPointSizeF(10);
+    QApplication::setFont(font);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/ephemerides.svg")));
+}
+
 TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, QWidget* parent)
     : QMainWindow(parent), m_rs(rs), m_dialogs(dialogs), m_pages(pages), m_watch(Clipboard())
 {
@@ -90,7 +109,12 @@ TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const Web
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The preview reads the acquisition state in place: its widgets go
+    // before the state does, not after it with the window's other children.
+    delete takeCentralWidget();
+}
 
 void TMainForm::CreateActions()
 {

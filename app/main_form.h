@@ -16,6 +16,7 @@
 #include <functional>
 
 class QAction;
+class QApplication;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
@@ -26,6 +27,10 @@ class PreviewPane;
 class TAboutBox;
 class UserDialogs;
 struct AnalysisReport;
+
+// Qt's own boxes and dialogs in French ("Oui", "Non", "Ouvrir"), the
+// Calibri font (Carlito where Calibri is missing) and the program's icon.
+void SetUpApplication(QApplication& app);
 
 // The web pages the program opens; set by the build.
 struct WebPages {

@@ -41,8 +41,10 @@ struct Program {
     {
         form.show();
         form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(tab);
-        QGuiApplication::clipboard()->setText(bench::GenerateEphemeris(Layout::ImccePage, 10001));
+        // The window empties the clipboard when it first takes the focus:
+        // the page is copied after that.
         QCoreApplication::processEvents();
+        QGuiApplication::clipboard()->setText(bench::GenerateEphemeris(Layout::ImccePage, 10001));
     }
     // "Coller", then the window brought up to date.
     void Paste()

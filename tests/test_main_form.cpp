@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -153,6 +154,26 @@ TEST(MainFormTest, PasteShowsTheCountsEnablesTheButtonsAndFillsThePreview)
     w.form.show();
     w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
     EXPECT_EQ(w.form.Preview().GraphTitle(), u"Graphe polaire : α, r");
+}
+
+TEST(MainFormTest, GraphIsRedrawnAtEachAnalysisWhileItsTabShows)
+{
+    Window w;
+    w.form.show();
+    w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
+    const QString page = ReadText(Example("imcce-page-mars.txt"));
+    for (int i = 0; i < 3; ++i) {
+        w.Paste(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.form.Preview().GraphTitle(), u"Graphe polaire : α, r");
+    }
+    w.Paste(QStringLiteral("pas un tableau"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.form.Preview().GraphTitle().isEmpty());
+    w.Paste(QStringLiteral("Date;X(au);Y(au)\n") +
+            QStringLiteral("2024-12-25T00:00:00;1;0\n2024-12-26T00:00:00;0;1\n2024-12-27T00:00:00;-1;0\n"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.form.Preview().GraphTitle(), u"Graphe orthonormé : y selon x");
 }
 
 TEST(MainFormTest, IgnoredChannelsAreListedApart)
@@ -361,6 +382,16 @@ TEST(MainFormTest, TitleShowsTheHintWhileThePointerRestsOnImcce)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(imcce, &leave);
     EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides");
+}
+
+TEST(MainFormTest, QtBoxesSpeakFrenchAndTheFontIsCalibriOrCarlito)
+{
+    SetUpApplication(*qApp);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), u"&Oui");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), u"&Non");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), u"&Ouvrir");
+    const QString family = QFontInfo(QApplication::font()).family();
+    EXPECT_TRUE(family == u"Calibri" || family == u"Carlito") << family.toStdString();
 }
 
 TEST(MainFormTest, AboutBoxShowsModallyWithoutAnUpdatePage)

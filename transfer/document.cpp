@@ -48,7 +48,7 @@ struct Builder {
         Line(acq.Commentaire);
         for (int r = 0; r < acq.NbreData; ++r) {
             for (const Tvoie* v : sent) {
-                text.append(SentValue(*v, r, unit, rs));
+                AppendSentValue(text, *v, r, unit, rs);
                 text.append(kTab);
             }
             Line(u"");
@@ -100,9 +100,19 @@ QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings
     return FloatToStrF(StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
 }
 
+void AppendSentValue(QString& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
+{
+    if (v.Angulaire && unit == AngleUnit::Radians)
+        out.append(FormatAngle(v.Valeur[row], unit, rs));
+    else
+        out.append(v.Valeur[row]);
+}
+
 QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
 {
-    return v.Angulaire && unit == AngleUnit::Radians ? FormatAngle(v.Valeur[row], unit, rs) : v.Valeur[row];
+    QString value;
+    AppendSentValue(value, v, row, unit, rs);
+    return value;
 }
 
 QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)

@@ -42,6 +42,8 @@ QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings
 // radian mode is converted (and may raise the conversion error), any
 // other value is sent as it stands.
 QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
+// The same, appended to `out` (the document's rows, without a copy).
+void AppendSentValue(QString& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
 
 // The whole document. A value of an angle channel that is not a number in
 // radian mode raises the conversion error, and nothing is produced.
