@@ -253,16 +253,32 @@ void TMainForm::OpenFile(const QString& path)
     LoadPane(std::move(file.lines));
 }
 
+namespace {
+// The wait cursor while a long text is shown and analysed (a 50 MB paste
+// takes about two seconds), restored however the command ends.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+}  // namespace
+
 void TMainForm::LoadPane(QStringList lines)
 {
-    m_paneLines = std::move(lines);
-    ShowPane();
-    Analyse();
+    AnalysisReport report;
+    {
+        const WaitCursor wait;
+        m_paneLines = std::move(lines);
+        ShowPane();
+        report = Analyse();
+    }
+    ShowReport(report);
 }
 
 void TMainForm::ShowPane() { m_memo->setPlainText(m_paneLines.join(u'\n')); }
 
-void TMainForm::Analyse()
+AnalysisReport TMainForm::Analyse()
 {
     // The repairs of the analysis are written back into the pane.
     const QStringList before = m_paneLines;
@@ -275,7 +291,7 @@ void TMainForm::Analyse()
         throw;
     }
     if (m_paneLines != before) ShowPane();
-    ShowReport(report);
+    return report;
 }
 
 void TMainForm::ShowReport(const AnalysisReport& report)

@@ -5,6 +5,7 @@
 // and the document live below it, in decode/ and transfer/.
 
 #include "app/clipboard_watch.h"
+#include "decode/analyse.h"
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
 #include "transfer/document.h"
@@ -26,7 +27,6 @@ namespace eph {
 class PreviewPane;
 class TAboutBox;
 class UserDialogs;
-struct AnalysisReport;
 
 // Qt's own boxes and dialogs in French ("Oui", "Non", "Ouvrir"), the
 // Calibri font (Carlito where Calibri is missing) and the program's icon.
@@ -87,7 +87,7 @@ private:
     void CreateWidgets();
     // Puts lines into the pane and analyses them.
     void LoadPane(QStringList lines);
-    void Analyse();
+    AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);
     void ShowPane();
 
