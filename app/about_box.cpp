@@ -15,12 +15,13 @@ TAboutBox::TAboutBox(UserDialogs& dialogs, const QUrl& updatePage, QWidget* pare
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("A propos..."));
-    auto* title = new QLabel(QStringLiteral("<b>Éphémérides</b> — version %1").arg(QCoreApplication::applicationVersion()));
-    auto* purpose = new QLabel(
-        QStringLiteral("Prépare les tables d'éphémérides de l'IMCCE pour les envoyer à Mesurane."));
-    auto* credit = new QLabel(QStringLiteral(
-        "Les éphémérides sont calculées par l'Institut de mécanique céleste et de calcul des "
-        "éphémérides (IMCCE, Observatoire de Paris), qui en reste l'auteur."));
+    auto* title =
+        new QLabel(QStringLiteral("<b>Éphémérides</b> — version %1").arg(QCoreApplication::applicationVersion()));
+    auto* purpose =
+        new QLabel(QStringLiteral("Prépare les tables d'éphémérides de l'IMCCE pour les envoyer à Mesurane."));
+    auto* credit =
+        new QLabel(QStringLiteral("Les éphémérides sont calculées par l'Institut de mécanique céleste et de calcul des "
+                                  "éphémérides (IMCCE, Observatoire de Paris), qui en reste l'auteur."));
     credit->setWordWrap(true);
     purpose->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);

@@ -11,8 +11,8 @@
 #include <QPolarChart>
 #include <QSplitter>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -189,10 +189,7 @@ void PreviewPane::ShowFailure(const QString& reason)
     if (isVisible()) DrawGraph();
 }
 
-QString PreviewPane::GraphTitle() const
-{
-    return m_chartView->chart() ? m_chartView->chart()->title() : QString();
-}
+QString PreviewPane::GraphTitle() const { return m_chartView->chart() ? m_chartView->chart()->title() : QString(); }
 
 void PreviewPane::showEvent(QShowEvent* event)
 {
