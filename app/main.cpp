@@ -1,10 +1,13 @@
 // ephemerides: the desktop program. Paste or open an ephemeris table, see
 // what was recognised, and send it to Mesurane.
 
+#include "app/form_dde.h"
 #include "app/main_form.h"
 #include "app/user_dialogs.h"
+#include "transfer/link/platform.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTimer>
 
 using namespace eph;
@@ -19,7 +22,8 @@ int main(int argc, char** argv)
     const RegionalSettings rs = RegionalSettings::System();
     QtUserDialogs dialogs;
     const WebPages pages{QUrl(QStringLiteral(EPH_IMCCE_HOST "/forms/ephemeris")), QUrl(QStringLiteral(EPH_UPDATE_URL))};
-    TMainForm MainForm(rs, dialogs, pages);
+    const std::unique_ptr<QSettings> registry = OpenUserSettings();
+    TMainForm MainForm(rs, dialogs, pages, LinkPlace::OfThisUser(*registry));
     MainForm.show();
 
     // A file named on the command line is opened once the window shows.

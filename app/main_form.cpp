@@ -1,6 +1,8 @@
 #include "app/main_form.h"
 
 #include "app/about_box.h"
+#include "app/constante_dlg.h"
+#include "app/form_dde.h"
 #include "app/preview.h"
 #include "app/user_dialogs.h"
 #include "decode/analyse.h"
@@ -92,7 +94,8 @@ void SetUpApplication(QApplication& app)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/ephemerides.svg")));
 }
 
-TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, QWidget* parent)
+TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, const LinkPlace& link,
+                     QWidget* parent)
     : QMainWindow(parent), m_rs(rs), m_dialogs(dialogs), m_pages(pages), m_watch(Clipboard())
 {
     InitImages();
@@ -103,6 +106,9 @@ TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const Web
     CreateWidgets();
     connect(&m_watch, &ClipboardWatch::Filled, this, [this] { Guarded([this] { PasteBtnClick(); }); });
     m_aboutBox = new TAboutBox(m_dialogs, m_pages.updatePage, this);
+    m_formDDE = std::make_unique<TFormDDE>(link);
+    connect(m_formDDE.get(), &TFormDDE::ServeurDDEExecuteMacro, this, &TMainForm::ServeurDDEExecuteMacro);
+    m_constanteDlg = new TConstanteDlg(this);
 
     resize(767, 460);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -111,6 +117,7 @@ TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const Web
 
 TMainForm::~TMainForm()
 {
+    m_formDDE.reset();
     // The preview reads the acquisition state in place: its widgets go
     // before the state does, not after it with the window's other children.
     delete takeCentralWidget();
@@ -335,9 +342,31 @@ void TMainForm::SaveClipBoard() { Clipboard()->setText(BuildTransferDocument(m_a
 void TMainForm::RegSaveBtnClick()
 {
     // A half-read table is never sent, whatever the button's state.
-    if (!m_acq.AcqFaite) return;
+    if (!m_acq.AcqFaite || m_transferring) return;
+    if (m_dialogs.Exec(*m_constanteDlg) != QDialog::Accepted) return;
     SaveClipBoard();
+    TransferOutcome outcome;
+    {
+        m_transferring = true;
+        m_regSave->setEnabled(false);
+        outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier);
+        m_transferring = false;
+        UpdateButtons();
+    }
+    // Done, whatever Mesurane received: the document is on the clipboard.
     m_acq.DonneesSauvees = true;
+    const QString message = TransferMessage(outcome);
+    if (!message.isEmpty()) {
+        const QString why = m_formDDE->ChannelError();
+        m_dialogs.ShowMessage(this, why.isEmpty() ? message : message + u'\n' + why);
+    }
+}
+
+void TMainForm::ServeurDDEExecuteMacro()
+{
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
 }
 
 void TMainForm::RazBtnClick()

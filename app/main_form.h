@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QApplication;
@@ -26,6 +27,9 @@ namespace eph {
 
 class PreviewPane;
 class TAboutBox;
+class TConstanteDlg;
+class TFormDDE;
+struct LinkPlace;
 class UserDialogs;
 
 // Qt's own boxes and dialogs in French ("Oui", "Non", "Ouvrir"), the
@@ -41,12 +45,17 @@ struct WebPages {
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, QWidget* parent = nullptr);
+    // Creates the window, then the about box, the link's holder and the
+    // destination dialog, in this order.
+    TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, const LinkPlace& link,
+              QWidget* parent = nullptr);
     ~TMainForm() override;
 
     const Acquisition& Acq() const { return m_acq; }
     AngleUnit Unit() const;
     const PreviewPane& Preview() const { return *m_preview; }
+    TFormDDE& FormDDE() { return *m_formDDE; }
+    TConstanteDlg& ConstanteDlg() { return *m_constanteDlg; }
     bool WatchActive() const { return m_watch.IsActive(); }
 
     // The commands of the toolbar.
@@ -69,6 +78,9 @@ public:
     void UpdateButtons();
     // The document for Mesurane, on the clipboard as Unicode text.
     void SaveClipBoard();
+    // Another program asked the program's own topic: the window comes
+    // forward.
+    void ServeurDDEExecuteMacro();
 
     // Runs a command; a conversion or list error ends it here: the buttons
     // are refreshed and the message shown, and nothing crosses the event
@@ -110,6 +122,11 @@ private:
     PreviewPane* m_preview = nullptr;
     QLabel* m_panels[3] = {};
     TAboutBox* m_aboutBox = nullptr;
+    std::unique_ptr<TFormDDE> m_formDDE;
+    TConstanteDlg* m_constanteDlg = nullptr;
+    // A transfer waits for Mesurane running the event loop: no second one
+    // starts meanwhile.
+    bool m_transferring = false;
 };
 
 }  // namespace eph

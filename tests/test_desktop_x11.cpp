@@ -2,11 +2,14 @@
 // window, the X clipboard shared with other programs, xclip as the other
 // program, and the converter as the reference for the document.
 
+#include "app/constante_dlg.h"
 #include "app/main_form.h"
 #include "app/user_dialogs.h"
+#include "link_support.h"
 #include "test_support.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,7 +28,12 @@ struct Boxes : QtUserDialogs {
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     bool Confirm(QWidget*, const QString&) override { return false; }
     QString OpenFileName(QWidget*) override { return QString(); }
-    int Exec(QDialog&) override { return QDialog::Rejected; }
+    // The destination dialog takes "Nouveau fichier".
+    int Exec(QDialog& dialog) override
+    {
+        if (auto* destination = qobject_cast<TConstanteDlg*>(&dialog)) destination->FileBtnClick();
+        return dialog.result();
+    }
 };
 
 // Runs a program to its end while this one keeps serving the clipboard.
@@ -39,7 +47,14 @@ QByteArray RunToEnd(const QString& program, const QStringList& arguments)
     return process.readAllStandardOutput();
 }
 
-TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneSendsTheConvertersDocument)
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvertersDocument)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     qputenv("EPHEMERIDES_BROWSER", "true");
@@ -47,7 +62,21 @@ TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneSendsTheConverters
 
     const RegionalSettings rs = eph::test::French();
     Boxes boxes;
-    TMainForm form(rs, boxes, WebPages{QUrl(QStringLiteral("https://ssp.imcce.fr/forms/ephemeris")), QUrl()});
+    // Mesurane, played by the test peer on the window's channel, reads the X
+    // clipboard when it is told to load it.
+    eph::test::TempLink link;
+    const QString peerLog = link.dir.filePath(QStringLiteral("peer.log"));
+    QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), link.dir.path());
+    environment.insert(QStringLiteral("MESURANE_PEER_LOG"), peerLog);
+    peer.setProcessEnvironment(environment);
+    peer.start(QStringLiteral(EPH_PEER), {"--service", "Mesurane"});
+    ASSERT_TRUE(peer.waitForReadyRead(10000));
+    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+
+    TMainForm form(rs, boxes, WebPages{QUrl(QStringLiteral("https://ssp.imcce.fr/forms/ephemeris")), QUrl()},
+                   link.Place());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -68,6 +97,12 @@ TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneSendsTheConverters
     const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", page});
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
+    EXPECT_TRUE(ReadAll(peerLog).contains("EXECUTE CLIP|LOAD\n"));
+    EXPECT_EQ(ReadAll(peerLog + QStringLiteral(".clipboard")), expected);
+    EXPECT_TRUE(form.Acq().DonneesSauvees);
+    peer.kill();
+    peer.waitForFinished();
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // offscreen platform. Modal boxes are answered by a recording seam.
 
 #include "app/about_box.h"
+#include "app/constante_dlg.h"
 #include "app/main_form.h"
 #include "app/preview.h"
 #include "app/user_dialogs.h"
+#include "link_support.h"
 #include "test_support.h"
+#include "transfer/link/local_server.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +40,12 @@ struct RecordingDialogs : UserDialogs {
     bool confirmAnswer = false;
     QString fileToOpen;
     QStringList dialogsShown;
+    // How a modal dialog is answered; by default the destination dialog
+    // takes "Nouveau fichier".
+    std::function<int(QDialog&)> answer = [](QDialog& dialog) {
+        if (auto* destination = qobject_cast<TConstanteDlg*>(&dialog)) destination->FileBtnClick();
+        return dialog.result();
+    };
     QList<QUrl> urlsOpened;
     bool urlOpens = true;
 
@@ -51,7 +60,8 @@ struct RecordingDialogs : UserDialogs {
     int Exec(QDialog& dialog) override
     {
         dialogsShown << dialog.objectName();
-        return QDialog::Accepted;
+        dialog.setResult(QDialog::Accepted);
+        return answer(dialog);
     }
     bool OpenUrl(const QUrl& url) override
     {
@@ -71,10 +81,29 @@ QString ReadText(const QString& path)
 
 QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
+// A Mesurane that accepts everything, in this process, on the window's
+// temporary channel.
+struct AcceptingMesurane {
+    QStringList lines;
+    LocalServer server{LocalServer::Handlers{
+        [](const QString&) { return true; }, [](const QString&, const QString&) { return true; },
+        [](const QString&, const QString&) { return std::optional<QString>(QString()); },
+        [](const QString&, const QString&) { return true; }}};
+
+    explicit AcceptingMesurane(const QString& channel)
+    {
+        QString error;
+        EXPECT_TRUE(server.Listen(channel, QStringLiteral("Mesurane"), error)) << error.toStdString();
+        server.onLine = [this](const QByteArray& line) { lines << QString::fromUtf8(line); };
+    }
+};
+
 struct Window {
     RegionalSettings rs = French();
     RecordingDialogs dialogs;
-    TMainForm form{rs, dialogs, WebPages{kImcceForm, QUrl()}};
+    eph::test::TempLink link;
+    AcceptingMesurane mesurane{link.channel};
+    TMainForm form{rs, dialogs, WebPages{kImcceForm, QUrl()}, link.Place()};
 
     QAction* Action(const char* name)
     {
@@ -339,6 +368,8 @@ TEST(MainFormTest, MesuranePutsTheConvertersDocumentOnTheClipboard)
     w.form.OpenFile(Example("imcce-page-mars.txt"));
     w.Trigger("RegSaveBtn");
     EXPECT_TRUE(w.form.Acq().DonneesSauvees);
+    EXPECT_TRUE(w.dialogs.messages.isEmpty());
+    EXPECT_EQ(w.mesurane.lines.filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
     // The converter's output for the same file, byte for byte.
     EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
 }

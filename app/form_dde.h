@@ -1,0 +1,57 @@
+#pragma once
+// The hidden holder of the link to Mesurane: the client conversation and
+// its item, and the program's own service, whose topic "ServeurDDE" brings
+// the main window forward when another program asks.
+
+#include "transfer/link/local_channel.h"
+#include "transfer/link/local_server.h"
+#include "transfer/link/mesurane_link.h"
+
+#include <QSettings>
+#include <QWidget>
+
+#include <memory>
+
+namespace eph {
+
+// Where the link looks and talks; the program passes the real places, the
+// tests temporary ones.
+struct LinkPlace {
+    const QSettings* settings = nullptr;  // where Mesurane records its path
+    QString programFiles;                 // the Program Files folder
+    QString ownFolder;                    // this program's folder
+    QString channelFolder;                // empty when there is none
+    QString channelError;                 // why, in French
+    // The service this program serves: its executable's name up to the
+    // first ".".
+    QString ownService;
+
+    // The places of this user and this program.
+    static LinkPlace OfThisUser(const QSettings& settings);
+};
+
+class TFormDDE : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormDDE(const LinkPlace& place, QWidget* parent = nullptr);
+
+    // Starts Mesurane if needed and sends it the command.
+    TransferOutcome EnvoieDonnees(bool nouveauFichier);
+    const QString& ServiceApplication() const { return m_link->ServiceApplication(); }
+    // Why the program's own service does not run, empty when it does.
+    const QString& ServerError() const { return m_serverError; }
+    const QString& ChannelError() const { return m_channelError; }
+
+signals:
+    // An execute request with a command on "ServeurDDE".
+    void ServeurDDEExecuteMacro();
+
+private:
+    LocalChannel ClientDDE;
+    LocalServer ServeurDDE;
+    std::unique_ptr<MesuraneLink> m_link;
+    QString m_serverError;
+    QString m_channelError;
+};
+
+}  // namespace eph

@@ -1,0 +1,46 @@
+#pragma once
+// Temporary places for the link: a settings store, a Program Files folder,
+// the program's own folder and a channel folder, all inside one temporary
+// folder that the test owns.
+
+#include "app/form_dde.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace eph::test {
+
+struct TempLink {
+    QTemporaryDir dir;
+    QString channel = dir.filePath(QStringLiteral("dde"));
+    QString programFiles = dir.filePath(QStringLiteral("Program Files"));
+    QString ownFolder = dir.filePath(QStringLiteral("bin"));
+    QString settingsFile = dir.filePath(QStringLiteral("registre.ini"));
+    std::unique_ptr<QSettings> settings = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+
+    TempLink()
+    {
+        QDir().mkpath(channel);
+        ::chmod(QFile::encodeName(channel).constData(), 0700);
+        QDir().mkpath(programFiles);
+        QDir().mkpath(ownFolder);
+    }
+
+    LinkPlace Place(const QString& ownService = QStringLiteral("ephemerides-test")) const
+    {
+        LinkPlace place;
+        place.settings = settings.get();
+        place.programFiles = programFiles;
+        place.ownFolder = ownFolder;
+        place.channelFolder = channel;
+        place.ownService = ownService;
+        return place;
+    }
+};
+
+}  // namespace eph::test

@@ -1,0 +1,582 @@
+// Sending to Mesurane: the destination dialog, the search for Mesurane's
+// executable, the running marker, the local channel and its peer checks,
+// the transfer against the test peer (a separate process playing
+// Mesurane), and the program's own topic.
+
+#include "app/constante_dlg.h"
+#include "app/form_dde.h"
+#include "app/main_form.h"
+#include "app/user_dialogs.h"
+#include "link_support.h"
+#include "test_support.h"
+#include "transfer/link/local_channel.h"
+#include "transfer/link/local_server.h"
+#include "transfer/link/locate.h"
+#include "transfer/link/mesurane_link.h"
+#include "transfer/link/platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace eph;
+using eph::test::TempLink;
+
+namespace {
+
+QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+// --- The destination dialog ------------------------------------------------
+
+TEST(ConstanteDlgTest, OpensOnNouveauFichierAndAnswersEnterAndEsc)
+{
+    TConstanteDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), u"Données vers Mesurane");
+    auto* file = dlg.findChild<QPushButton*>(QStringLiteral("FileBtn"));
+    auto* page = dlg.findChild<QPushButton*>(QStringLiteral("PageBtn"));
+    auto* cancel = dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+    EXPECT_EQ(file->text(), u"Nouveau &fichier");
+    EXPECT_EQ(page->text(), u"Nouvelle &page");
+    EXPECT_EQ(cancel->text(), u"&Annuler");
+    EXPECT_FALSE(dlg.NouveauFichier);
+
+    struct Case {
+        const char* name;
+        int tabs;  // moves of the focus before the key
+        Qt::Key key;
+        int result;
+        bool nouveauFichier;
+    };
+    const Case cases[] = {
+        {"Enter on the first button", 0, Qt::Key_Return, QDialog::Accepted, true},
+        {"Enter on Nouvelle page", 1, Qt::Key_Return, QDialog::Accepted, false},
+        {"Esc keeps the last choice", 0, Qt::Key_Escape, QDialog::Rejected, false},
+        {"Enter on Annuler", 2, Qt::Key_Enter, QDialog::Rejected, false},
+        {"Enter again on the first button", 0, Qt::Key_Enter, QDialog::Accepted, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_TRUE(file->hasFocus());
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), c.result);
+        EXPECT_EQ(dlg.NouveauFichier, c.nouveauFichier);
+    }
+}
+
+// --- Locating the executable -----------------------------------------------
+
+TEST(LocateMesuraneTest, FirstNonEmptyExistingFileWinsLinksFollowedNothingWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TempLink&)> prepare;
+        std::function<QString(const TempLink&)> expected;
+    };
+    auto install = [](const TempLink& t) { return DefaultInstallFolder(t.programFiles); };
+    auto set = [](TempLink& t, const char* key, const QString& value) { t.settings->setValue(key, value); };
+    const Case cases[] = {
+        {"nothing found: Rizazirozudere.exe in the install folder", [](TempLink&) {},
+         [&](const TempLink& t) { return install(t) + "Rizazirozudere.exe"; }},
+        {"the first key", [&](TempLink& t) {
+             Touch(t.dir.filePath("a.exe"));
+             Touch(t.dir.filePath("b.exe"));
+             set(t, "Software/Mesurane/Mesurane/Path", t.dir.filePath("a.exe"));
+             set(t, "Software/Mesurane/Path", t.dir.filePath("b.exe"));
+         },
+         [](const TempLink& t) { return t.dir.filePath("a.exe"); }},
+        {"a key naming a missing file is passed over", [&](TempLink& t) {
+             Touch(t.dir.filePath("b.exe"));
+             set(t, "Software/Mesurane/Mesurane/Path", t.dir.filePath("missing.exe"));
+             set(t, "Software/Mesurane/Path", t.dir.filePath("b.exe"));
+         },
+         [](const TempLink& t) { return t.dir.filePath("b.exe"); }},
+        {"the Rizazirozudere key", [&](TempLink& t) {
+             Touch(t.dir.filePath("r.exe"));
+             set(t, "Software/Rizazirozudere/Path", t.dir.filePath("r.exe"));
+         },
+         [](const TempLink& t) { return t.dir.filePath("r.exe"); }},
+        {"a folder is not a program", [&](TempLink& t) { set(t, "Software/Mesurane/Path", t.dir.path()); },
+         [&](const TempLink& t) { return install(t) + "Rizazirozudere.exe"; }},
+        {"next to the program", [](TempLink& t) { Touch(QDir(t.ownFolder).filePath("Mesurane.exe")); },
+         [](const TempLink& t) { return QDir(t.ownFolder).filePath("Mesurane.exe"); }},
+        {"the install folder", [&](TempLink& t) {
+             QDir().mkpath(install(t));
+             Touch(install(t) + "Mesurane.exe");
+         },
+         [&](const TempLink& t) { return install(t) + "Mesurane.exe"; }},
+        {"a link to the program counts, a broken one does not", [&](TempLink& t) {
+             Touch(t.dir.filePath("real.exe"));
+             QFile::link(t.dir.filePath("nowhere.exe"), t.dir.filePath("broken.exe"));
+             QFile::link(t.dir.filePath("real.exe"), t.dir.filePath("link.exe"));
+             set(t, "Software/Mesurane/Mesurane/Path", t.dir.filePath("broken.exe"));
+             set(t, "Software/Mesurane/Path", t.dir.filePath("link.exe"));
+         },
+         [](const TempLink& t) { return t.dir.filePath("link.exe"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempLink t;
+        c.prepare(t);
+        t.settings->sync();
+        const QByteArray before = ReadAll(t.settingsFile);
+        const bool existed = QFileInfo::exists(t.settingsFile);
+        EXPECT_EQ(LocateMesurane(t.settings.get(), t.programFiles, t.ownFolder), c.expected(t));
+        t.settings->sync();
+        EXPECT_EQ(QFileInfo::exists(t.settingsFile), existed);
+        EXPECT_EQ(ReadAll(t.settingsFile), before);
+    }
+    EXPECT_EQ(LocateMesurane(nullptr, QString(), QString()), u"Rizazirozudere.exe");
+}
+
+TEST(LocateMesuraneTest, ServiceIsRizazirozudereOnlyForMpegInLowerCase)
+{
+    struct Case {
+        const char* path;
+        const char* service;
+    };
+    const Case cases[] = {
+        {"/opt/ffmpeg/Rizazirozudere.exe", "Rizazirozudere"},
+        {"C:\\mpeg\\Mesurane.exe", "Rizazirozudere"},
+        {"/opt/FFMPEG/Rizazirozudere.exe", "Mesurane"},
+        {"/opt/Mpeg/Mesurane.exe", "Mesurane"},
+        {"", "Mesurane"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServiceNameFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.service)) << c.path;
+}
+
+// --- The channel folder and the marker -------------------------------------
+
+TEST(ChannelFolderTest, PrivateFolderOfThisUserOnly)
+{
+    QTemporaryDir dir;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QString error;
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    std::optional<QString> folder = ChannelFolder(error);
+    ASSERT_TRUE(folder) << error.toStdString();
+    EXPECT_EQ(*folder, dir.filePath("dde"));
+    EXPECT_EQ(QFileInfo(*folder).permissions() & 0x0077, 0);  // nothing for group and others
+
+    // Without a runtime folder: <temp>/dde-<uid>, refused when open to others.
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    const QString fallback = dir.filePath(QStringLiteral("dde-%1").arg(getuid()));
+    QDir().mkpath(fallback);
+    ::chmod(QFile::encodeName(fallback).constData(), 0755);
+    EXPECT_FALSE(ChannelFolder(error));
+    EXPECT_EQ(error, QStringLiteral("Le dossier de communication %1 est ouvert à d'autres utilisateurs.").arg(fallback));
+    ::chmod(QFile::encodeName(fallback).constData(), 0700);
+    EXPECT_EQ(ChannelFolder(error), fallback);
+    if (getuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(::chown(QFile::encodeName(fallback).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        EXPECT_FALSE(ChannelFolder(error));
+        EXPECT_EQ(error, QStringLiteral("Le dossier de communication %1 appartient à un autre utilisateur.").arg(fallback));
+    }
+    runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+}
+
+// A channel that answers as told and records what it was asked.
+struct ScriptedChannel : Channel {
+    QStringList calls;
+    int connectsRefused = 0;  // the first ones fail
+    bool adviseAccepted = true;
+    bool executeAccepted = true;
+
+    bool Connect(const QString& service, const QString& topic) override
+    {
+        calls << "connect " + service + ' ' + topic;
+        return connectsRefused-- <= 0;
+    }
+    bool Advise(const QString& item) override
+    {
+        calls << "advise " + item;
+        return adviseAccepted;
+    }
+    bool Request(const QString& item) override
+    {
+        calls << "request " + item;
+        return true;
+    }
+    bool Execute(const QString& command) override
+    {
+        calls << "execute " + command;
+        return executeAccepted;
+    }
+    void Disconnect() override { calls << "disconnect"; }
+};
+
+TEST(MesuraneLinkTest, StartsMesuraneOnlyWhenItsMarkerIsFree)
+{
+    TempLink t;
+    QStringList starts;
+    QList<int> waits;
+    auto start = [&](const QString& path) {
+        starts << path;
+        return true;
+    };
+    auto wait = [&](int ms) { waits << ms; };
+    {
+        const MarkerHold marker(t.channel);  // Mesurane runs
+        ASSERT_TRUE(marker.Held());
+        EXPECT_TRUE(MesuraneRunning(t.channel));
+        ScriptedChannel channel;
+        MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.channel, start, wait);
+        EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
+        EXPECT_TRUE(starts.isEmpty());
+        EXPECT_TRUE(waits.isEmpty());
+        EXPECT_EQ(channel.calls, (QStringList{"connect Mesurane ServeurDDE", "advise ServeurItem",
+                                              "request ServeurItem", "execute CLIP|LOAD", "disconnect"}));
+    }
+    // Released when Mesurane quits: asking does not keep it either.
+    EXPECT_FALSE(MesuraneRunning(t.channel));
+    EXPECT_FALSE(MesuraneRunning(t.channel));
+    ScriptedChannel channel;
+    MesuraneLink link(channel, QStringLiteral("/opt/ffmpeg/Rizazirozudere.exe"), t.channel, start, wait);
+    EXPECT_EQ(link.EnvoieDonnees(false), TransferOutcome::Sent);
+    EXPECT_EQ(starts, QStringList{"/opt/ffmpeg/Rizazirozudere.exe"});
+    EXPECT_EQ(waits, QList<int>{2000});
+    EXPECT_EQ(channel.calls.first(), u"connect Rizazirozudere ServeurDDE");
+    EXPECT_EQ(channel.calls.filter("execute"), QStringList{"execute CLIP|ADD"});
+}
+
+TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
+{
+    TempLink t;
+    const MarkerHold marker(t.channel);
+    QStringList starts;
+    QList<int> waits;
+    ScriptedChannel channel;
+    channel.connectsRefused = 2;  // the first attempt and its own start fail
+    MesuraneLink link(
+        channel, QStringLiteral("/opt/Mesurane.exe"), t.channel,
+        [&](const QString& path) {
+            starts << path;
+            return true;
+        },
+        [&](int ms) { waits << ms; });
+    EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
+    EXPECT_EQ(starts.size(), 1);  // the link's own start, after the first refusal
+    EXPECT_EQ(waits, QList<int>{1000});
+    EXPECT_EQ(channel.calls, (QStringList{"connect Mesurane ServeurDDE", "connect Mesurane ServeurDDE",
+                                          "connect Mesurane ServeurDDE", "execute CLIP|LOAD", "disconnect"}));
+
+    ScriptedChannel refusing;
+    refusing.adviseAccepted = false;
+    refusing.executeAccepted = false;
+    MesuraneLink refused(refusing, QStringLiteral("/opt/Mesurane.exe"), t.channel, [](const QString&) { return false; },
+                         [](int) {});
+    EXPECT_EQ(refused.EnvoieDonnees(true), TransferOutcome::Refused);
+    EXPECT_EQ(refusing.calls, (QStringList{"connect Mesurane ServeurDDE", "advise ServeurItem", "execute CLIP|LOAD",
+                                           "disconnect"}));
+    EXPECT_EQ(TransferMessage(TransferOutcome::Refused), u"Transfert non effectué");
+    EXPECT_EQ(TransferMessage(TransferOutcome::NoLink), u"Impossible de lancer Mesurane");
+}
+
+// --- The transfer, against the test peer -----------------------------------
+
+struct Boxes : UserDialogs {
+    QStringList messages;
+    std::function<void(TConstanteDlg&)> choose = [](TConstanteDlg& dlg) { dlg.FileBtnClick(); };
+    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+    bool Confirm(QWidget*, const QString&) override { return false; }
+    QString OpenFileName(QWidget*) override { return QString(); }
+    int Exec(QDialog& dialog) override
+    {
+        dialog.setResult(QDialog::Rejected);
+        if (auto* destination = qobject_cast<TConstanteDlg*>(&dialog)) choose(*destination);
+        return dialog.result();
+    }
+    bool OpenUrl(const QUrl&) override { return true; }
+};
+
+// The test peer, started on the temporary channel.
+struct Peer {
+    QProcess process;
+    QString log;
+
+    Peer(const TempLink& t, const QStringList& options)
+        : log(t.dir.filePath(QStringLiteral("peer.log")))
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), t.dir.path());
+        environment.insert(QStringLiteral("MESURANE_PEER_LOG"), log);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(EPH_PEER), QStringList{"--service", "Mesurane"} + options);
+        EXPECT_TRUE(process.waitForReadyRead(10000));
+        EXPECT_EQ(process.readLine().trimmed(), "ready");
+    }
+    ~Peer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QStringList Lines() const
+    {
+        QStringList lines = QString::fromUtf8(ReadAll(log)).split(u'\n', Qt::SkipEmptyParts);
+        return lines.mid(1);  // after its pid
+    }
+};
+
+struct Program {
+    TempLink link;
+    Boxes boxes;
+    RegionalSettings rs = eph::test::French();
+    std::unique_ptr<TMainForm> form;
+
+    Program() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link.dir.path())); }
+    void Open()
+    {
+        form = std::make_unique<TMainForm>(rs, boxes, WebPages{}, link.Place());
+        form->OpenFile(Example("imcce-page-mars.txt"));
+        ASSERT_TRUE(form->Acq().AcqFaite);
+    }
+    void Send() { form->findChild<QAction*>(QStringLiteral("RegSaveBtn"))->trigger(); }
+};
+
+TEST(TransferTest, PeerReceivesTheCommandOnceAndTheDocumentIsOnTheClipboard)
+{
+    Program p;
+    Peer peer(p.link, {});
+    p.Open();
+    QApplication::clipboard()->clear();
+    p.Send();
+    EXPECT_TRUE(p.boxes.messages.isEmpty()) << p.boxes.messages.join(u'|').toStdString();
+    EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+    EXPECT_EQ(peer.Lines(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "REQUEST ServeurItem",
+                                         "EXECUTE CLIP|LOAD"}));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8(ReadAll(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt"))));
+
+    p.boxes.choose = [](TConstanteDlg& dlg) { dlg.PageBtnClick(); };
+    p.Send();
+    EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), (QStringList{"EXECUTE CLIP|LOAD", "EXECUTE CLIP|ADD"}));
+}
+
+TEST(TransferTest, AnnulerLeavesTheClipboardAndDonneesSauvees)
+{
+    Program p;
+    Peer peer(p.link, {});
+    p.Open();
+    QApplication::clipboard()->setText(QStringLiteral("avant"));
+    p.boxes.choose = [](TConstanteDlg& dlg) { dlg.reject(); };
+    p.Send();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"avant");
+    EXPECT_FALSE(p.form->Acq().DonneesSauvees);
+    EXPECT_TRUE(peer.Lines().isEmpty());
+}
+
+TEST(TransferTest, RefusedAdviseIsSurvivedAndARefusedExecuteIsSaid)
+{
+    {
+        Program p;
+        Peer peer(p.link, {"--refuse-advise"});
+        p.Open();
+        p.Send();
+        EXPECT_TRUE(p.boxes.messages.isEmpty());
+        EXPECT_EQ(peer.Lines(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "EXECUTE CLIP|LOAD"}));
+    }
+    {
+        Program p;
+        Peer peer(p.link, {"--refuse-execute"});
+        p.Open();
+        p.Send();
+        EXPECT_EQ(p.boxes.messages, QStringList{"Transfert non effectué"});
+        EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+    }
+}
+
+TEST(TransferTest, MesuraneAbsentAndNotStartable)
+{
+    Program p;
+    p.Open();
+    QElapsedTimer clock;
+    clock.start();
+    p.Send();
+    EXPECT_LT(clock.elapsed(), 3500);
+    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane"});
+    EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"Données de l'institut"));
+}
+
+TEST(TransferTest, APeerThatNeverAnswersCostsBoundedTimeAndTheWindowKeepsRunning)
+{
+    Program p;
+    Peer peer(p.link, {"--silent"});
+    p.Open();
+    int ticks = 0;
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, [&] { ++ticks; });
+    repaint.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    p.Send();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(ticks, 10);  // the event loop ran throughout
+    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane"});
+    EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+}
+
+TEST(TransferTest, MesuraneIsStartedWhenItsMarkerIsFree)
+{
+    Program p;
+    // Mesurane, as its settings record it: a link named Mesurane to the
+    // test peer, which then serves "Mesurane".
+    const QString program = p.link.dir.filePath(QStringLiteral("Mesurane"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(EPH_PEER), program));
+    p.link.settings->setValue("Software/Mesurane/Path", program);
+    const QString log = p.link.dir.filePath(QStringLiteral("started.log"));
+    qputenv("MESURANE_PEER_LOG", QFile::encodeName(log));
+    p.Open();
+    p.Send();
+    qunsetenv("MESURANE_PEER_LOG");
+    const QList<QByteArray> lines = ReadAll(log).split('\n');
+    // The peer started by the program is stopped whatever the outcome.
+    if (lines.first().startsWith("pid ")) ::kill(static_cast<pid_t>(lines.first().mid(4).toLongLong()), SIGTERM);
+    EXPECT_TRUE(lines.first().startsWith("pid "));
+    EXPECT_TRUE(p.boxes.messages.isEmpty()) << p.boxes.messages.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains("EXECUTE CLIP|LOAD"));
+}
+
+// --- The program's own topic, and the channel's rules ----------------------
+
+TEST(OwnTopicTest, ExecuteWithACommandBringsTheWindowForward)
+{
+    TempLink t;
+    Boxes boxes;
+    const RegionalSettings rs = eph::test::French();
+    TMainForm form(rs, boxes, WebPages{}, t.Place(QStringLiteral("ephemerides")));
+    ASSERT_TRUE(form.FormDDE().ServerError().isEmpty()) << form.FormDDE().ServerError().toStdString();
+    QSignalSpy raised(&form.FormDDE(), &TFormDDE::ServeurDDEExecuteMacro);
+
+    LocalChannel client(t.channel);
+    ASSERT_TRUE(client.Connect(QStringLiteral("ephemerides"), QStringLiteral("serveurdde")));
+    EXPECT_TRUE(client.Execute(QString()));
+    EXPECT_EQ(raised.count(), 0);  // an empty command does nothing
+    EXPECT_TRUE(client.Execute(QStringLiteral("Bonjour")));
+    EXPECT_EQ(raised.count(), 1);
+    EXPECT_FALSE(client.Advise(QStringLiteral("ServeurItem")));
+    client.Disconnect();
+
+    // A window's title is a topic too, but only "ServeurDDE" acts.
+    ASSERT_TRUE(client.Connect(QStringLiteral("ephemerides"), QStringLiteral("LECTURE D'UN FICHIER D'ÉPHÉMÉRIDES")));
+    EXPECT_TRUE(client.Execute(QStringLiteral("Bonjour")));
+    EXPECT_EQ(raised.count(), 1);
+    EXPECT_TRUE(client.Connect(QStringLiteral("ephemerides"), QStringLiteral("Acquisition")));
+    EXPECT_FALSE(client.Connect(QStringLiteral("ephemerides"), QStringLiteral("Autre")));
+    EXPECT_FALSE(client.Connect(QStringLiteral("../ephemerides"), QStringLiteral("ServeurDDE")));
+}
+
+// Sends raw bytes to a service and returns all it answered until it closed
+// (or a second passed).
+QByteArray Exchange(const QString& socketPath, const QByteArray& bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    EXPECT_TRUE(socket.waitForConnected(1000));
+    socket.write(bytes);
+    QByteArray answer;
+    (void)QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return socket.state() == QLocalSocket::UnconnectedState;
+        },
+        1000);
+    return answer + socket.readAll();
+}
+
+TEST(LocalChannelTest, UnknownVerbsAndOverlongLinesAreRefusedAndClosed)
+{
+    TempLink t;
+    LocalServer server(LocalServer::Handlers{[](const QString&) { return true; }, nullptr, nullptr, nullptr});
+    QString error;
+    ASSERT_TRUE(server.Listen(t.channel, QStringLiteral("Service"), error)) << error.toStdString();
+    EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT ServeurDDE\nHELLO\nCONNECT x\n"), "OK\nNO verbe inconnu\n");
+    EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT " + QByteArray(70 * 1024, 'x')), "NO ligne trop longue\n");
+    EXPECT_EQ(Exchange(server.SocketPath(), "ADVISE ServeurItem\nEXECUTE x\n"), "NO\nNO\n");  // before CONNECT
+    // A second server on the same service is refused; the first goes on.
+    LocalServer second(LocalServer::Handlers{});
+    EXPECT_FALSE(second.Listen(t.channel, QStringLiteral("Service"), error));
+    EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT a\n"), "OK\n");
+}
+
+TEST(LocalChannelTest, AnotherUsersConnectionIsClosedAtOnce)
+{
+    if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    // The channel is opened to everybody here only so that the other user
+    // reaches the server; the server's own check must still turn it away.
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    LocalServer server(LocalServer::Handlers{[](const QString&) { return true; }, nullptr, nullptr, nullptr});
+    QString error;
+    ASSERT_TRUE(server.Listen(dir.path(), QStringLiteral("Service"), error)) << error.toStdString();
+    const QByteArray path = QFile::encodeName(server.SocketPath());
+    ::chmod(path.constData(), 0777);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // The other user: connect, ask, and report what came back.
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(11);
+        const char request[] = "CONNECT ServeurDDE\n";
+        if (write(fd, request, sizeof request - 1) < 0) _exit(12);
+        char answer[16];
+        const ssize_t got = read(fd, answer, sizeof answer);
+        // Closed without a word: the end of the stream, or a reset since
+        // the request was left unread.
+        _exit(got == 0 || (got < 0 && errno == ECONNRESET) ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Where Mesurane's executable is, found once at start. The settings store
+// (the registry under the current user on Windows, a per-user settings file
+// on Linux) and the folders come in as parameters, so tests use temporary
+// ones. Looking creates and writes nothing.
+
+#include <QSettings>
+#include <QString>
+
+namespace eph {
+
+// <Program Files>/Colvaine/Mesurane/, or empty without a Program Files
+// folder.
+QString DefaultInstallFolder(const QString& programFiles);
+
+// The first of these that is not empty and names an existing file (links
+// followed): the "Path" values under Software/Mesurane/Mesurane,
+// Software/Mesurane and Software/Rizazirozudere; Mesurane.exe in the
+// program's own folder; Mesurane.exe in the default install folder. Else
+// Rizazirozudere.exe in the default install folder, whether it exists or
+// not. Without a settings store, its three steps are skipped.
+QString LocateMesurane(const QSettings* settings, const QString& programFiles, const QString& ownFolder);
+
+// The service Mesurane answers on: "Rizazirozudere" for an executable whose
+// path holds "mpeg" (in that case only), else "Mesurane".
+QString ServiceNameFor(const QString& executable);
+
+}  // namespace eph

@@ -1,0 +1,50 @@
+#pragma once
+// Sending to Mesurane once the document is on the clipboard: make sure it
+// runs, open a conversation with it and tell it to load the clipboard as a
+// new file ("CLIP|LOAD") or to add it as a new page ("CLIP|ADD").
+
+#include "transfer/link/channel.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace eph {
+
+enum class TransferOutcome {
+    Sent,     // the command was accepted
+    Refused,  // "Transfert non effectué"
+    NoLink,   // "Impossible de lancer Mesurane"
+};
+
+// The message the user is shown, empty when the data were sent.
+QString TransferMessage(TransferOutcome outcome);
+
+class MesuraneLink {
+public:
+    // `start` starts a program by its path; `wait` waits that many
+    // milliseconds running the event loop.
+    MesuraneLink(Channel& channel, QString serviceApplication, QString channelFolder,
+                 std::function<bool(const QString&)> start, std::function<void(int)> wait);
+
+    TransferOutcome EnvoieDonnees(bool nouveauFichier);
+    const QString& ServiceApplication() const { return m_serviceApplication; }
+
+    static constexpr int kStartWaitMs = 2000;
+    static constexpr int kRetryWaitMs = 1000;
+
+private:
+    void LaunchIfAbsent();
+    bool Open(const QString& service);
+
+    Channel& m_channel;
+    QString m_serviceApplication;
+    QString m_channelFolder;
+    std::function<bool(const QString&)> m_start;
+    std::function<void(int)> m_wait;
+    // The item attached to the conversation: set for the first attempt,
+    // detached by a failed one or a refused advise.
+    QString m_item;
+};
+
+}  // namespace eph

@@ -1,0 +1,27 @@
+#pragma once
+// Waiting without freezing the window: the event loop runs (the window
+// repaints, the clipboard is served to the program that reads it) but no
+// click or key reaches the program meanwhile, so no second command can
+// start in the middle of a transfer.
+
+#include <functional>
+
+class QEventLoop;
+
+namespace eph {
+
+// Waits `ms` milliseconds.
+void WaitRunningEvents(int ms);
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed;
+// Wake(), called from a signal handler, makes it look at `done` again.
+class EventWait {
+public:
+    bool Until(const std::function<bool()>& done, int ms);
+    void Wake();
+
+private:
+    QEventLoop* m_loop = nullptr;
+};
+
+}  // namespace eph
