@@ -218,7 +218,7 @@ void TMainForm::Guarded(const std::function<void()>& command)
         command();
     } catch (const ConversionError& e) {
         UpdateButtons();
-        m_dialogs.ShowMessage(this, e.Message());
+        m_dialogs.ShowMessage(this, e.Full());
     }
 }
 
@@ -254,7 +254,9 @@ void TMainForm::OpenFile(const QString& path)
     TextFile file = ReadTextFile(path);
     if (!file.ok) {
         // The pane keeps its text.
-        m_dialogs.ShowMessage(this, file.error + QStringLiteral(" : ") + QDir::toNativeSeparators(path));
+        QString message = file.error + QStringLiteral(" : ") + QDir::toNativeSeparators(path);
+        if (!file.detail.isEmpty()) message += u'\n' + file.detail;
+        m_dialogs.ShowMessage(this, message);
         return;
     }
     LoadPane(std::move(file.lines));
@@ -294,7 +296,7 @@ AnalysisReport TMainForm::Analyse()
         report = AnalyseMemo(m_paneLines, m_acq, m_rs);
     } catch (const ConversionError& e) {
         if (m_paneLines != before) ShowPane();
-        m_preview->ShowFailure(e.Message());
+        m_preview->ShowFailure(e.Full(), {});
         throw;
     }
     if (m_paneLines != before) ShowPane();
@@ -309,13 +311,32 @@ void TMainForm::ShowReport(const AnalysisReport& report)
         m_panels[0]->setText(report.LineCountText());
         m_panels[1]->setText(report.RowCountText());
     }
+    // Panel 2: how many warnings; their list where the pointer rests.
+    QStringList notes;
+    for (const AnalysisWarning& warning : report.warnings)
+        notes << warning.Text();
+    const qsizetype warnings = report.WarningCount();
+    m_panels[2]->setText(warnings > 0 ? QStringLiteral("⚠ %1").arg(warnings) : QString());
+    m_panels[2]->setToolTip(notes.join(u'\n'));
     UpdateButtons();
-    if (m_acq.AcqFaite)
-        m_preview->ShowTable(Unit());
-    else
-        m_preview->ShowFailure(report.messages.join(QStringLiteral(" — ")));
-    for (const QString& message : report.messages)
-        m_dialogs.ShowMessage(this, message);
+    if (m_acq.AcqFaite) {
+        m_preview->ShowTable(Unit(), notes);
+    } else {
+        QStringList reasons;
+        for (const AnalysisMessage& message : report.messages)
+            reasons << message.Full();
+        m_preview->ShowFailure(reasons.join(u'\n'), notes);
+    }
+    // The warnings in one box at the end of the analysis, then the
+    // messages in order.
+    if (warnings > 0) {
+        QStringList lines{QStringLiteral("Les données ont été lues, mais :")};
+        for (const AnalysisWarning& warning : report.warnings)
+            if (!warning.information) lines << QStringLiteral("– ") + warning.Text();
+        m_dialogs.ShowMessage(this, lines.join(u'\n'));
+    }
+    for (const AnalysisMessage& message : report.messages)
+        m_dialogs.ShowMessage(this, message.Full());
 }
 
 void TMainForm::UpdateButtons()
@@ -334,7 +355,7 @@ void TMainForm::RadianBtnClick()
     m_radian->setText(radians ? QStringLiteral("Radian") : QStringLiteral("Degré"));
     m_radian->setIconText(m_radian->text());
     m_radian->setIcon(Image(radians ? 10 : 11));
-    if (m_acq.AcqFaite) m_preview->ShowTable(Unit());
+    if (m_acq.AcqFaite) m_preview->ShowTable(Unit(), m_preview->Notes());
 }
 
 void TMainForm::SaveClipBoard() { Clipboard()->setText(BuildTransferDocument(m_acq, Unit(), m_rs)); }

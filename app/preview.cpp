@@ -167,23 +167,26 @@ PreviewPane::PreviewPane(const Acquisition& acq, const RegionalSettings& rs, QWi
     m_reason->show();
 }
 
-void PreviewPane::ShowTable(AngleUnit unit)
+void PreviewPane::ShowTable(AngleUnit unit, const QStringList& notes)
 {
+    m_notes = notes;
     m_channels.Refresh(unit);
     m_rows.Refresh(unit);
     m_channelsView->resizeColumnsToContents();
     m_rowsView->resizeColumnsToContents();
-    m_reason->setText(m_acq.AcqFaite ? QString() : m_reason->text());
-    m_reason->setVisible(!m_acq.AcqFaite);
+    m_reason->setText(notes.join(u'\n'));
+    m_reason->setVisible(!notes.isEmpty());
     m_graphStale = true;
     if (isVisible()) DrawGraph();
 }
 
-void PreviewPane::ShowFailure(const QString& reason)
+void PreviewPane::ShowFailure(const QString& reason, const QStringList& notes)
 {
+    m_notes = notes;
     m_channels.Refresh(AngleUnit::Degrees);
     m_rows.Refresh(AngleUnit::Degrees);
-    m_reason->setText(QStringLiteral("Les données ne peuvent pas être envoyées : ") + reason);
+    m_reason->setText(QStringLiteral("Les données ne peuvent pas être envoyées : ") + reason +
+                      (notes.isEmpty() ? QString() : u'\n' + notes.join(u'\n')));
     m_reason->setVisible(true);
     m_graphStale = true;
     if (isVisible()) DrawGraph();

@@ -61,10 +61,12 @@ class PreviewPane : public QWidget {
     Q_OBJECT
 public:
     PreviewPane(const Acquisition& acq, const RegionalSettings& rs, QWidget* parent = nullptr);
-    // After a usable analysis, or when the angle unit changes.
-    void ShowTable(AngleUnit unit);
+    // After a usable analysis, or when the angle unit changes; `notes` are
+    // the analysis's warnings and information, shown above the table.
+    void ShowTable(AngleUnit unit, const QStringList& notes);
     // After a failed analysis: the reason, in French, instead of the table.
-    void ShowFailure(const QString& reason);
+    void ShowFailure(const QString& reason, const QStringList& notes);
+    const QStringList& Notes() const { return m_notes; }
 
     const RowsModel& Rows() const { return m_rows; }
     const ChannelsModel& Channels() const { return m_channels; }
@@ -87,6 +89,7 @@ private:
     QChartView* m_chartView;
     // The graph is drawn when the tab is shown, not at every analysis.
     bool m_graphStale = false;
+    QStringList m_notes;
 };
 
 }  // namespace eph

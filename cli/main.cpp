@@ -23,7 +23,7 @@ constexpr int kExitUnusable = 1;
 constexpr int kExitUsage = 2;
 
 const char* const kHelp =
-    "Usage : ephemerides-convert [--radians] [--locale NOM] [-o FICHIER] [ENTREE]\n"
+    "Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [-o FICHIER] [ENTREE]\n"
     "\n"
     "Lit une table d'éphémérides (page de résultats de l'IMCCE copiée, fichier texte\n"
     "de l'IMCCE, tableau séparé par des tabulations, des points-virgules ou des\n"
@@ -36,12 +36,14 @@ const char* const kHelp =
     "                  CR LF) au lieu de la sortie standard.\n"
     "  --radians       envoie les angles en radians (bouton « Radian ») ; sinon en\n"
     "                  degrés (bouton « Degré »).\n"
+    "  --strict        tout avertissement (ligne décalée, lignes non lues...) rend\n"
+    "                  les données inutilisables : code 1, aucun document.\n"
     "  --locale NOM    paramètres régionaux à utiliser (fr_FR, en_US, ...) au lieu\n"
     "                  de ceux du système : séparateur décimal, noms des mois.\n"
     "  -h, --help      affiche cette aide.\n"
     "\n"
-    "Les comptes (« ... lignes », « ... données ») et les messages sont écrits sur\n"
-    "la sortie d'erreur.\n"
+    "Les comptes (« ... lignes », « ... données »), les avertissements et les\n"
+    "messages sont écrits sur la sortie d'erreur.\n"
     "\n"
     "Code de sortie :\n"
     "  0  données utilisables, document écrit ;\n"
@@ -55,19 +57,24 @@ void PrintError(const QString& text)
 }
 
 // What the window shows in its status bar and message boxes, on standard
-// error: the counts first, then the messages in order.
+// error: the counts first, then the warnings, then the messages in order,
+// each with its detail line.
 void PrintReport(const AnalysisReport& report)
 {
     if (report.countsShown) {
         PrintError(report.LineCountText());
         PrintError(report.RowCountText());
     }
-    for (const QString& message : report.messages)
-        PrintError(message);
+    for (const AnalysisWarning& warning : report.warnings)
+        PrintError((warning.information ? QStringLiteral("Information : ") : QStringLiteral("Attention : ")) +
+                   warning.Text());
+    for (const AnalysisMessage& message : report.messages)
+        PrintError(message.Full());
 }
 
 struct Options {
     bool radians = false;
+    bool strict = false;
     std::optional<QString> locale;
     std::optional<QString> output;
     QString input = QStringLiteral("-");
@@ -92,6 +99,8 @@ std::optional<Options> ParseArguments(int argc, char** argv, QString& error)
             o.help = true;
         } else if (arg == u"--radians") {
             o.radians = true;
+        } else if (arg == u"--strict") {
+            o.strict = true;
         } else if (arg == u"--locale") {
             if (!(o.locale = value(arg))) return std::nullopt;
         } else if (arg == u"-o") {
@@ -134,6 +143,7 @@ std::optional<QStringList> ReadInput(const QString& input, QString& error)
     TextFile file = ReadTextFile(input);
     if (!file.ok) {
         error = file.error + QStringLiteral(" : ") + input;
+        if (!file.detail.isEmpty()) error += u'\n' + file.detail;
         return std::nullopt;
     }
     return std::move(file.lines);
@@ -182,11 +192,16 @@ int main(int argc, char** argv)
     Acquisition acq;
     QByteArray document;
     try {
-        PrintReport(AnalyseMemo(*lines, acq, *rs));
+        const AnalysisReport report = AnalyseMemo(*lines, acq, *rs);
+        PrintReport(report);
         if (!acq.AcqFaite) return kExitUnusable;
+        if (options->strict && report.WarningCount() > 0) {
+            PrintError(QStringLiteral("--strict : des avertissements, aucun document écrit."));
+            return kExitUnusable;
+        }
         document = BuildTransferDocument(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degrees, *rs).toUtf8();
     } catch (const ConversionError& e) {
-        PrintError(e.Message());
+        PrintError(e.Full());
         return kExitUnusable;
     }
     if (!WriteDocument(document, options->output)) {

@@ -27,6 +27,29 @@ namespace eph {
 
 enum class Layout { None, Tab, Semicolon, Comma, ImccePage, ImcceText };
 
+// A message as the user is told it: the text the program has always shown
+// (other programs and the tests rely on it), then one plain line saying
+// where and what was expected.
+struct AnalysisMessage {
+    QString text;
+    QString detail;
+    // The text, and the detail on a line of its own when there is one.
+    QString Full() const;
+    bool operator==(const AnalysisMessage&) const = default;
+};
+
+// Something the data may have suffered though the table was read: a row
+// with more or fewer fields than columns, rows left unread after the end of
+// the table, a units line that reads like data. Information (headings the
+// vocabulary does not know) does not count as a warning.
+struct AnalysisWarning {
+    int line = 0;  // 1-based, as an editor shows it; 0 for the whole table
+    QString text;
+    bool information = false;
+    // "ligne 14 : ..." or the text alone.
+    QString Text() const;
+};
+
 struct AnalysisReport {
     // The layout chosen from line 0; None when no layout applied.
     Layout layout = Layout::None;
@@ -38,7 +61,12 @@ struct AnalysisReport {
     // More data rows than the table holds: only the first ones were read.
     bool rowsTruncated = false;
     // What the user must be told, in order.
-    QStringList messages;
+    QList<AnalysisMessage> messages;
+    QList<AnalysisWarning> warnings;
+
+    QStringList MessageTexts() const;
+    // Warnings proper, information left out.
+    qsizetype WarningCount() const;
 
     // "12 lignes", "10 données": the status bar's panels 0 and 1.
     QString LineCountText() const;

@@ -36,6 +36,9 @@ struct AnalysisRun {
     // seconds) texts, carried from row to row.
     QString DateText;
     QString TimeText;
+    // The seconds' fraction that goes with TimeText (0.5 for ...:00.500),
+    // read apart so that the time texts stay whole seconds.
+    long double TimeFraction = 0;
     // Date and time of the first row, in days since 30 December 1899.
     double TimeOrigin = 0.0;
 };

@@ -2,6 +2,7 @@
 // The row reader: from the first data line after a header to the first line
 // that is not a data row.
 
+#include "decode/analyse.h"
 #include "decode/analysis_run.h"
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
@@ -11,10 +12,18 @@ namespace eph {
 // A data row is longer than 16 characters and starts with a digit.
 bool IsDataRow(QStringView line);
 
+struct RowsRead {
+    // More data rows than the table's capacity: those were left unread.
+    bool truncated = false;
+    // Rows with more or fewer fields than the header's columns, rows after
+    // the end of the table.
+    QList<AnalysisWarning> warnings;
+};
+
 // Reads the rows from run.CurrentLine on, until the first line that is not
-// a data row, converting the columns named t, UTC, λ, β, δ and α. Returns
-// true when the text held more data rows than the table's capacity: those
-// were left unread.
-bool ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs);
+// a data row, converting the columns named t, UTC, λ, β, δ and α; an angle
+// converted to degrees gets the unit "°". A conversion or list error leaves
+// with the line and the column in its detail.
+RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs);
 
 }  // namespace eph

@@ -9,7 +9,53 @@ namespace eph {
 
 namespace {
 
+// Why no layout read the text, and what to copy instead.
+const QString kWhatToCopy = QStringLiteral(
+    "formes essayées : la première ligne n'a ni tabulation, ni point-virgule, ni virgule (ce n'est pas un "
+    "tableau) ; aucune ligne « Formulaire » ni « Logo IMCCE » (ce n'est pas une page de l'IMCCE copiée) ; "
+    "aucune ligne « $$ » (ce n'est pas un fichier texte de l'IMCCE). Copier toute la page de résultats "
+    "(Ctrl+A puis Ctrl+C), ou le tableau depuis sa ligne d'en-tête.");
+
 int HeaderWidth(qsizetype fields) { return static_cast<int>(std::min<qsizetype>(fields, kHeaderChannels)); }
+
+bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+
+// A units line that reads like a data row: a digit first, and as many
+// number-like fields as there are columns.
+bool LooksLikeDataRow(QStringView line, const FieldList& fields, int columns)
+{
+    if (line.isEmpty() || !line[0].isDigit() || fields.count() < columns || columns < 1) return false;
+    for (int j = 0; j < columns; ++j) {
+        const QStringView f = fields[j];
+        if (f.isEmpty() || !(f[0].isDigit() || f[0] == u'+' || f[0] == u'-' || f[0] == u'.')) return false;
+    }
+    return true;
+}
+
+// "px (au)" as the IMCCE's own CSV export writes its headings: the blanks
+// right before a "(" outside double quotes go, so that the splitter keeps
+// name and unit together ("px(au)"). Quoted headings stay as they are.
+QString JoinUnitsToNames(QStringView line)
+{
+    QString out;
+    out.reserve(line.size());
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"') quoted = !quoted;
+        if (!quoted && IsBlank(c)) {
+            qsizetype j = i;
+            while (j < line.size() && IsBlank(line[j]))
+                ++j;
+            if (j < line.size() && line[j] == u'(') {
+                i = j - 1;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
 
 // "Nom (unité)": the unit is what stands between the first "(" and the
 // first ")", the name what stands before the "(".
@@ -62,12 +108,25 @@ void ReadUnitsLine(Analysis& a, qsizetype k)
     QString line = a.pane.at(k).toString();
     FieldList fields;
     SplitLine(line, a.run.Separator, fields, kFieldLimit);
+    if (LooksLikeDataRow(line, fields, a.acq.NbreVoies))
+        a.report.warnings.append({static_cast<int>(k) + 1,
+                                  QStringLiteral("la ligne des unités ressemble à une ligne de données : la première "
+                                                 "ligne du tableau a sans doute été prise pour les unités"),
+                                  false});
     if (fields.count() < a.acq.NbreVoies) {
         line = QStringLiteral("undefined") + a.run.Separator + line;
         SplitLine(line, a.run.Separator, fields, kFieldLimit);
     }
-    for (int j = 0; j < a.acq.NbreVoies; ++j)
-        a.acq.Voie(j).Unite = fields.at(j).toString();
+    try {
+        for (int j = 0; j < a.acq.NbreVoies; ++j)
+            a.acq.Voie(j).Unite = fields.at(j).toString();
+    } catch (ConversionError& e) {
+        e.SetDetail(QStringLiteral("ligne %1 : la ligne des unités compte %2 champs pour %3 colonnes")
+                        .arg(k + 1)
+                        .arg(fields.count() - 1)  // without the "undefined" put in front
+                        .arg(a.acq.NbreVoies));
+        throw;
+    }
 }
 
 // Semicolon or comma table:  Date;RA(h);DEC(deg);Distance(au);Mv
@@ -78,7 +137,8 @@ bool ReadCsvHeader(Analysis& a, QChar separator)
     a.acq.ClearChannels();
     a.acq.NbreVoies = 0;
     FieldList fields;
-    SplitLine(a.pane.at(0), a.run.Separator, fields, kFieldLimit);
+    const QString line = JoinUnitsToNames(a.pane.at(0));
+    SplitLine(line, a.run.Separator, fields, kFieldLimit);
     a.acq.NbreVoies = HeaderWidth(fields.count());
     for (int j = 0; j < a.acq.NbreVoies; ++j)
         SplitUnit(fields[j], a.acq.Voie(j), false);
@@ -152,7 +212,15 @@ namespace {
 void ReadColumnDefinition(Analysis& a, QStringView line)
 {
     const qsizetype colon = line.indexOf(u':');
-    const qint32 n = StrToInt(line.first(std::max<qsizetype>(colon, 0)));
+    qint32 n = 0;
+    try {
+        n = StrToInt(line.first(std::max<qsizetype>(colon, 0)));
+    } catch (ConversionError& e) {
+        e.SetDetail(QStringLiteral("ligne %1 : une ligne qui commence par un chiffre avant la ligne « $$ » est prise "
+                                   "pour une définition de colonne, attendue sous la forme « 3: Dec (deg) »")
+                        .arg(a.run.CurrentLine + 1));
+        throw;
+    }
     if (n < 1 || n > kHeaderChannels)
         throw ConversionError(QStringLiteral("Colonne %1 hors limites : un fichier d'éphémérides compte "
                                              "au plus %2 colonnes, numérotées de 1 à %2.")
@@ -197,7 +265,7 @@ bool ReadImcceTextHeader(Analysis& a)
         }
         ++a.run.CurrentLine;
     }
-    if (!found) a.report.messages << QStringLiteral("Impossible de décoder");
+    if (!found) a.report.messages.append({QStringLiteral("Impossible de décoder"), kWhatToCopy});
     return found;
 }
 

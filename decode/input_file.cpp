@@ -1,6 +1,5 @@
 #include "decode/input_file.h"
 
-#include "decode/analysis_run.h"
 #include "decode/repairs.h"
 
 #include <QFile>
@@ -64,8 +63,9 @@ QStringList LinesOfText(QStringView text)
 
 QStringList DecodeTextFile(const QByteArray& bytes)
 {
+    // The lines exactly as a paste of the same text gives them: the pane
+    // itself leaves out a last empty line, once.
     QStringList lines = LinesOfText(DecodeBytes(bytes));
-    lines.resize(PaneLineCount(lines));
     for (QString& line : lines)
         if (line.contains(QChar(0))) line = StripNulChars(line);
     return lines;
@@ -81,6 +81,7 @@ TextFile ReadTextFile(const QString& path)
     }
     if (info.isDir()) {
         result.error = QStringLiteral("Accès refusé");
+        result.detail = QStringLiteral("%1 est un dossier : choisir un fichier .txt ou .csv").arg(path);
         return result;
     }
     QFile file(path);

@@ -12,14 +12,16 @@ namespace eph {
 // Decodes a file's bytes: a UTF-8, UTF-16LE or UTF-16BE byte-order mark
 // decides; otherwise valid UTF-8 is read as UTF-8, anything else as
 // Windows-1252 (the code page of French Windows). Lines end at CR LF, LF or
-// CR; the lines are those the text pane counts (a last empty line is not
-// kept). NUL characters are removed from every line.
+// CR; the lines are those a paste of the same text gives (a final line
+// break leaves an empty last line, which the pane does not count). NUL
+// characters are removed from every line.
 QStringList DecodeTextFile(const QByteArray& bytes);
 
 struct TextFile {
     bool ok = false;
     QStringList lines;
-    QString error;  // in French, when not ok
+    QString error;   // in French, when not ok
+    QString detail;  // one plain line more, when there is something to add
 };
 
 // Reads and decodes a whole file; an unreadable one gives the French

@@ -3,6 +3,9 @@
 #include "model/parsers.h"
 #include "model/real_format.h"
 
+#include <charconv>
+#include <string>
+
 namespace eph {
 
 // --- Angles ----------------------------------------------------------------
@@ -44,14 +47,39 @@ QString ConvertAngle(QStringView text, const RegionalSettings& rs)
 
 // --- Times and dates -----------------------------------------------------
 
+namespace {
+
+// The seconds' fraction 0.f, f being the run of digits right after the
+// first "." of the text; 0 without a "." or without digits after it.
+long double FractionAfterPoint(QStringView text, qsizetype dot)
+{
+    if (dot < 0) return 0;
+    std::string digits = "0.";
+    for (qsizetype i = dot + 1; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        digits.push_back(static_cast<char>(text[i].unicode()));
+    if (digits.size() == 2) return 0;
+    long double fraction = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+    return fraction;
+}
+
+// The fraction counts only after seconds: hours, minutes and seconds.
+long double SecondsFraction(QStringView text, qsizetype dot, const QString& timeText)
+{
+    return timeText.count(u':') == 2 ? FractionAfterPoint(text, dot) : 0;
+}
+
+}  // namespace
+
 QString NormaliseTime(QStringView text)
 {
     QString t;
-    NormaliseTimeInto(text, t);
+    long double fraction = 0;
+    NormaliseTimeInto(text, t, fraction);
     return t;
 }
 
-void NormaliseTimeInto(QStringView text, QString& t)
+void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
 {
     const qsizetype dot = text.indexOf(u'.');
     t.resize(0);  // keeps the storage of the previous row
@@ -61,20 +89,22 @@ void NormaliseTimeInto(QStringView text, QString& t)
         if (blank + 1 < t.size() && t[blank + 1] == u' ') t[blank + 1] = u'0';
     }
     if (t.count(u':') <= 1) t.prepend(QStringLiteral("0:"));
+    fraction = SecondsFraction(text, dot, t);
 }
 
 void SplitDateTime(QStringView token, AnalysisRun& run)
 {
     const qsizetype tpos = token.indexOf(u'T');
     if (tpos < 0) return;
-    QStringView time = token.sliced(tpos + 1);
-    const qsizetype dot = time.indexOf(u'.');
-    if (dot >= 0) time = time.first(dot);
+    const QStringView full = token.sliced(tpos + 1);
+    const qsizetype dot = full.indexOf(u'.');
+    const QStringView time = dot >= 0 ? full.first(dot) : full;
     QStringView date = token.first(tpos);
     // Both texts keep their storage from row to row.
     run.DateText.resize(0);
     run.TimeText.resize(0);
     run.TimeText.append(time);
+    run.TimeFraction = SecondsFraction(full, dot, run.TimeText);
     const qsizetype dash = date.indexOf(u'-');
     if (dash >= 0) {
         const QStringView year = date.first(dash);

@@ -22,11 +22,14 @@ QString ConvertAngle(QStringView text, const RegionalSettings& rs);
 // Times written with blanks or with fewer than three parts, turned into
 // hours:minutes:seconds without fraction.
 QString NormaliseTime(QStringView text);
-// The same, written into `out`, whose storage is reused.
-void NormaliseTimeInto(QStringView text, QString& out);
+// The same, written into `out`, whose storage is reused, with the seconds'
+// fraction apart: 0.f for the digits f right after the first ".", when the
+// normalised text has hours, minutes and seconds (else 0).
+void NormaliseTimeInto(QStringView text, QString& out, long double& fraction);
 
 // Splits an ISO token year-month-dayThh:mm:ss.fff into the run's DateText
-// (day/month/year) and TimeText; a token without "T" changes neither.
+// (day/month/year), TimeText (hh:mm:ss) and TimeFraction (0.fff); a token
+// without "T" changes none of them.
 void SplitDateTime(QStringView token, AnalysisRun& run);
 
 }  // namespace eph

@@ -96,8 +96,9 @@ void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
 
 }  // namespace
 
-void IdentifyColumns(Acquisition& acq)
+QStringList IdentifyColumns(Acquisition& acq)
 {
+    QStringList unknown;
     const int count = std::min<int>(acq.NbreVoies, kChannelCount);
     for (int i = 0; i < count; ++i) {
         Tvoie& v = acq.Voie(i);
@@ -114,6 +115,7 @@ void IdentifyColumns(Acquisition& acq)
 
         for (const Rule& rule : kRules)
             if (Holds(rule, U, v.Nom)) Apply(rule, v, acq, i);
+        if (!v.Utile) unknown << v.Nom;
     }
 
     // A cartesian table (x and y, without right ascension or longitude) is
@@ -128,6 +130,7 @@ void IdentifyColumns(Acquisition& acq)
         angular = angular || v.Nom == u"α" || v.Nom == u"λ";
     }
     if (x && y && !angular) acq.AngulaireGlb = false;
+    return unknown;
 }
 
 }  // namespace eph

@@ -15,10 +15,17 @@ class ConversionError : public std::exception {
 public:
     explicit ConversionError(QString message);
     const QString& Message() const noexcept { return m_message; }
+    // One plain line saying where and what was expected, added by whoever
+    // knows (the row reader knows the line and the column).
+    const QString& Detail() const noexcept { return m_detail; }
+    void SetDetail(QString detail) { m_detail = std::move(detail); }
+    // The message, and the detail on a line of its own when there is one.
+    QString Full() const { return m_detail.isEmpty() ? m_message : m_message + u'\n' + m_detail; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
+    QString m_detail;
     QByteArray m_utf8;
 };
 

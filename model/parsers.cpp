@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,9 +49,10 @@ struct Scanner {
 
     bool AtEnd() const { return i >= s.size(); }
     QChar Peek() const { return AtEnd() ? QChar() : s[i]; }
+    // A blank is any character from 1 to 32, as for the field splitter.
     void SkipSpaces()
     {
-        while (!AtEnd() && s[i] == u' ')
+        while (!AtEnd() && s[i].unicode() >= 1 && s[i].unicode() <= 32)
             ++i;
     }
     bool Take(QChar c)
@@ -125,11 +127,8 @@ qint32 StrToInt(QStringView text)
         if (v > 0xFFFFFFFFull) FailInteger(text);
     }
     if (sc.i == start) FailInteger(text);
-    if (hex) {
-        // Hexadecimal texts name the 32 bits themselves: $FFFFFFFF is -1.
-        const auto bits = static_cast<qint32>(static_cast<quint32>(v));
-        return negative ? static_cast<qint32>(0u - static_cast<quint32>(bits)) : bits;
-    }
+    // Hexadecimal or decimal, the value must lie in the 32-bit range:
+    // $FFFFFFFF is out of range, not -1.
     if (negative ? v > 2147483648ull : v > 2147483647ull) FailInteger(text);
     return negative ? static_cast<qint32>(-static_cast<long long>(v)) : static_cast<qint32>(v);
 }
@@ -301,9 +300,11 @@ double StrToDate(QStringView text, DateOrder order, QChar separator, const Regio
     return static_cast<double>(date.toJulianDay() - kJulianDayOfDayZero);
 }
 
-double StrToTime(QStringView text, const RegionalSettings& rs) { return StrToTime(text, rs.timeSeparator, rs); }
+namespace {
 
-double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
+// hours[:minutes[:seconds[<decimal>milliseconds]]]; without a decimal
+// separator, no milliseconds are read.
+double TimeOf(QStringView text, QChar separator, std::optional<QChar> decimal, const RegionalSettings& rs)
 {
     Scanner sc{text};
     // 0: no marker, 1: AM, 2: PM
@@ -326,7 +327,7 @@ double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
             sc.SkipSpaces();
             if (!sc.Number(second)) FailTime(text);
             sc.SkipSpaces();
-            if (sc.Take(rs.decimalSeparator)) {
+            if (decimal && sc.Take(*decimal)) {
                 if (!sc.Number(msec)) FailTime(text);
                 sc.SkipSpaces();
             }
@@ -346,6 +347,20 @@ double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
     const qint64 total = ((qint64(hour) * 60 + minute) * 60 + second) * 1000 + msec;
     return static_cast<double>(total) / 86400000.0;
 }
+
+}  // namespace
+
+double StrToTime(QStringView text, const RegionalSettings& rs)
+{
+    return TimeOf(text, rs.timeSeparator, rs.decimalSeparator, rs);
+}
+
+double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
+{
+    return TimeOf(text, separator, rs.decimalSeparator, rs);
+}
+
+double StrToClockTime(QStringView text, const RegionalSettings& rs) { return TimeOf(text, u':', std::nullopt, rs); }
 
 QString FormatDateTime(double date, const RegionalSettings& rs)
 {

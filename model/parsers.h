@@ -11,7 +11,8 @@
 
 namespace eph {
 
-// Decimal, or hexadecimal after "$", "x" or "0x"; nothing may follow.
+// Decimal, or hexadecimal after "$", "x" or "0x", in the 32-bit range;
+// leading blanks (codes 1 to 32) are skipped, nothing may follow.
 qint32 StrToInt(QStringView text);
 
 // Real numbers are read into the extended type, as the original run-time
@@ -31,6 +32,12 @@ double StrToDate(QStringView text, DateOrder order, QChar separator, const Regio
 // Times as fractions of a day; the separator is the user's or a parameter.
 double StrToTime(QStringView text, const RegionalSettings& rs);
 double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs);
+
+// The time texts the decoder builds itself: hours:minutes:seconds with ":"
+// and whole seconds, whatever the user's settings. A fraction is never part
+// of them (the decoder reads it apart), so a "," or "." there is an error
+// under every locale.
+double StrToClockTime(QStringView text, const RegionalSettings& rs);
 
 // The date written "dd mmm yyyy" with the user's abbreviated month name.
 QString FormatDateTime(double date, const RegionalSettings& rs);

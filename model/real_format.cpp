@@ -257,11 +257,13 @@ QString FloatToStr(double value, const RegionalSettings& rs) { return FloatToStr
 QString FloatToStrF(long double value, const RegionalSettings& rs)
 {
     if (!std::isfinite(value)) return NonFinite(value);
+    // The bound is on the value: 999 999 999 999,5 rounds to 10^12 but is
+    // written in the fixed form all the same.
+    if (std::fabs(value) >= 1e12L)
+        return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.decimalSeparator);
     Decimal d;
     if (value == 0 || !FastRound(value, Rounding::Fixed12, d))
         d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
-    if (d.n > kPrecision)
-        return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.decimalSeparator);
     NumberText out;
     if (!d.IsZero() && d.negative) out.Put(u'-');
     const auto len = static_cast<int>(d.digits.size());

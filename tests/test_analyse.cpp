@@ -109,7 +109,7 @@ TEST(AnalyseMemoTest, TooFewChannelsOrRowsIsUnusable)
         // the counts are shown, then the message
         EXPECT_TRUE(run.report.countsShown);
         EXPECT_EQ(run.report.RowCountText(), QString::fromUtf8(c.rows));
-        EXPECT_EQ(run.report.messages, QStringList{kUnusable});
+        EXPECT_EQ(run.report.MessageTexts(), QStringList{kUnusable});
     }
 }
 
@@ -121,7 +121,7 @@ TEST(AnalyseMemoTest, TextsWithoutALayoutAreUnusableAndKeepTheCounts)
         run.Analyse();
         EXPECT_FALSE(run.acq.AcqFaite);
         EXPECT_FALSE(run.report.countsShown);  // the previous counts stay on display
-        EXPECT_EQ(run.report.messages, QStringList{kUnusable});
+        EXPECT_EQ(run.report.MessageTexts(), QStringList{kUnusable});
     }
 }
 
@@ -169,7 +169,7 @@ TEST(AnalyseMemoTest, PageWithoutDateAfterTheDocumentationIsUnusable)
     Session run(page);
     run.Analyse();
     EXPECT_FALSE(run.acq.AcqFaite);
-    EXPECT_EQ(run.report.messages, QStringList{kUnusable});
+    EXPECT_EQ(run.report.MessageTexts(), QStringList{kUnusable});
     EXPECT_FALSE(run.report.countsShown);
 }
 
@@ -213,7 +213,7 @@ TEST(AnalyseMemoTest, TextFileWithoutDollarsCannotBeDecoded)
     Session run(text);
     run.Analyse();
     EXPECT_EQ(run.report.layout, Layout::ImcceText);
-    EXPECT_EQ(run.report.messages, (QStringList{"Impossible de décoder", kUnusable}));
+    EXPECT_EQ(run.report.MessageTexts(), (QStringList{"Impossible de décoder", kUnusable}));
     EXPECT_FALSE(run.report.countsShown);
 }
 
@@ -266,7 +266,7 @@ TEST(AnalyseMemoTest, ReportsRowsBeyondTheCapacity)
     EXPECT_TRUE(run.report.rowsTruncated);
     EXPECT_TRUE(run.acq.AcqFaite);
     EXPECT_EQ(run.acq.NbreData, kRowCapacity);
-    EXPECT_EQ(run.report.messages, QStringList{kTruncated});
+    EXPECT_EQ(run.report.MessageTexts(), QStringList{kTruncated});
 }
 
 TEST(AnalyseMemoTest, SecondAnalysisStartsFromTheDefaults)
@@ -316,7 +316,7 @@ TEST(ExamplesTest, EachExampleIsDetectedAndRead)
         EXPECT_EQ(run.Names(), c.names);
         EXPECT_EQ(run.acq.NbreData, c.rows);
         EXPECT_EQ(run.acq.Commentaire, QString::fromUtf8(c.commentaire));
-        EXPECT_TRUE(run.report.messages.isEmpty());
+        EXPECT_TRUE(run.report.MessageTexts().isEmpty());
     }
 }
 

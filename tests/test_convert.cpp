@@ -101,9 +101,15 @@ TEST(ConvertTest, ExitStatusTellsWhatWentWrong)
     };
     const Case cases[] = {
         {"unusable text", {"--locale", "fr_FR", "-o", output}, "bonjour tout le monde\nrien ici\n", 1,
-         "Impossible de décoder\nImpossible de récupérer les données\n"},
+         "Impossible de décoder\n"
+         "formes essayées : la première ligne n'a ni tabulation, ni point-virgule, ni virgule (ce n'est pas un "
+         "tableau) ; aucune ligne « Formulaire » ni « Logo IMCCE » (ce n'est pas une page de l'IMCCE copiée) ; "
+         "aucune ligne « $$ » (ce n'est pas un fichier texte de l'IMCCE). Copier toute la page de résultats "
+         "(Ctrl+A puis Ctrl+C), ou le tableau depuis sa ligne d'en-tête.\n"
+         "Impossible de récupérer les données\naucun en-tête de tableau trouvé\n"},
         {"conversion error", {"--locale", "fr_FR", "-o", output}, "Date;RA(h)\n2024-13-25T00:00:00;8:00:00\n", 1,
-         "'25/13/2024' n'est pas une date correcte\n"},
+         "'25/13/2024' n'est pas une date correcte\n"
+         "ligne 2, colonne 1 (t) : date attendue sous la forme 2024-12-25T00:00:00\n"},
         {"non-numeric angle in radians", {"--locale", "fr_FR", "--radians", "-o", output},
          "Date;DEC(deg)\n2024-12-25T00:00:00;n/a\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;2\n", 1,
          "4 lignes\n3 données\n'n/a' n'est pas une valeur en virgule flottante correcte\n"},
@@ -126,11 +132,104 @@ TEST(ConvertTest, ExitStatusTellsWhatWentWrong)
     }
 }
 
+// Data that used to be sent wrong or incomplete with a success status, and
+// refusals that gave no clue: each the smallest input that shows it, with
+// the whole standard error, the status and the document lines that matter.
+TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
+{
+    struct Case {
+        const char* name;
+        QByteArray input;
+        QStringList options;
+        int exitCode;
+        const char* err;
+        QList<QPair<int, const char*>> lines;  // document line (0-based) → its text, CR LF left out
+    };
+    const Case cases[] = {
+        {"converted angles carry the degree sign; plain decimals keep their unit",
+         "Date;RA(h);DEC(d:m:s);LAT(deg);Long(d:m:s)\n2024-12-25T00:00:00;8:00:12;+24°31'12\";1.5;1\n"
+         "2024-12-25T06:00:00;8:00:13;24.5;1.5;1\n2024-12-25T12:00:00;8:00:14;24.5;1.5;1\n",
+         {}, 0, "4 lignes\n3 données\n", {{3, "jour\t°\t°\t°\td:m:s\t"}, {7, "0,25\t120,054166666667\t24.5\t1.5\t1\t"}}},
+        {"the seconds' fraction is kept in t, α and UTC",
+         "Date;RA(h);UTC\n2024-12-25T00:00:00.500;8:00:12.3456;12:00:00.5\n"
+         "2024-12-25T06:00:00;8:00:12;\"12 00 00.25\"\n2024-12-25T12:00:00;8:00:12;12:00.5\n",
+         {}, 0, "4 lignes\n3 données\n",
+         {{6, "0\t120,05144\t0,500005787037037\t"}, {7, "0,249994212965248\t120,05\t0,500002893518519\t"},
+          {8, "0,499994212965248\t120,05\t0,00833912037037037\t"}}},
+        {"rows but nothing to send is unusable",
+         "Jour\tValeur\nj\tu\n2460000.5000000\t1.0\n2460001.5000000\t2.0\n2460002.5000000\t3.0\n", {}, 1,
+         "5 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : Jour, Valeur\n"
+         "Impossible de récupérer les données\naucune colonne reconnue parmi : Jour, Valeur\n", {}},
+        {"headings \"name (unit)\" of the IMCCE's CSV export",
+         "Date (undefined);px (au);py (au);\"RA (deg)\"\n2024-12-25T00:00:00;1;2;3\n2024-12-26T00:00:00;1;2;3\n"
+         "2024-12-27T00:00:00;1;2;3\n",
+         {}, 0, "4 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : RA \n",
+         {{2, "t\tx\ty\tDate"}, {3, "jour\tua\tua\t"}}},
+        {"a comma before the seconds' fraction is refused under every locale",
+         "Date;Mv\n2024-01-15T06:00:00,5;1\n2024-01-16T06:00:00;1\n2024-01-17T06:00:00;1\n", {"--locale", "en_US"},
+         1, "'06:00:00,5' n'est pas une heure correcte\n"
+         "ligne 2, colonne 1 (t) : heure attendue sous la forme 2024-12-25T06:00:00\n", {}},
+        {"a tab inside a quoted date-time is a blank",
+         "Mv;Date\n1;\"2024-01-15T\t06:00:00\"\n2;2024-01-16T06:00:00\n3;2024-01-17T06:00:00\n", {}, 0,
+         "4 lignes\n3 données\n", {{7, "2\t1\t"}}},
+        {"a file ending with an empty line keeps its lines", "Date\tRA\tDEC\n\n", {}, 1,
+         "Index de liste hors limites (1)\nligne 2 : la ligne des unités compte 0 champs pour 3 colonnes\n", {}},
+        {"a hexadecimal column number beyond the 32-bit range", "Corps : X\n0xFFFFFFFF: Date\n$$\n", {}, 1,
+         "'0xFFFFFFFF' n'est pas une valeur entière correcte\n"
+         "ligne 2 : une ligne qui commence par un chiffre avant la ligne « $$ » est prise pour une définition de "
+         "colonne, attendue sous la forme « 3: Dec (deg) »\n", {}},
+        {"a short row says which column is missing", "Date;RA(deg);DEC(deg)\n2024-12-25T00:00:00.000;8:00:12\n", {},
+         1, "Index de liste hors limites (2)\nligne 2 : 2 champs, la colonne 3 (δ) manque\n", {}},
+        // warnings: the document is written as before; --strict refuses it
+        {"a blank inside an angle shifts the columns",
+         "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;+24° 31' 12\";1\n"
+         "2024-12-27T00:00:00;24.5;1\n",
+         {}, 0, "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes (et 1 autres lignes de données "
+         "dans ce cas) : une valeur contient sans doute un blanc, qui décale les colonnes suivantes\n",
+         {{6, "0\t24,000000000000\t31'\t"}}},
+        {"the same with --strict",
+         "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n2024-12-27T00:00:00;24.5;1\n",
+         {"--strict"}, 1, "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes : une valeur contient "
+         "sans doute un blanc, qui décale les colonnes suivantes\n--strict : des avertissements, aucun document écrit.\n",
+         {}},
+        {"rows after a blank line are not read",
+         "Date;Mv\n2024-12-25T00:00:00;1\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;1\n\n2024-12-28T00:00:00;1\n"
+         "2024-12-29T00:00:00;1\n",
+         {}, 0, "7 lignes\n3 données\nAttention : ligne 5 : la lecture du tableau s'arrête ici (ligne vide, ou qui ne "
+         "commence pas par un chiffre) : 2 lignes de données plus loin, à partir de la ligne 6, n'ont pas été lues\n",
+         {}},
+        {"the first row taken for the units",
+         "Date\tRA\n2024-12-25T00:00:00\t8:00:12\n2024-12-26T00:00:00\t8:00:12\n2024-12-27T00:00:00\t8:00:12\n"
+         "2024-12-28T00:00:00\t8:00:12\n",
+         {}, 0, "5 lignes\n3 données\nAttention : ligne 2 : la ligne des unités ressemble à une ligne de données : la "
+         "première ligne du tableau a sans doute été prise pour les unités\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Convert(QStringList{"--locale", "fr_FR"} + c.options, c.input);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, QString::fromUtf8(c.err));
+        const QStringList lines = QString::fromUtf8(r.out).split(QStringLiteral("\r\n"));
+        for (const auto& [index, text] : c.lines) {
+            ASSERT_LT(index, lines.size());
+            EXPECT_EQ(lines[index], QString::fromUtf8(text)) << "line " << index;
+        }
+        if (c.exitCode != 0) EXPECT_TRUE(r.out.isEmpty());
+    }
+    // A folder named as the input.
+    QTemporaryDir dir;
+    const Result folder = Convert({dir.path()});
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_EQ(folder.err, QStringLiteral("Accès refusé : %1\n%1 est un dossier : choisir un fichier .txt ou .csv\n")
+                              .arg(dir.path()));
+}
+
 TEST(ConvertTest, HelpIsInFrench)
 {
     const Result r = Convert({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.contains("Usage : ephemerides-convert [--radians] [--locale NOM] [-o FICHIER] [ENTREE]"));
+    EXPECT_TRUE(
+        r.out.contains("Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [-o FICHIER] [ENTREE]"));
     EXPECT_TRUE(r.out.contains("Code de sortie"));
 }
 

@@ -28,10 +28,13 @@ struct Table {
         IdentifyColumns(acq);
         run.Separator = separator;
     }
+    RowsRead rows;
+    // Whether the table was cut at its capacity.
     bool Read(const RegionalSettings& rs = French())
     {
         PaneLines pane(lines);
-        return ReadDataRows(acq, run, pane, rs);
+        rows = ReadDataRows(acq, run, pane, rs);
+        return rows.truncated;
     }
     QString Value(int channel, int row) const { return acq.Voies[static_cast<size_t>(channel)].Valeur[row]; }
 };
@@ -47,16 +50,20 @@ TEST(ReadDataRowsTest, ConvertsDatesAnglesAndRightAscension)
     EXPECT_FALSE(t.Read());
     ASSERT_EQ(t.acq.NbreData, 3);
     EXPECT_EQ(t.run.CurrentLine, 3);
-    // t: days since the first row, fractions dropped
+    // t: days since the first row; the half second after 06:00:00 counts
     EXPECT_EQ(t.Value(0, 0), u"0");
-    EXPECT_EQ(t.Value(0, 1), u"0,25");
+    EXPECT_EQ(t.Value(0, 1), u"0,250005787034752");
     EXPECT_EQ(t.Value(0, 2), u"1");
     EXPECT_EQ(t.run.TimeOrigin, 45651.0);
     EXPECT_EQ(t.acq.VoieDateTexte.Valeur[0], u"25 déc. 2024");
     EXPECT_EQ(t.acq.VoieDateTexte.Valeur[2], u"26 déc. 2024");
-    // α: hours to degrees, tenths of seconds dropped, 15 significant digits
-    EXPECT_EQ(t.Value(1, 0), u"101,283333333333");
+    // α: hours to degrees, tenths of seconds kept (0.9 s is 0.00375°), 15
+    // significant digits; the blank-separated time has no fraction
+    EXPECT_EQ(t.Value(1, 0), u"101,287083333333");
     EXPECT_EQ(t.Value(1, 1), u"101,283333333333");
+    // units: α in degrees now, δ too since a row was sexagesimal
+    EXPECT_EQ(t.acq.Voies[1].Unite, u"°");
+    EXPECT_EQ(t.acq.Voies[2].Unite, u"°");
     // δ: sexagesimal to decimal degrees; a plain number stays as it is
     EXPECT_EQ(t.Value(2, 0), u"-0,500000000000");
     EXPECT_EQ(t.Value(2, 1), u"12,582416666700");

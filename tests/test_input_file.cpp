@@ -12,7 +12,9 @@ using namespace eph;
 namespace {
 
 const QString kText = QStringLiteral("Déclinaison δ (°)\nCorps : Mars – été\n");
-const QStringList kLines{"Déclinaison δ (°)", "Corps : Mars – été"};
+// As a paste of kText gives them: its final line break leaves an empty last
+// line, which the pane does not count.
+const QStringList kLines{"Déclinaison δ (°)", "Corps : Mars – été", ""};
 
 QByteArray Encode(QStringConverter::Encoding encoding, const QString& text)
 {
@@ -37,8 +39,9 @@ TEST(DecodeTextFileTest, ChoosesTheEncoding)
         {"Windows-1252", cp1252, {"Déclinaison (°) € –"}},
         {"undefined Windows-1252 bytes", QByteArray("a\x81\x8D\x8F\x90\x9D" "b\xE9"), {"a\u0081\u008D\u008F\u0090\u009Db\u00E9"}},
         {"CR LF, CR and LF", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-        {"empty lines kept, final break ignored", "a\n\n\nb\n", {"a", "", "", "b"}},
-        {"empty file", "", {}},
+        {"empty lines kept, the final break leaves an empty line", "a\n\n\nb\n", {"a", "", "", "b", ""}},
+        {"a table followed by a blank line", "a\nb\n\n", {"a", "b", "", ""}},
+        {"empty file", "", {""}},
         {"NUL characters removed", QByteArray("a\0b\0\nc", 6), {"ab", "c"}},
         // the NUL after the last line break is a line of its own, emptied
         {"UTF-16 without BOM reads as text with its NULs removed", Encode(QStringConverter::Utf16LE, "Date;RA\n"),
@@ -48,6 +51,8 @@ TEST(DecodeTextFileTest, ChoosesTheEncoding)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeTextFile(c.bytes), c.lines);
     }
+    // A file and a paste of the same text give the same lines.
+    EXPECT_EQ(DecodeTextFile("a\nb\n\n"), LinesOfText(u"a\nb\n\n"));
 }
 
 TEST(DecodeTextFileTest, BinaryBytesGiveTextWithoutNuls)

@@ -120,6 +120,14 @@ struct Window {
         Clipboard()->setText(text);
         Trigger("PasteBtn");
     }
+    // The first line of each message shown (the detail line left out).
+    QStringList Messages() const
+    {
+        QStringList first;
+        for (const QString& m : dialogs.messages)
+            first << m.section(u'\n', 0, 0);
+        return first;
+    }
     QString Cell(int row, int column) const
     {
         const RowsModel& rows = form.Preview().Rows();
@@ -170,9 +178,9 @@ TEST(MainFormTest, PasteShowsTheCountsEnablesTheButtonsAndFillsThePreview)
     const RowsModel& rows = w.form.Preview().Rows();
     EXPECT_EQ(rows.rowCount(), 12);
     EXPECT_EQ(rows.columnCount(), 8);  // t α δ r Vmag Phase Elong, then Date
-    EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString(), u"α\nh:m:s");
+    EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString(), u"α\n°");  // read in hours, sent in degrees
     EXPECT_EQ(rows.headerData(7, Qt::Horizontal).toString(), u"Date");
-    EXPECT_EQ(w.Cell(0, 1), u"120,05");
+    EXPECT_EQ(w.Cell(0, 1), u"120,05144");
     EXPECT_EQ(w.Cell(1, 0), u"0,25");
     EXPECT_EQ(w.Cell(11, 7), u"27 déc. 2024");
     const ChannelsModel& channels = w.form.Preview().Channels();
@@ -235,7 +243,7 @@ TEST(MainFormTest, WatchPastesOnlyBeyond128Characters)
     w.form.TimerTimer();
     EXPECT_EQ(w.Pane(), QString(129, u'x'));
     EXPECT_FALSE(w.form.WatchActive());  // pasting stops the watch
-    EXPECT_EQ(w.dialogs.messages, QStringList{kUnusable});
+    EXPECT_EQ(w.Messages(), QStringList{kUnusable});
 
     // The timer itself ticks every 500 ms.
     w.Trigger("RazBtn");
@@ -331,7 +339,9 @@ TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
     w.Paste(QStringLiteral("Date;RA(deg)\n2024-12-25T25:00:00;1\n2024-12-26T00:00:00;2\n2024-12-27T00:00:00;3\n"));
     EXPECT_FALSE(w.Enabled("RegSaveBtn"));
     EXPECT_TRUE(w.Enabled("RazBtn"));
-    EXPECT_EQ(w.dialogs.messages, QStringList{"'25:00:00' n'est pas une heure correcte"});
+    EXPECT_EQ(w.dialogs.messages, QStringList{"'25:00:00' n'est pas une heure correcte\n"
+                                              "ligne 2, colonne 1 (t) : heure attendue sous la forme "
+                                              "2024-12-25T06:00:00"});
     EXPECT_EQ(w.Panel(1), u"12 données");  // the counts of the last analysis that read its rows
     EXPECT_EQ(w.form.Preview().Rows().rowCount(), 0);
     auto* reason = w.form.findChild<QLabel*>(QStringLiteral("PreviewReason"));
@@ -340,7 +350,7 @@ TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
     // An unusable text: its message, and the reason in the preview.
     w.dialogs.messages.clear();
     w.Paste(QStringLiteral("pas un tableau"));
-    EXPECT_EQ(w.dialogs.messages, QStringList{kUnusable});
+    EXPECT_EQ(w.Messages(), QStringList{kUnusable});
     EXPECT_TRUE(reason->text().contains(kUnusable));
 }
 
@@ -356,7 +366,7 @@ TEST(MainFormTest, RadianButtonChangesThePreviewAndTheDocument)
     w.Trigger("RegSaveBtn");
     const QStringList lines = Clipboard()->text().split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines[3], u"jour\trad\trad\tua\tmag\t°\t°\t");
-    EXPECT_TRUE(lines[6].startsWith(u"0\t2,095267767020\t0,427954732589\t"));
+    EXPECT_TRUE(lines[6].startsWith(u"0\t2,095292899760\t0,427954732589\t"));
     w.Trigger("RadianBtn");
     EXPECT_EQ(w.Action("RadianBtn")->text(), u"Degré");
     EXPECT_EQ(w.Cell(0, 2), u"24,520000000000");

@@ -21,10 +21,13 @@ TEST(StrToIntTest, ReadsDecimalAndHexadecimalTexts)
     const Case cases[] = {
         {"12", 12}, {"  12", 12}, {"-5", -5}, {"+7", 7}, {"007", 7},
         {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<qint32>::min()},
-        {"$1F", 31}, {"0x10", 16}, {"X10", 16}, {"-$10", -16}, {"$FFFFFFFF", -1},
+        {"$1F", 31}, {"0x10", 16}, {"X10", 16}, {"-$10", -16}, {"$7FFFFFFF", 2147483647},
+        {"\t 12", 12}, {"\x01" "12", 12},  // blanks are the characters 1 to 32
         // failures
         {"12 ", std::nullopt}, {"", std::nullopt}, {" ", std::nullopt}, {"-", std::nullopt},
         {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"$100000000", std::nullopt},
+        // beyond the 32-bit range in hexadecimal too (it used to read as -1)
+        {"$FFFFFFFF", std::nullopt}, {"0xFFFFFFFF", std::nullopt}, {"$80000000", std::nullopt},
         {"1.5", std::nullopt}, {"1 2", std::nullopt}, {"12a", std::nullopt}, {"$", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -172,6 +175,35 @@ TEST(StrToTimeTest, ReadsHoursMinutesSecondsAndMilliseconds)
     RegionalSettings dotted = French();
     dotted.timeSeparator = u'.';
     EXPECT_EQ(StrToTime(u"6.00", dotted), 0.25);
+}
+
+// The decoder's own time texts read the same under every locale: no
+// fraction after either decimal mark, blanks 1 to 32 around the numbers.
+TEST(StrToClockTimeTest, SameUnderEveryLocaleAndNoFraction)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> dayFraction;
+    };
+    const Case cases[] = {
+        {"06:00:00", 0.25},
+        {"\t06:00:00", 0.25},
+        {"0:34:56", (34 * 60 + 56) / 86400.0},
+        {"06:00:00,5", std::nullopt},
+        {"06:00:00.5", std::nullopt},
+        {"6.00", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        for (const RegionalSettings& rs : {French(), English()}) {
+            if (c.dayFraction)
+                EXPECT_EQ(StrToClockTime(text, rs), *c.dayFraction);
+            else
+                EXPECT_CONVERSION_ERROR(StrToClockTime(text, rs), "'" + text + "' n'est pas une heure correcte");
+        }
+    }
+    EXPECT_EQ(StrToDate(u"\t25/12/2024\n", DateOrder::DMY, u'/', French()), 45651);
 }
 
 TEST(FormatDateTimeTest, WritesDayAbbreviatedMonthAndYear)

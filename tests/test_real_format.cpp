@@ -83,7 +83,9 @@ TEST(FloatToStrFTest, WritesTwelveDecimals)
         {"ten to the twelve", 1e12L, "1E12"},
         {"above ten to the twelve", 1234567890123.0L, "1,23456789012E12"},
         {"negative above", -1234567890125.0L, "-1,23456789013E12"},
-        {"rounding up to ten to the twelve", 999999999999.9L, "1E12"},
+        // the bound is on the value, before rounding
+        {"rounding up to ten to the twelve", 999999999999.9L, "1000000000000,000000000000"},
+        {"a half below ten to the twelve", 999999999999.5L, "1000000000000,000000000000"},
         {"largest fixed", 999999999999.4L, "999999999999,000000000000"},
     };
     for (const Case& c : cases) {

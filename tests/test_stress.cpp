@@ -41,7 +41,7 @@ std::unique_ptr<Outcome> Analyse(QStringList lines)
     }
     EXPECT_LE(o->acq.NbreData, kRowCapacity);
     EXPECT_LE(o->acq.NbreVoies, kHeaderChannels);
-    EXPECT_TRUE(o->acq.AcqFaite || !o->error.isEmpty() || o->report.messages.contains(kUnusable));
+    EXPECT_TRUE(o->acq.AcqFaite || !o->error.isEmpty() || o->report.MessageTexts().contains(kUnusable));
     return o;
 }
 
@@ -56,7 +56,7 @@ TEST(StressTest, FiftyMegabytePaste)
     const auto o = Analyse(LinesOfText(text));
     EXPECT_TRUE(o->acq.AcqFaite);
     EXPECT_EQ(o->acq.NbreData, kRowCapacity);
-    EXPECT_EQ(o->report.messages, QStringList{kTruncated});
+    EXPECT_EQ(o->report.MessageTexts(), QStringList{kTruncated});
 }
 
 TEST(StressTest, TwentyThousandRowsKeepTheFirst10001)
@@ -64,7 +64,7 @@ TEST(StressTest, TwentyThousandRowsKeepTheFirst10001)
     const auto o = Analyse(LinesOfText(bench::GenerateEphemeris(Layout::Tab, 20000)));
     EXPECT_TRUE(o->acq.AcqFaite);
     EXPECT_EQ(o->acq.NbreData, kRowCapacity);
-    EXPECT_EQ(o->report.messages, QStringList{kTruncated});
+    EXPECT_EQ(o->report.MessageTexts(), QStringList{kTruncated});
     // ten-minute steps: 10000 of them make 69.44 days (the last digits carry
     // the rounding of the full date-time numbers)
     EXPECT_TRUE(o->acq.Voies[0].Valeur[kRowCapacity - 1].startsWith(u"69,444444444"));
@@ -107,7 +107,7 @@ TEST(StressTest, SingleLineOfTenMegabytes)
             EXPECT_TRUE(o->error.startsWith(QString::fromUtf8(c.errorStart))) << o->error.left(80).toStdString();
         }
         if (c.result != Result::Error) {
-            EXPECT_EQ(o->report.messages, c.result == Result::Usable ? QStringList() : QStringList{kUnusable});
+            EXPECT_EQ(o->report.MessageTexts(), c.result == Result::Usable ? QStringList() : QStringList{kUnusable});
         }
     }
 }
@@ -157,7 +157,7 @@ TEST(StressTest, LoneSurrogates)
     EXPECT_FALSE(o->document.toUtf8().isEmpty());
     // UTF-16 files with lone surrogates read too.
     const QByteArray utf16("\xFF\xFE" "D\0a\0t\0e\0;\0\x00\xD8\n\0", 16);
-    EXPECT_EQ(DecodeTextFile(utf16).size(), 1);
+    EXPECT_EQ(DecodeTextFile(utf16), (QStringList{QString::fromUtf16(u"Date;\xD800"), QString()}));
 }
 
 TEST(StressTest, PageWhoseEveryLineHoldsDate)
