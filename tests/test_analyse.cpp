@@ -79,6 +79,67 @@ TEST(AnalyseMemoTest, ChoosesTheLayoutFromTheFirstLine)
     }
 }
 
+TEST(AnalyseMemoTest, WarningsCarryTheirLineAndInformationStandsApart)
+{
+    Session run(QStringLiteral("Date;Magnitude;Mv\n"
+                               "2024-12-25T00:00:00;5;1\n"
+                               "2024-12-26T00:00:00;5 5;1\n"  // a blank shifts the columns
+                               "2024-12-27T00:00:00;5;1\n"
+                               "Fin du tableau\n"
+                               "2024-12-28T00:00:00;5;1\n"));
+    run.Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite);
+    ASSERT_EQ(run.report.warnings.size(), 3);
+    EXPECT_EQ(run.report.warnings[0].line, 3);
+    EXPECT_TRUE(run.report.warnings[0].text.startsWith(u"4 champs pour 3 colonnes"));
+    EXPECT_EQ(run.report.warnings[1].line, 5);
+    EXPECT_TRUE(run.report.warnings[1].text.contains(u"1 lignes de données plus loin, à partir de la ligne 6"));
+    EXPECT_EQ(run.report.warnings[2].Text(), u"colonnes non reconnues, non envoyées : Magnitude");
+    EXPECT_TRUE(run.report.warnings[2].information);
+    EXPECT_EQ(run.report.WarningCount(), 2);
+    EXPECT_TRUE(run.report.messages.isEmpty());
+}
+
+TEST(AnalyseMemoTest, UnusableTextsSayWhy)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"one line", "Date;RA\n", "le texte compte 1 ligne : copier toute la page de résultats (Ctrl+A puis Ctrl+C), "
+                                   "ou le tableau depuis sa ligne d'en-tête"},
+        {"first line empty", "\nDate;RA\n", "la première ligne est vide : copier le tableau depuis sa ligne d'en-tête"},
+        {"one column", "Date\t\njour\n" + QStringLiteral("2024-12-25T00:00:00.000\n").repeated(3),
+         "ligne 1 : une seule colonne trouvée (« t ») : le séparateur des colonnes n'a pas été reconnu"},
+        {"two rows", "Date;Mv\n2024-12-25T00:00:00;1\n2024-12-26T00:00:00;1\n\n",
+         "2 lignes de données lues, il en faut au moins 3 : la lecture s'arrête ligne 4, vide ou qui ne commence pas "
+         "par un chiffre"},
+        {"nothing to send", "Jour;Valeur\n2460000.5000000;1\n2460001.5000000;1\n2460002.5000000;1\n",
+         "aucune colonne reconnue parmi : Jour, Valeur"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session run(c.text);
+        run.Analyse();
+        EXPECT_FALSE(run.acq.AcqFaite);
+        ASSERT_EQ(run.report.messages.size(), 1);
+        EXPECT_EQ(run.report.messages[0].text, kUnusable);
+        EXPECT_EQ(run.report.messages[0].detail, QString::fromUtf8(c.detail));
+    }
+}
+
+TEST(AnalyseMemoTest, CsvHeadingsWithABlankBeforeTheUnit)
+{
+    Session run(QStringLiteral("Date (undefined),px (au),\"py (au)\",pz  (au)\n") +
+                QStringLiteral("2024-12-25T00:00:00,1,2,3\n").repeated(3));
+    run.Analyse();
+    EXPECT_EQ(run.Names(), (QStringList{"t", "x", "py ", "z"}));  // a quoted heading keeps its reading
+    EXPECT_EQ(run.Units(), (QStringList{"jour", "ua", "ua", "ua"}));
+    EXPECT_EQ(run.acq.NbreData, 3);
+}
+
 TEST(AnalyseMemoTest, QuotedHeadingKeepsItsTrailingBlank)
 {
     Session run("Date;\"RA (deg)\";DEC(deg)\n" + kRows.arg(QChar(u';')));

@@ -354,6 +354,27 @@ TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
     EXPECT_TRUE(reason->text().contains(kUnusable));
 }
 
+TEST(MainFormTest, WarningsShowInOneBoxTheStatusBarAndThePreview)
+{
+    Window w;
+    w.Paste(QStringLiteral("Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n"
+                           "2024-12-27T00:00:00;24.5;1\n"));
+    EXPECT_TRUE(w.form.Acq().AcqFaite);
+    const QString warning = QStringLiteral(
+        "ligne 2 : 5 champs pour 3 colonnes : une valeur contient sans doute un blanc, qui décale les colonnes "
+        "suivantes");
+    EXPECT_EQ(w.dialogs.messages, QStringList{"Les données ont été lues, mais :\n– " + warning});
+    EXPECT_EQ(w.Panel(2), u"⚠ 1");
+    EXPECT_EQ(w.form.findChild<QLabel*>(QStringLiteral("StatusPanel2"))->toolTip(), warning);
+    EXPECT_TRUE(w.form.findChild<QLabel*>(QStringLiteral("PreviewReason"))->text().contains(warning));
+
+    // Information alone opens no box.
+    w.dialogs.messages.clear();
+    w.Paste(QStringLiteral("Date;Magnitude;Mv\n") + QStringLiteral("2024-12-25T00:00:00;5;1\n").repeated(3));
+    EXPECT_TRUE(w.dialogs.messages.isEmpty());
+    EXPECT_TRUE(w.Panel(2).isEmpty());
+}
+
 TEST(MainFormTest, RadianButtonChangesThePreviewAndTheDocument)
 {
     Window w;

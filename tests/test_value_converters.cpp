@@ -54,15 +54,33 @@ TEST(NormaliseTimeTest, BuildsHoursMinutesSeconds)
     struct Case {
         const char* text;
         const char* expected;
+        long double fraction;  // the seconds' fraction read apart
     };
     const Case cases[] = {
-        {"12 34 56.78", "12:34:56"}, {"5  7", "0:5:07"},    {"34:56", "0:34:56"}, {"12:34:56", "12:34:56"},
-        {"7", "0:7"},                {" 7", "0::7"},        {"", "0:"},           {"6:45:08.9", "6:45:08"},
-        {"1.2.3", "0:1"},            {"1 2 3 4", "1:2:3:4"}, {"1   2", "1:0:2"},
+        {"12 34 56.78", "12:34:56", 0.78L},
+        {"5  7", "0:5:07", 0},
+        {"34:56.25", "0:34:56", 0.25L},  // minutes:seconds: the fraction is of seconds
+        {"12:34:56", "12:34:56", 0},
+        {"7", "0:7", 0},
+        {"7.5", "0:7", 0},  // hours alone: the fraction is dropped
+        {" 7", "0::7", 0},
+        {"", "0:", 0},
+        {"6:45:08.9", "6:45:08", 0.9L},
+        {"6:45:08.", "6:45:08", 0},  // no digit after the point
+        {"6:45:08.9x7", "6:45:08", 0.9L},  // the run of digits right after the point
+        {"6:45:08.000", "6:45:08", 0},
+        {"1.2.3", "0:1", 0},
+        {"1 2 3 4", "1:2:3:4", 0},  // four parts: no seconds' fraction to speak of
+        {"1   2", "1:0:2", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(NormaliseTime(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+        QString text;
+        long double fraction = -1;
+        NormaliseTimeInto(QString::fromUtf8(c.text), text, fraction);
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+        EXPECT_EQ(fraction, c.fraction);
     }
 }
 
@@ -72,23 +90,27 @@ TEST(SplitDateTimeTest, WritesDayMonthYearAndTime)
         const char* token;
         const char* date;
         const char* time;
+        long double fraction;
     };
     const Case cases[] = {
-        {"2024-12-25T06:00:00.500", "25/12/2024", "06:00:00"},  // fraction dropped
-        {"2024-12-25T06:00:00", "25/12/2024", "06:00:00"},
-        {"2024-12T06:00", "12", "06:00"},                    // year-month keeps the month only
-        {"25/12/2024T1:2:3", "25/12/2024", "1:2:3"},
-        {"T", "", ""},
-        {"2024-12-25", "before", "before"},                  // no T: nothing changes
-        {"", "before", "before"},
+        {"2024-12-25T06:00:00.500", "25/12/2024", "06:00:00", 0.5L},  // the fraction apart
+        {"2024-12-25T06:00:00", "25/12/2024", "06:00:00", 0},
+        {"2024-12-25T06:00.5", "25/12/2024", "06:00", 0},  // no seconds: the fraction is dropped
+        {"2024-12T06:00", "12", "06:00", 0},                 // year-month keeps the month only
+        {"25/12/2024T1:2:3", "25/12/2024", "1:2:3", 0},
+        {"T", "", "", 0},
+        {"2024-12-25", "before", "before", 0.125L},  // no T: nothing changes
+        {"", "before", "before", 0.125L},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
         AnalysisRun run;
         run.DateText = run.TimeText = QStringLiteral("before");
+        run.TimeFraction = 0.125L;
         SplitDateTime(QString::fromUtf8(c.token), run);
         EXPECT_EQ(run.DateText, QString::fromUtf8(c.date));
         EXPECT_EQ(run.TimeText, QString::fromUtf8(c.time));
+        EXPECT_EQ(run.TimeFraction, c.fraction);
     }
 }
 
