@@ -1,9 +1,11 @@
 #include "decode/value_converters.h"
 
 #include "model/parsers.h"
+#include "model/powers_of_ten.h"
 #include "model/real_format.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace eph {
@@ -54,10 +56,23 @@ namespace {
 long double FractionAfterPoint(QStringView text, qsizetype dot)
 {
     if (dot < 0) return 0;
+    qsizetype end = dot + 1;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+        ++end;
+    const qsizetype count = end - dot - 1;
+    if (count == 0) return 0;
+    // Up to 19 digits make an exact integer and 10^count is exact too: one
+    // division rounds once, as a correct reading does. Longer runs (rare)
+    // are read by the library.
+    if (count <= 19) {
+        std::uint64_t f = 0;
+        for (qsizetype i = dot + 1; i < end; ++i)
+            f = f * 10 + static_cast<std::uint64_t>(text[i].unicode() - u'0');
+        return f == 0 ? 0 : static_cast<long double>(f) / static_cast<long double>(kPow10[count]);
+    }
     std::string digits = "0.";
-    for (qsizetype i = dot + 1; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    for (qsizetype i = dot + 1; i < end; ++i)
         digits.push_back(static_cast<char>(text[i].unicode()));
-    if (digits.size() == 2) return 0;
     long double fraction = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
     return fraction;

@@ -69,6 +69,7 @@ TEST(NormaliseTimeTest, BuildsHoursMinutesSeconds)
         {"6:45:08.", "6:45:08", 0},  // no digit after the point
         {"6:45:08.9x7", "6:45:08", 0.9L},  // the run of digits right after the point
         {"6:45:08.000", "6:45:08", 0},
+        {"6:45:08.1234567890123456789012", "6:45:08", 0.1234567890123456789012L},  // more digits than fit
         {"1.2.3", "0:1", 0},
         {"1 2 3 4", "1:2:3:4", 0},  // four parts: no seconds' fraction to speak of
         {"1   2", "1:0:2", 0},
