@@ -52,7 +52,10 @@ TFormDDE::TFormDDE(const LinkPlace& place, QWidget* parent)
                                                emit ServeurDDEExecuteMacro();
                                            return true;
                                        }}),
-      m_channelError(place.channelError)
+      m_channelFolder(place.channelFolder),
+      m_channelError(place.channelFolder.isEmpty() && place.channelError.isEmpty()
+                         ? QStringLiteral("Aucun dossier de communication avec Mesurane.")
+                         : place.channelError)
 {
     setObjectName(QStringLiteral("FormDDE"));
     setWindowTitle(QStringLiteral("Acquisition"));
@@ -60,14 +63,16 @@ TFormDDE::TFormDDE(const LinkPlace& place, QWidget* parent)
     m_link =
         std::make_unique<MesuraneLink>(ClientDDE, executable, place.channelFolder, StartProgram, WaitRunningEvents);
     if (place.channelFolder.isEmpty())
-        m_serverError = place.channelError;
+        m_serverError = m_channelError;
     else
         ServeurDDE.Listen(place.channelFolder, place.ownService, m_serverError);
 }
 
 TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier)
 {
-    if (!m_channelError.isEmpty()) return TransferOutcome::NoLink;
+    // Without a channel folder there is no one to talk to, and nothing is
+    // looked for or written anywhere else.
+    if (m_channelFolder.isEmpty()) return TransferOutcome::NoLink;
     return m_link->EnvoieDonnees(nouveauFichier);
 }
 

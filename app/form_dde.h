@@ -51,6 +51,7 @@ private:
     LocalServer ServeurDDE;
     std::unique_ptr<MesuraneLink> m_link;
     QString m_serverError;
+    QString m_channelFolder;
     QString m_channelError;
 };
 

@@ -4,6 +4,7 @@
 //   bench_app                          Google Benchmark medians
 //   bench_app --paste-once             one paste, for measuring peak memory
 
+#include "app/form_dde.h"
 #include "app/main_form.h"
 #include "app/preview.h"
 #include "app/user_dialogs.h"
@@ -35,7 +36,8 @@ struct SilentBoxes : UserDialogs {
 struct Program {
     RegionalSettings rs = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));
     SilentBoxes boxes;
-    TMainForm form{rs, boxes, WebPages{}};
+    // No link: the benchmark sends nothing.
+    TMainForm form{rs, boxes, WebPages{}, LinkPlace{}};
 
     explicit Program(int tab)
     {

@@ -440,6 +440,18 @@ TEST(TransferTest, MesuraneAbsentAndNotStartable)
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"Données de l'institut"));
 }
 
+TEST(TransferTest, WithoutAChannelFolderNothingIsLookedForElsewhere)
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TFormDDE holder(LinkPlace{});
+    EXPECT_EQ(holder.EnvoieDonnees(true), TransferOutcome::NoLink);
+    EXPECT_EQ(holder.ChannelError(), u"Aucun dossier de communication avec Mesurane.");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QDir::setCurrent(before);
+}
+
 TEST(TransferTest, APeerThatNeverAnswersCostsBoundedTimeAndTheWindowKeepsRunning)
 {
     Program p;
