@@ -379,7 +379,7 @@ void TMainForm::RegSaveBtnClick()
     const QString message = TransferMessage(outcome);
     if (!message.isEmpty()) {
         const QString why = m_formDDE->ChannelError();
-        m_dialogs.ShowMessage(this, why.isEmpty() ? message : message + u'\n' + why);
+        m_dialogs.ShowMessage(this, message + u'\n' + (why.isEmpty() ? TransferDetail(outcome) : why));
     }
 }
 

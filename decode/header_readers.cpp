@@ -221,11 +221,14 @@ void ReadColumnDefinition(Analysis& a, QStringView line)
                         .arg(a.run.CurrentLine + 1));
         throw;
     }
-    if (n < 1 || n > kHeaderChannels)
-        throw ConversionError(QStringLiteral("Colonne %1 hors limites : un fichier d'éphémérides compte "
-                                             "au plus %2 colonnes, numérotées de 1 à %2.")
-                                  .arg(n)
-                                  .arg(kHeaderChannels));
+    if (n < 1 || n > kHeaderChannels) {
+        ConversionError e(QStringLiteral("Colonne %1 hors limites : un fichier d'éphémérides compte "
+                                         "au plus %2 colonnes, numérotées de 1 à %2.")
+                              .arg(n)
+                              .arg(kHeaderChannels));
+        e.SetDetail(QStringLiteral("ligne %1 : « %2 »").arg(a.run.CurrentLine + 1).arg(line));
+        throw e;
+    }
     a.acq.NbreVoies = n;
     Tvoie& v = a.acq.Voie(n - 1);
     const QStringView heading = line.size() > 3 ? line.sliced(3) : QStringView();

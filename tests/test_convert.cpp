@@ -112,7 +112,9 @@ TEST(ConvertTest, ExitStatusTellsWhatWentWrong)
          "ligne 2, colonne 1 (t) : date attendue sous la forme 2024-12-25T00:00:00\n"},
         {"non-numeric angle in radians", {"--locale", "fr_FR", "--radians", "-o", output},
          "Date;DEC(deg)\n2024-12-25T00:00:00;n/a\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;2\n", 1,
-         "4 lignes\n3 données\n'n/a' n'est pas une valeur en virgule flottante correcte\n"},
+         "4 lignes\n3 données\n'n/a' n'est pas une valeur en virgule flottante correcte\n"
+         "donnée n° 1, colonne δ : en radians, chaque angle doit être un nombre ; l'envoyer en degrés, ou corriger "
+         "le tableau\n"},
         {"missing file", {"/nonexistent/mars.txt"}, "", 2, "Fichier introuvable : /nonexistent/mars.txt\n"},
         {"unknown option", {"--degres"}, "", 2,
          "Option inconnue : --degres\n« ephemerides-convert --help » explique l'usage.\n"},
@@ -214,7 +216,9 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
             ASSERT_LT(index, lines.size());
             EXPECT_EQ(lines[index], QString::fromUtf8(text)) << "line " << index;
         }
-        if (c.exitCode != 0) EXPECT_TRUE(r.out.isEmpty());
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.out.isEmpty());
+        }
     }
     // A folder named as the input.
     QTemporaryDir dir;

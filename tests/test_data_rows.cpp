@@ -28,13 +28,13 @@ struct Table {
         IdentifyColumns(acq);
         run.Separator = separator;
     }
-    RowsRead rows;
+    RowsRead outcome;
     // Whether the table was cut at its capacity.
     bool Read(const RegionalSettings& rs = French())
     {
         PaneLines pane(lines);
-        rows = ReadDataRows(acq, run, pane, rs);
-        return rows.truncated;
+        outcome = ReadDataRows(acq, run, pane, rs);
+        return outcome.truncated;
     }
     QString Value(int channel, int row) const { return acq.Voies[static_cast<size_t>(channel)].Valeur[row]; }
 };

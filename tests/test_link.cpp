@@ -422,7 +422,7 @@ TEST(TransferTest, RefusedAdviseIsSurvivedAndARefusedExecuteIsSaid)
         Peer peer(p.link, {"--refuse-execute"});
         p.Open();
         p.Send();
-        EXPECT_EQ(p.boxes.messages, QStringList{"Transfert non effectué"});
+        EXPECT_EQ(p.boxes.messages, QStringList{"Transfert non effectué\n" + TransferDetail(TransferOutcome::Refused)});
         EXPECT_TRUE(p.form->Acq().DonneesSauvees);
     }
 }
@@ -435,7 +435,7 @@ TEST(TransferTest, MesuraneAbsentAndNotStartable)
     clock.start();
     p.Send();
     EXPECT_LT(clock.elapsed(), 3500);
-    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane"});
+    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane\n" + TransferDetail(TransferOutcome::NoLink)});
     EXPECT_TRUE(p.form->Acq().DonneesSauvees);
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"Données de l'institut"));
 }
@@ -466,7 +466,7 @@ TEST(TransferTest, APeerThatNeverAnswersCostsBoundedTimeAndTheWindowKeepsRunning
     p.Send();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_GT(ticks, 10);  // the event loop ran throughout
-    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane"});
+    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane\n" + TransferDetail(TransferOutcome::NoLink)});
     EXPECT_TRUE(p.form->Acq().DonneesSauvees);
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/document.h"
 
+#include "model/conversion_error.h"
 #include "model/parsers.h"
 #include "model/real_format.h"
 
@@ -48,7 +49,15 @@ struct Builder {
         Line(acq.Commentaire);
         for (int r = 0; r < acq.NbreData; ++r) {
             for (const Tvoie* v : sent) {
-                AppendSentValue(text, *v, r, unit, rs);
+                try {
+                    AppendSentValue(text, *v, r, unit, rs);
+                } catch (ConversionError& e) {
+                    e.SetDetail(QStringLiteral("donnée n° %1, colonne %2 : en radians, chaque angle doit être un "
+                                               "nombre ; l'envoyer en degrés, ou corriger le tableau")
+                                    .arg(r + 1)
+                                    .arg(v->Nom));
+                    throw;
+                }
                 text.append(kTab);
             }
             Line(u"");

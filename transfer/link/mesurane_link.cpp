@@ -23,6 +23,21 @@ QString TransferMessage(TransferOutcome outcome)
     return QString();
 }
 
+QString TransferDetail(TransferOutcome outcome)
+{
+    switch (outcome) {
+    case TransferOutcome::Sent:
+        return QString();
+    case TransferOutcome::Refused:
+        return QStringLiteral("Mesurane a refusé la commande ; le document reste dans le presse-papiers, à coller "
+                              "dans Mesurane.");
+    case TransferOutcome::NoLink:
+        return QStringLiteral("Mesurane n'a pas répondu ; le document reste dans le presse-papiers, à coller dans "
+                              "Mesurane une fois lancé.");
+    }
+    return QString();
+}
+
 MesuraneLink::MesuraneLink(Channel& channel, QString serviceApplication, QString channelFolder,
                            std::function<bool(const QString&)> start, std::function<void(int)> wait)
     : m_channel(channel),

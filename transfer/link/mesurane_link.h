@@ -19,6 +19,8 @@ enum class TransferOutcome {
 
 // The message the user is shown, empty when the data were sent.
 QString TransferMessage(TransferOutcome outcome);
+// The line that follows it: what happened, and what the user can do.
+QString TransferDetail(TransferOutcome outcome);
 
 class MesuraneLink {
 public:
