@@ -29,11 +29,13 @@ QString TransferDetail(TransferOutcome outcome)
     case TransferOutcome::Sent:
         return QString();
     case TransferOutcome::Refused:
-        return QStringLiteral("Mesurane a refusé la commande ; le document reste dans le presse-papiers, à coller "
-                              "dans Mesurane.");
+        return QStringLiteral(
+            "Mesurane a refusé la commande ; le document reste dans le presse-papiers, à coller "
+            "dans Mesurane.");
     case TransferOutcome::NoLink:
-        return QStringLiteral("Mesurane n'a pas répondu ; le document reste dans le presse-papiers, à coller dans "
-                              "Mesurane une fois lancé.");
+        return QStringLiteral(
+            "Mesurane n'a pas répondu ; le document reste dans le presse-papiers, à coller dans "
+            "Mesurane une fois lancé.");
     }
     return QString();
 }
