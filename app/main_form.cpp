@@ -366,14 +366,11 @@ void TMainForm::RegSaveBtnClick()
     if (!m_acq.AcqFaite || m_transferring) return;
     if (m_dialogs.Exec(*m_constanteDlg) != QDialog::Accepted) return;
     SaveClipBoard();
-    TransferOutcome outcome;
-    {
-        m_transferring = true;
-        m_regSave->setEnabled(false);
-        outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier);
-        m_transferring = false;
-        UpdateButtons();
-    }
+    m_transferring = true;
+    m_regSave->setEnabled(false);
+    const TransferOutcome outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier);
+    m_transferring = false;
+    UpdateButtons();
     // Done, whatever Mesurane received: the document is on the clipboard.
     m_acq.DonneesSauvees = true;
     const QString message = TransferMessage(outcome);

@@ -546,6 +546,8 @@ TEST(LocalChannelTest, UnknownVerbsAndOverlongLinesAreRefusedAndClosed)
     ASSERT_TRUE(server.Listen(t.channel, QStringLiteral("Service"), error)) << error.toStdString();
     EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT ServeurDDE\nHELLO\nCONNECT x\n"), "OK\nNO verbe inconnu\n");
     EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT " + QByteArray(70 * 1024, 'x')), "NO ligne trop longue\n");
+    EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT " + QByteArray(70 * 1024, 'x') + "\nCONNECT a\n"),
+              "NO ligne trop longue\n");
     EXPECT_EQ(Exchange(server.SocketPath(), "ADVISE ServeurItem\nEXECUTE x\n"), "NO\nNO\n");  // before CONNECT
     // A second server on the same service is refused; the first goes on.
     LocalServer second(LocalServer::Handlers{});

@@ -59,6 +59,11 @@ void LocalServer::Serve(QLocalSocket* socket)
         for (qsizetype end = buffer->indexOf('\n'); end >= 0; end = buffer->indexOf('\n')) {
             const QByteArray line = buffer->left(end);
             buffer->remove(0, end + 1);
+            if (line.size() > kMaxLineBytes) {
+                socket->write("NO ligne trop longue\n");
+                socket->disconnectFromServer();
+                return;
+            }
             if (onLine) onLine(line);
             if (silent) continue;
             const qsizetype blank = line.indexOf(' ');
