@@ -139,9 +139,9 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::Angle: {
-                    const QStringView text = fields.at(i);
-                    convertedAngle[i] = convertedAngle[i] || text.contains(u'°') || text.contains(u'\'');
-                    v.Valeur[r] = ConvertAngle(text, rs);
+                    bool converted = false;
+                    v.Valeur[r] = ConvertAngle(fields.at(i), rs, &converted);
+                    convertedAngle[i] = convertedAngle[i] || converted;
                     break;
                 }
                 case Reading::RightAscension: {

@@ -24,9 +24,11 @@ QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView sec
     return FloatToStrF(value, rs);
 }
 
-QString ConvertAngle(QStringView text, const RegionalSettings& rs)
+QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted)
 {
-    if (!text.contains(u'°') && !text.contains(u'\'')) return text.toString();
+    const bool sexagesimal = text.contains(u'°') || text.contains(u'\'');
+    if (converted) *converted = sexagesimal;
+    if (!sexagesimal) return text.toString();
     // Any character other than a sign, a point or a digit empties the
     // buffer, so the buffer is always the run of such characters just
     // before the current one: a view of the text, never a copy.

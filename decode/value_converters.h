@@ -16,8 +16,9 @@ namespace eph {
 QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs);
 
 // A sexagesimal angle (markers °, ' and ") turned into decimal degrees; a
-// text without ° or ' comes back unchanged.
-QString ConvertAngle(QStringView text, const RegionalSettings& rs);
+// text without ° or ' comes back unchanged. `converted`, when given, says
+// which of the two happened.
+QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted = nullptr);
 
 // Times written with blanks or with fewer than three parts, turned into
 // hours:minutes:seconds without fraction.
