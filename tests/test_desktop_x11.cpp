@@ -105,4 +105,40 @@ TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvert
     peer.waitForFinished();
 }
 
+// A table copied elsewhere with a blank inside an angle: "Coller" takes it,
+// the window warns in one box and in the status bar, and the document sent
+// still says the angle is in degrees.
+TEST(DesktopX11Test, PastedTableWithAShiftedRowIsReadWithAWarning)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    eph::test::TempLink link;
+    const QString table = link.dir.filePath(QStringLiteral("table.csv"));
+    {
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Date;DEC;Mv\n2024-12-25T00:00:00;+24\xC2\xB0 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n"
+                   "2024-12-27T00:00:00;24.5;1\n");
+    }
+    const RegionalSettings rs = eph::test::French();
+    Boxes boxes;
+    TMainForm form(rs, boxes, WebPages{}, link.Place());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", table});
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("PasteBtn")), Qt::LeftButton);
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"3 données");
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel2"))->text(), u"⚠ 1");
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_TRUE(boxes.messages[0].startsWith(u"Les données ont été lues, mais :\n– ligne 2 : 5 champs pour 3 colonnes"));
+
+    // No Mesurane here: the document stays on the X clipboard, and says so.
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn")), Qt::LeftButton);
+    const QList<QByteArray> lines = RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"}).split('\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[3], "jour\t\xC2\xB0\t\t\r");
+    ASSERT_EQ(boxes.messages.size(), 2);
+    EXPECT_TRUE(boxes.messages[1].startsWith(u"Impossible de lancer Mesurane\n"));
+}
+
 }  // namespace
