@@ -1,6 +1,7 @@
 #include "decode/field_splitter.h"
 
 #include "model/conversion_error.h"
+#include "model/text_helpers.h"
 
 namespace eph {
 
@@ -37,10 +38,9 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
     const qsizetype n = line.size();
     const char16_t sep = separator.unicode();
     const char16_t* s = line.utf16();
-    auto isBlank = [](char16_t c) { return c >= 1 && c <= 32; };
     qsizetype i = 0;
     auto skipBlanks = [&] {
-        while (i < n && isBlank(s[i]))
+        while (i < n && IsBlank(QChar(s[i])))
             ++i;
     };
 
@@ -73,7 +73,7 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
             if (i < n) ++i;  // the closing quote
         } else {
             const qsizetype start = i;
-            while (i < n && !isBlank(s[i]) && s[i] != sep)
+            while (i < n && !IsBlank(QChar(s[i])) && s[i] != sep)
                 ++i;
             list.m_fields.push_back({start, i - start, false});
         }

@@ -18,8 +18,6 @@ const QString kWhatToCopy = QStringLiteral(
 
 int HeaderWidth(qsizetype fields) { return static_cast<int>(std::min<qsizetype>(fields, kHeaderChannels)); }
 
-bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
-
 // A units line that reads like a data row: a digit first, and as many
 // number-like fields as there are columns.
 bool LooksLikeDataRow(QStringView line, const FieldList& fields, int columns)

@@ -49,10 +49,9 @@ struct Scanner {
 
     bool AtEnd() const { return i >= s.size(); }
     QChar Peek() const { return AtEnd() ? QChar() : s[i]; }
-    // A blank is any character from 1 to 32, as for the field splitter.
     void SkipSpaces()
     {
-        while (!AtEnd() && s[i].unicode() >= 1 && s[i].unicode() <= 32)
+        while (!AtEnd() && IsBlank(s[i]))
             ++i;
     }
     bool Take(QChar c)

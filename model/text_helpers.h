@@ -7,6 +7,10 @@
 
 namespace eph {
 
+// A blank, for the field splitter and the conversions: any character from
+// 1 to 32 (a NUL is not one; it ends a line).
+inline bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+
 // ASCII letters only; accented and Greek letters stay as they are.
 QString UpperCase(QStringView text);
 // Removes leading and trailing characters whose code is 32 or less.
