@@ -4,6 +4,11 @@
 
 namespace eph {
 
+bool IsServiceName(const QString& service)
+{
+    return !service.isEmpty() && !service.contains(u'/') && !service.startsWith(u'.');
+}
+
 LocalChannel::LocalChannel(QString channelFolder, int answerTimeoutMs)
     : m_folder(std::move(channelFolder)), m_timeoutMs(answerTimeoutMs)
 {
@@ -22,8 +27,7 @@ LocalChannel::~LocalChannel() { Disconnect(); }
 bool LocalChannel::Connect(const QString& service, const QString& topic)
 {
     Disconnect();
-    // A service name is a file name in the channel folder, nothing more.
-    if (service.isEmpty() || service.contains(u'/') || service.startsWith(u'.')) return false;
+    if (!IsServiceName(service)) return false;
     m_socket.connectToServer(QDir(m_folder).filePath(service));
     const bool connected =
         m_wait.Until([this] { return m_socket.state() != QLocalSocket::ConnectingState; }, m_timeoutMs) &&

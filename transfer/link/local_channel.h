@@ -22,6 +22,10 @@ inline constexpr int kAnswerTimeoutMs = 1000;
 // The longest line either side accepts.
 inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
 
+// A service name is a file name in the channel folder, nothing more: no
+// "/", not starting with ".", not empty.
+bool IsServiceName(const QString& service);
+
 class LocalChannel : public Channel {
 public:
     explicit LocalChannel(QString channelFolder, int answerTimeoutMs = kAnswerTimeoutMs);

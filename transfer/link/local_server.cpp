@@ -15,7 +15,7 @@ LocalServer::LocalServer(Handlers handlers, QObject* parent) : QObject(parent), 
 
 bool LocalServer::Listen(const QString& channelFolder, const QString& service, QString& error)
 {
-    if (service.isEmpty() || service.contains(u'/') || service.startsWith(u'.')) {
+    if (!IsServiceName(service)) {
         error = QStringLiteral("Nom de service incorrect : %1").arg(service);
         return false;
     }
