@@ -56,6 +56,9 @@ void BM_AnalysePage(benchmark::State& s) { Analyse(s, Layout::ImccePage); }
 void BM_AnalyseTextFile(benchmark::State& s) { Analyse(s, Layout::ImcceText); }
 void BM_AnalyseTab(benchmark::State& s) { Analyse(s, Layout::Tab); }
 void BM_AnalyseSemicolon(benchmark::State& s) { Analyse(s, Layout::Semicolon); }
+void BM_AnalyseMiriadeText(benchmark::State& s) { Analyse(s, Layout::MiriadeText); }
+void BM_AnalyseMiriadeVoTable(benchmark::State& s) { Analyse(s, Layout::MiriadeVoTable); }
+void BM_AnalyseHorizons(benchmark::State& s) { Analyse(s, Layout::Horizons); }
 void BM_DocumentPage(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Degrees); }
 void BM_DocumentPageRadians(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Radians); }
 
@@ -76,6 +79,9 @@ BENCHMARK(BM_DocumentPageRadians)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseTextFile)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseTab)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseSemicolon)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseMiriadeText)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseMiriadeVoTable)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseHorizons)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFile)->Arg(10001)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -107,6 +107,58 @@ QString GenerateEphemeris(Layout layout, int rows)
         for (int r = 0; r < rows; ++r)
             text += Join(Fields(MakeRow(r), false, false), u"\t");
         break;
+    case Layout::MiriadeText:
+        text += QStringLiteral(
+            "# Flag: 1\n# Ticket: 1\n######\n# Solar system object ephemeris by IMCCE/OBSPM/CNRS\n"
+            "# Planet : 4 Mars\n# Coordinates: equatorial\n# Frame center: geocenter\n######\n"
+            "#   Date UTC   |   RA   |   DEC   |  Dobs  |  Dhelio  |  VMag  |  Phase  |  Elong.\n"
+            "#    h  m  s   | h  m  s | o  '  \"  |   au   |   au    |  mag   |   deg   |   deg\n");
+        for (int r = 0; r < rows; ++r) {
+            const Row row = MakeRow(r);
+            QString ra = row.ra, dec = row.dec;
+            ra.replace(u':', u' ');
+            dec.replace(u'°', u' ').replace(u'\'', u' ').remove(u'"');
+            text += QStringLiteral("  %1  +%2  %3  %4  %5  %6  %7  %8\n")
+                        .arg(row.date, ra, dec, row.distance, row.dhelio, row.mag, row.phase, row.elong);
+        }
+        break;
+    case Layout::Horizons:
+        text += QStringLiteral(
+            "*******************************************************************************\n"
+            "Target body name: Mars (499)                      {source: mar097}\n"
+            "Center body name: Earth (399)                     {source: DE441}\n"
+            "*******************************************************************************\n"
+            " Date__(UT)__HR:MN:SC.fff, Date_________JDUT, , , R.A._(ICRF), DEC_(ICRF), APmag, S-brt, delta, "
+            "deldot, S-O-T,/r, S-T-O,\n"
+            "*******************************************************************************\n$$SOE\n");
+        for (int r = 0; r < rows; ++r) {
+            const Row row = MakeRow(r);
+            const QString jd = QString::number(2460310.5 + r / 144.0, 'f', 9);
+            text += QStringLiteral(" %1, %2, , , %3, %4, %5, n.a., %6, 1.234, %7,/L, %8,\n")
+                        .arg(row.date, jd, row.azimuth, row.decDegrees, row.mag, row.distance, row.elong, row.phase);
+        }
+        text += QStringLiteral("$$EOE\n");
+        break;
+    case Layout::MiriadeVoTable:
+        text += QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VOTABLE version=\"1.4\">\n<RESOURCE>\n"
+            "<TABLE>\n<PARAM name=\"Target name\" datatype=\"char\" value=\"Mars\"/>\n"
+            "<FIELD name=\"Date\" datatype=\"double\" ucd=\"time.epoch\"/>\n"
+            "<FIELD name=\"RA\" datatype=\"char\" ucd=\"pos.eq.ra;meta.main\" unit=\"h m s\"/>\n"
+            "<FIELD name=\"DEC\" datatype=\"char\" ucd=\"pos.eq.dec;meta.main\" unit=\"deg arcmin arcsec\"/>\n"
+            "<FIELD name=\"Dobs\" datatype=\"double\" ucd=\"phys.distance\" unit=\"au\"/>\n"
+            "<FIELD name=\"VMag\" datatype=\"double\" ucd=\"phot.mag\" unit=\"mag\"/>\n"
+            "<DATA><TABLEDATA>\n");
+        for (int r = 0; r < rows; ++r) {
+            const Row row = MakeRow(r);
+            QString ra = row.ra, dec = row.dec;
+            ra.replace(u':', u' ');
+            dec.replace(u'°', u' ').replace(u'\'', u' ').remove(u'"');
+            text += QStringLiteral("<TR><TD>%1</TD><TD>%2</TD><TD>%3</TD><TD>%4</TD><TD>%5</TD></TR>\n")
+                        .arg(QString::number(2460310.5 + r / 144.0, 'f', 9), ra, dec, row.distance, row.mag);
+        }
+        text += QStringLiteral("</TABLEDATA></DATA>\n</TABLE>\n</RESOURCE>\n</VOTABLE>\n");
+        break;
     case Layout::Semicolon:
     case Layout::Comma:
     case Layout::None: {

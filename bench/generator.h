@@ -14,7 +14,9 @@ namespace eph::bench {
 inline constexpr int kGeneratedColumns = 10;
 
 // The whole text, lines ending with LF, as a user would paste or save it.
-// Layout::Comma is not generated: decimal points would clash with it.
+// Layout::Comma is not generated: decimal points would clash with it. The
+// services' files (Miriade's text and VOTable, Horizons' CSV) carry the same
+// rows in their own forms.
 QString GenerateEphemeris(Layout layout, int rows);
 
 }  // namespace eph::bench

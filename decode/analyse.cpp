@@ -3,9 +3,13 @@
 #include "decode/data_rows.h"
 #include "decode/header_readers.h"
 #include "decode/repairs.h"
+#include "decode/service_readers.h"
 #include "decode/vocabulary.h"
+#include "model/conversion_error.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 namespace eph {
 
@@ -57,7 +61,7 @@ QStringList Headings(const Acquisition& acq)
 }
 
 // Why the text gave no usable table, in one plain line.
-QString UnusableDetail(const Analysis& a, bool headerRead, int stopLine)
+QString UnusableDetail(const Analysis& a, bool headerRead, int stopLine, int minRows)
 {
     const Acquisition& acq = a.acq;
     if (a.pane.count < 2)
@@ -81,12 +85,13 @@ QString UnusableDetail(const Analysis& a, bool headerRead, int stopLine)
                    "ligne 1 : une seule colonne trouvée (« %1 ») : le séparateur des colonnes n'a pas été "
                    "reconnu")
             .arg(acq.NbreVoies == 1 ? acq.Voies[0].Nom : QString());
-    if (acq.NbreData <= 2)
+    if (acq.NbreData < minRows)
         return QStringLiteral(
-                   "%1 lignes de données lues, il en faut au moins 3 : la lecture s'arrête ligne %2, "
+                   "%1 lignes de données lues, il en faut au moins %3 : la lecture s'arrête ligne %2, "
                    "vide ou qui ne commence pas par un chiffre")
             .arg(acq.NbreData)
-            .arg(stopLine);
+            .arg(stopLine)
+            .arg(minRows);
     return QStringLiteral("aucune colonne reconnue parmi : %1").arg(Headings(acq).join(QStringLiteral(", ")));
 }
 
@@ -109,11 +114,45 @@ qsizetype AnalysisReport::WarningCount() const
     return std::count_if(warnings.cbegin(), warnings.cend(), [](const AnalysisWarning& w) { return !w.information; });
 }
 
-AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+namespace {
+
+// The layouts' tables need three rows; a service's file says what it holds,
+// and one of its rows is a table.
+constexpr int kLayoutMinRows = 3;
+constexpr int kServiceMinRows = 1;
+
+// Once a header is read: the columns named, the rows read, the counts.
+void ReadTable(Analysis& a, const RegionalSettings& rs, const QStringList& leftOut, int minRows)
 {
-    acq.ResetForAnalysis();
+    Acquisition& acq = a.acq;
+    const QStringList unknown = leftOut + IdentifyColumns(acq);
+    RowsRead rows = ReadDataRows(acq, a.run, a.pane, rs);
+    a.report.rowsTruncated = rows.truncated;
+    a.report.warnings += rows.warnings;
+    if (!unknown.isEmpty())
+        a.report.warnings.append(
+            {0, QStringLiteral("colonnes non reconnues, non envoyées : ") + unknown.join(QStringLiteral(", ")), true});
+    // Rows but nothing to send is not a table for Mesurane.
+    acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData >= minRows && HasSentChannel(acq);
+    a.report.countsShown = true;
+    a.report.lineCount = a.pane.count;
+    a.report.rowCount = acq.NbreData;
+}
+
+void ReportEnd(Analysis& a, bool headerRead, int minRows)
+{
+    if (a.report.rowsTruncated) a.report.messages.append({TruncationMessage(), QString()});
+    if (!a.acq.AcqFaite)
+        a.report.messages.append({QStringLiteral("Impossible de récupérer les données"),
+                                  UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)});
+}
+
+// The four layouts, the first whose test holds on line 0.
+AnalysisReport ReadLayouts(QStringList& lines, const std::vector<int>* numbers, Acquisition& acq,
+                           const RegionalSettings& rs)
+{
     AnalysisReport report;
-    Analysis a{acq, AnalysisRun{}, PaneLines(lines), report};
+    Analysis a{acq, AnalysisRun{}, PaneLines(lines, numbers), report};
     bool headerRead = false;
     if (a.pane.count >= 2) {
         RepairAccents(lines);
@@ -121,29 +160,81 @@ AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalS
             if (!rule.applies(a.pane)) continue;
             report.layout = rule.layout;
             headerRead = rule.read(a);
-            if (headerRead) {
-                const QStringList unknown = IdentifyColumns(acq);
-                RowsRead rows = ReadDataRows(acq, a.run, a.pane, rs);
-                report.rowsTruncated = rows.truncated;
-                report.warnings += rows.warnings;
-                if (!unknown.isEmpty())
-                    report.warnings.append(
-                        {0,
-                         QStringLiteral("colonnes non reconnues, non envoyées : ") + unknown.join(QStringLiteral(", ")),
-                         true});
-                // Rows but nothing to send is not a table for Mesurane.
-                acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData > 2 && HasSentChannel(acq);
-                report.countsShown = true;
-                report.lineCount = a.pane.count;
-                report.rowCount = acq.NbreData;
-            }
+            if (headerRead) ReadTable(a, rs, {}, kLayoutMinRows);
             break;
         }
     }
-    if (report.rowsTruncated) report.messages.append({TruncationMessage(), QString()});
-    if (!acq.AcqFaite)
-        report.messages.append({QStringLiteral("Impossible de récupérer les données"),
-                                UnusableDetail(a, headerRead, a.run.CurrentLine + 1)});
+    ReportEnd(a, headerRead, kLayoutMinRows);
+    return report;
+}
+
+// A service's table, rebuilt, read as a tab table.
+AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& source, Acquisition& acq,
+                                const RegionalSettings& rs)
+{
+    AnalysisReport report;
+    report.layout = table.layout;
+    QStringList lines;
+    std::vector<int> numbers;
+    table.Write(lines, numbers, report.warnings);
+    acq.Commentaire = table.commentaire;
+    acq.HelioCentrique = table.heliocentric;
+    Analysis a{acq, AnalysisRun{}, PaneLines(lines, &numbers), report};
+    a.run.Dates = table.dates;
+    a.run.RightAscensionInDegrees = table.rightAscensionInDegrees;
+    const bool headerRead = ReadTabHeader(a);
+    ReadTable(a, rs, table.leftOut, kServiceMinRows);
+    report.lineCount = source.count;
+    ReportEnd(a, headerRead, kServiceMinRows);
+    return report;
+}
+
+// The readers of the services' files, then the slips of a copy.
+std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+{
+    const PaneLines pane(lines);
+    for (auto reader : {ReadMiriadeVoTable, ReadMiriadeText, ReadHorizons}) {
+        const ServiceRead read = reader(pane);
+        if (read.outcome == ServiceRead::Outcome::NotRecognised) continue;
+        acq.ResetForAnalysis();
+        if (read.outcome == ServiceRead::Outcome::Refused) {
+            AnalysisReport report;
+            report.layout = read.table.layout;
+            report.messages.append({QStringLiteral("Impossible de récupérer les données"), read.refusal});
+            return report;
+        }
+        return ReadServiceTable(read.table, pane, acq, rs);
+    }
+    if (std::optional<MendedText> mended = MendCopySlips(pane, rs)) {
+        acq.ResetForAnalysis();
+        AnalysisReport report = ReadLayouts(mended->lines, &mended->numbers, acq, rs);
+        report.lineCount = pane.count;
+        for (qsizetype i = mended->notes.size() - 1; i >= 0; --i)
+            report.warnings.prepend({0, mended->notes[i], true});
+        return report;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+{
+    acq.ResetForAnalysis();
+    AnalysisReport report;
+    // The four layouts' own failure, kept for when no other reader takes
+    // the text either: then it is what the user is told, as always.
+    std::exception_ptr layoutsError;
+    try {
+        report = ReadLayouts(lines, nullptr, acq, rs);
+    } catch (const ConversionError&) {
+        layoutsError = std::current_exception();
+    }
+    if (acq.AcqFaite) return report;
+    // The other readers leave the acquisition alone until one recognises
+    // the text.
+    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs)) return *other;
+    if (layoutsError) std::rethrow_exception(layoutsError);
     return report;
 }
 

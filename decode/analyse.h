@@ -11,6 +11,14 @@
 //             splitter and converting dates, times and angles)
 //         ──► AcqFaite and the report: counts, messages in order.
 //
+// A text that none of the four layouts reads is offered, in a fixed order,
+// to the readers of the services' files (Miriade's VOTable and text, JPL
+// Horizons), which rebuild it as a tab table read by the same readers, and
+// then, mended of the common slips of a copy (blank lines on top, a page
+// copied from "Corps", trailing tabs, dates a spreadsheet rewrote), to the
+// four layouts again. A text that one of the four layouts reads never gets
+// there.
+//
 // The analysis shows nothing itself: it returns a report, which the window
 // renders in its status bar and message boxes and the converter writes to
 // standard error. A conversion or list error leaves AnalyseMemo as
@@ -25,7 +33,9 @@
 
 namespace eph {
 
-enum class Layout { None, Tab, Semicolon, Comma, ImccePage, ImcceText };
+// The four layouts of the IMCCE's page and tables, then the files of the
+// services read when none of the four reads a text.
+enum class Layout { None, Tab, Semicolon, Comma, ImccePage, ImcceText, MiriadeVoTable, MiriadeText, Horizons };
 
 // A message as the user is told it: the text the program has always shown
 // (other programs and the tests rely on it), then one plain line saying
@@ -51,7 +61,8 @@ struct AnalysisWarning {
 };
 
 struct AnalysisReport {
-    // The layout chosen from line 0; None when no layout applied.
+    // The layout chosen from line 0, or the service whose file was read;
+    // None when no layout applied.
     Layout layout = Layout::None;
     // The counts are shown only once the rows were read; an analysis that
     // stops earlier leaves the previous counts on display.

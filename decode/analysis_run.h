@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 namespace eph {
 
 // The number of lines of a text as the text pane counts them: a last line
@@ -19,12 +21,28 @@ inline qsizetype PaneLineCount(const QStringList& lines)
 
 // The lines of the text pane being analysed, with the pane's count;
 // reading past the count gives an empty text.
+// A table rebuilt from another form (a service's file, a mended copy) is
+// read through the same readers; its lines then carry the numbers of the
+// lines they came from, so that every message points into the user's text.
 struct PaneLines {
-    explicit PaneLines(QStringList& text) : lines(text), count(PaneLineCount(text)) {}
+    explicit PaneLines(QStringList& text, const std::vector<int>* sourceLines = nullptr)
+        : lines(text), count(PaneLineCount(text)), numbers(sourceLines)
+    {
+    }
     QStringList& lines;
     qsizetype count;
+    const std::vector<int>* numbers;
     QStringView at(qsizetype i) const { return i >= 0 && i < count ? QStringView(lines[i]) : QStringView(); }
+    // The 1-based number, in the user's text, of line i.
+    int LineNumber(qsizetype i) const
+    {
+        if (numbers && i >= 0 && i < static_cast<qsizetype>(numbers->size())) return (*numbers)[static_cast<size_t>(i)];
+        return static_cast<int>(i) + 1;
+    }
 };
+
+// How a table writes its dates: calendar texts (ISO), or Julian days.
+enum class DateForm { Calendar, JulianDay };
 
 struct AnalysisRun {
     // Field separator for SplitLine.
@@ -41,6 +59,11 @@ struct AnalysisRun {
     long double TimeFraction = 0;
     // Date and time of the first row, in days since 30 December 1899.
     double TimeOrigin = 0.0;
+    // Set by the readers of the services' files: the layouts of the IMCCE
+    // page and its tables always write calendar dates and right ascension
+    // in hours.
+    DateForm Dates = DateForm::Calendar;
+    bool RightAscensionInDegrees = false;
 };
 
 }  // namespace eph

@@ -13,14 +13,14 @@ bool IsDataRow(QStringView line) { return line.size() > 16 && line[0] >= u'0' &&
 namespace {
 
 // How a channel's fields are read, decided once per table from its name.
-enum class Reading { DateTime, Utc, Angle, RightAscension, AsIs, Skip };
+enum class Reading { DateTime, JulianDay, Utc, Angle, RightAscension, AsIs, Skip };
 
-Reading ReadingOf(const Tvoie& v)
+Reading ReadingOf(const Tvoie& v, const AnalysisRun& run)
 {
-    if (v.Nom == u"t") return Reading::DateTime;
+    if (v.Nom == u"t") return run.Dates == DateForm::JulianDay ? Reading::JulianDay : Reading::DateTime;
     if (v.Nom == u"UTC") return Reading::Utc;
     if (v.Nom == u"λ" || v.Nom == u"β" || v.Nom == u"δ") return Reading::Angle;
-    if (v.Nom == u"α") return Reading::RightAscension;
+    if (v.Nom == u"α") return run.RightAscensionInDegrees ? Reading::Angle : Reading::RightAscension;
     return v.Utile ? Reading::AsIs : Reading::Skip;
 }
 
@@ -39,6 +39,8 @@ QString RowErrorDetail(int line, int i, const Tvoie& v, Reading reading, qsizety
         return where + (message.endsWith(u"n'est pas une date correcte")
                             ? QStringLiteral("date attendue sous la forme 2024-12-25T00:00:00")
                             : QStringLiteral("heure attendue sous la forme 2024-12-25T06:00:00"));
+    case Reading::JulianDay:
+        return where + QStringLiteral("date attendue en jours juliens, sous la forme 2459740.5");
     case Reading::Utc:
         return where + QStringLiteral("heure attendue sous la forme 06:00:00");
     case Reading::RightAscension:
@@ -84,7 +86,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     Reading readings[kChannelCount];
     bool convertedAngle[kChannelCount] = {};
     for (int i = 0; i < channels; ++i)
-        readings[i] = ReadingOf(acq.Voie(i));
+        readings[i] = ReadingOf(acq.Voie(i), run);
 
     // The decoder builds its date texts itself, always as day/month/year.
     constexpr QChar kDateSeparator = u'/';
@@ -93,6 +95,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     bool dateKnown = false;
     QString lastDateText, lastDateFormatted;
     double lastDate = 0;
+    JulianDays julianDays;
     FieldCountMismatch more, fewer;
     while (run.CurrentLine < pane.count && IsDataRow(pane.at(run.CurrentLine))) {
         if (acq.NbreData >= kRowCapacity) {
@@ -101,7 +104,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         }
         SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit);
         const int r = acq.NbreData;
-        const int line = run.CurrentLine + 1;
+        const int line = pane.LineNumber(run.CurrentLine);
         if (fields.count() > channels) more.Add(line, fields.count());
         if (fields.count() < channels) fewer.Add(line, fields.count());
         int i = 0;
@@ -130,6 +133,18 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     if (r == 0) run.TimeOrigin = d;
                     acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
                     v.Valeur[r] = FloatToStr(d - run.TimeOrigin, rs);
+                    break;
+                }
+                case Reading::JulianDay: {
+                    if (r == 0) julianDays.SetOrigin(fields.at(i), rs);
+                    double day = 0;
+                    v.Valeur[r] = FloatToStr(julianDays.Since(fields.at(i), rs, day), rs);
+                    if (!dateKnown || day != lastDate) {
+                        lastDate = day;
+                        lastDateFormatted = FormatDateTime(day, rs);
+                        dateKnown = true;
+                    }
+                    acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
                     break;
                 }
                 case Reading::Utc: {
@@ -186,11 +201,11 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         int unread = 0, first = 0;
         for (qsizetype k = run.CurrentLine; k < pane.count; ++k) {
             if (!IsDataRow(pane.at(k))) continue;
-            if (unread++ == 0) first = static_cast<int>(k) + 1;
+            if (unread++ == 0) first = pane.LineNumber(k);
         }
         if (unread > 0)
             result.warnings.append(
-                {run.CurrentLine + 1,
+                {pane.LineNumber(run.CurrentLine),
                  QStringLiteral(
                      "la lecture du tableau s'arrête ici (ligne vide, ou qui ne commence pas par un "
                      "chiffre) : %1 lignes de données plus loin, à partir de la ligne %2, n'ont pas été lues")

@@ -1,10 +1,12 @@
 #include "decode/value_converters.h"
 
+#include "model/conversion_error.h"
 #include "model/parsers.h"
 #include "model/powers_of_ten.h"
 #include "model/real_format.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -107,6 +109,94 @@ void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
     }
     if (t.count(u':') <= 1) t.prepend(QStringLiteral("0:"));
     fraction = SecondsFraction(text, dot, t);
+}
+
+// --- Julian days -----------------------------------------------------------
+
+namespace {
+
+// JD of 30 December 1899 at 0 h, the day zero of the dates.
+constexpr long double kJulianDayOfDateZero = 2415018.5L;
+// Up to 31 December 9999: the last day the date texts can write.
+constexpr long double kLastJulianDay = 5373484.5L;
+
+}  // namespace
+
+long double JulianDays::Read(QStringView text, const RegionalSettings& rs)
+{
+    long double jd = 0;
+    try {
+        jd = StrToFloatLocal(text, rs);
+    } catch (const ConversionError&) {
+        jd = -1;
+    }
+    if (!(jd >= 0 && jd < kLastJulianDay))
+        throw ConversionError(QStringLiteral("'%1' n'est pas une date correcte").arg(text));
+    return jd;
+}
+
+JulianDays::Exact JulianDays::ReadExact(QStringView text)
+{
+    Exact e;
+    qsizetype i = 0;
+    while (i < text.size() && text[i].unicode() <= 32)
+        ++i;
+    int digits = 0;
+    bool point = false, any = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            any = true;
+            if (digits == 0 && c == u'0') {
+                if (point) --e.exponent;
+                continue;
+            }
+            if (++digits > 18) return Exact{};
+            e.mantissa = e.mantissa * 10 + (c - u'0');
+            if (point) --e.exponent;
+        } else if ((c == u'.' || c == u',') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any) return Exact{};
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        bool ok = false;
+        const int power = text.sliced(i + 1).toInt(&ok);
+        if (!ok || power < -40 || power > 40) return Exact{};
+        e.exponent += power;
+        i = text.size();
+    }
+    e.ok = i == text.size();
+    return e;
+}
+
+void JulianDays::SetOrigin(QStringView text, const RegionalSettings& rs)
+{
+    m_origin = Read(text, rs);
+    m_exact = ReadExact(text);
+}
+
+long double JulianDays::Since(QStringView text, const RegionalSettings& rs, double& calendarDay) const
+{
+    const long double jd = Read(text, rs);
+    calendarDay = static_cast<double>(std::floor(jd - kJulianDayOfDateZero));
+    const Exact e = ReadExact(text);
+    if (e.ok && m_exact.ok) {
+        // Both on the finer of the two powers of ten, as integers: the
+        // difference is exact and only the last scaling rounds.
+        const int exponent = std::min(e.exponent, m_exact.exponent);
+        std::int64_t a = m_exact.mantissa, b = e.mantissa;
+        const int shiftA = m_exact.exponent - exponent, shiftB = e.exponent - exponent;
+        if (shiftA < 19 && shiftB < 19 && !__builtin_mul_overflow(a, static_cast<std::int64_t>(kPow10[shiftA]), &a) &&
+            !__builtin_mul_overflow(b, static_cast<std::int64_t>(kPow10[shiftB]), &b)) {
+            const long double diff = static_cast<long double>(b - a);
+            if (exponent >= 0) return exponent < 20 ? diff * static_cast<long double>(kPow10[exponent]) : jd - m_origin;
+            return -exponent < 20 ? diff / static_cast<long double>(kPow10[-exponent]) : jd - m_origin;
+        }
+    }
+    return jd - m_origin;
 }
 
 void SplitDateTime(QStringView token, AnalysisRun& run)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+
 namespace eph {
 
 // degrees + minutes/60 + seconds/3600 in extended precision, the sign taken
@@ -27,6 +29,31 @@ QString NormaliseTime(QStringView text);
 // fraction apart: 0.f for the digits f right after the first ".", when the
 // normalised text has hours, minutes and seconds (else 0).
 void NormaliseTimeInto(QStringView text, QString& out, long double& fraction);
+
+// Julian days, read so that the days between two rows keep the digits
+// written: "2459750.512345678" after "2459740.500000000" gives exactly
+// 10.012345678, where two readings as reals and a subtraction would leave
+// an error in the twelfth decimal.
+class JulianDays {
+public:
+    // Reads the first row's day; a text that is not a Julian day raises
+    // the French message of a bad date.
+    void SetOrigin(QStringView text, const RegionalSettings& rs);
+    // Days since the first row, and the row's calendar date in days since
+    // 30 December 1899 (whole days).
+    long double Since(QStringView text, const RegionalSettings& rs, double& calendarDay) const;
+
+private:
+    struct Exact {
+        bool ok = false;
+        std::int64_t mantissa = 0;  // value = mantissa x 10^exponent
+        int exponent = 0;
+    };
+    static Exact ReadExact(QStringView text);
+    static long double Read(QStringView text, const RegionalSettings& rs);
+    long double m_origin = 0;
+    Exact m_exact;
+};
 
 // Splits an ISO token year-month-dayThh:mm:ss.fff into the run's DateText
 // (day/month/year), TimeText (hh:mm:ss) and TimeFraction (0.fff); a token

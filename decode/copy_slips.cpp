@@ -1,0 +1,129 @@
+// The common slips of a copy that the four layouts refuse, mended on a
+// copy of the text for them to read it again:
+//   - blank lines above the first line;
+//   - a result page selected from its "Corps" line rather than its top;
+//   - a tab at the end of every line of a copied page;
+//   - dates a spreadsheet rewrote: 25/12/2024 00:00, 25/12/2024,
+//     2024-12-25 00:00:00, 2024-12-25.
+// Each mended line keeps its number in the user's text.
+
+#include "decode/service_readers.h"
+
+#include "model/text_helpers.h"
+
+#include <QRegularExpression>
+
+namespace eph {
+
+namespace {
+
+// The first field of a row: up to the first tab, ";" or ",".
+qsizetype FirstFieldEnd(QStringView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i)
+        if (line[i] == u'\t' || line[i] == u';' || line[i] == u',') return i;
+    return line.size();
+}
+
+// A spreadsheet's date (and time) as ISO, or nothing. Day and month come
+// in the user's order when the year is last.
+QString SpreadsheetDate(QStringView field, const RegionalSettings& rs)
+{
+    static const QRegularExpression yearLast(QStringLiteral(
+        "^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:\\.\\d+)?))?)?$"));
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?: +(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:\\.\\d+)?))?)?$"));
+    const QString text = Trim(field).toString();
+    int year = 0, month = 0, day = 0;
+    QRegularExpressionMatch m = yearFirst.match(text);
+    if (m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else {
+        m = yearLast.match(text);
+        if (!m.hasMatch()) return QString();
+        const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+        const bool monthFirst = rs.shortDateOrder == DateOrder::MDY;
+        month = monthFirst ? a : b;
+        day = monthFirst ? b : a;
+    }
+    QString iso = QStringLiteral("%1-%2-%3T")
+                      .arg(year, 4, 10, QChar(u'0'))
+                      .arg(month, 2, 10, QChar(u'0'))
+                      .arg(day, 2, 10, QChar(u'0'));
+    if (m.captured(4).isEmpty()) return iso + QStringLiteral("00:00:00");
+    iso += QStringLiteral("%1:%2:").arg(m.captured(4).toInt(), 2, 10, QChar(u'0')).arg(m.captured(5));
+    const QString seconds = m.captured(6);
+    return iso + (seconds.isEmpty()                           ? QStringLiteral("00")
+                  : seconds.size() == 1 || seconds[1] == u'.' ? u'0' + seconds
+                                                              : seconds);
+}
+
+}  // namespace
+
+std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSettings& rs)
+{
+    MendedText out;
+    qsizetype first = 0;
+    while (first < pane.count && Trim(pane.at(first)).isEmpty())
+        ++first;
+    if (first >= pane.count) return std::nullopt;
+    if (first > 0) out.notes << QStringLiteral("%1 lignes vides avant le tableau n'ont pas été lues").arg(first);
+    for (qsizetype k = first; k < pane.count; ++k) {
+        out.lines.append(pane.at(k).toString());
+        out.numbers.push_back(pane.LineNumber(k));
+    }
+
+    // A page selected from "Corps": what the page's top would have given.
+    const QString top = UpperCase(out.lines[0]);
+    bool page = false;
+    if (top.contains(u"CORPS") && top.contains(u':')) {
+        for (const QString& line : out.lines)
+            page = page || (line.startsWith(u"Date") && line.contains(u'\t'));
+    }
+    if (page) {
+        out.lines.insert(0, QStringLiteral("DOCUMENTATION"));
+        out.lines.insert(0, QStringLiteral("Logo IMCCE"));
+        out.numbers.insert(out.numbers.begin(), 2, out.numbers.front());
+        out.notes << QStringLiteral(
+            "la page a été copiée à partir de la ligne « Corps » : elle est lue comme si elle "
+            "avait été copiée entière");
+    }
+
+    // A tab at the end of every line that holds one.
+    int tabbed = 0;
+    bool allEnd = true;
+    for (const QString& line : out.lines) {
+        if (!line.contains(u'\t')) continue;
+        ++tabbed;
+        allEnd = allEnd && line.endsWith(u'\t');
+    }
+    if (tabbed >= 3 && allEnd) {
+        for (QString& line : out.lines)
+            if (line.endsWith(u'\t')) line.chop(1);
+        out.notes << QStringLiteral("la tabulation à la fin de chaque ligne a été retirée");
+    }
+
+    // Dates a spreadsheet rewrote, in the first field of the rows.
+    int rewritten = 0;
+    QString example;
+    for (QString& line : out.lines) {
+        if (line.isEmpty() || !line[0].isDigit()) continue;
+        const qsizetype end = FirstFieldEnd(line);
+        const QString iso = SpreadsheetDate(QStringView(line).first(end), rs);
+        if (iso.isEmpty()) continue;
+        if (rewritten++ == 0) example = line.first(end);
+        line.replace(0, end, iso);
+    }
+    if (rewritten > 0)
+        out.notes << QStringLiteral("%1 dates écrites par un tableur (« %2 ») ont été lues comme des dates ISO")
+                         .arg(rewritten)
+                         .arg(example);
+
+    if (out.notes.isEmpty()) return std::nullopt;
+    return out;
+}
+
+}  // namespace eph

@@ -1,0 +1,274 @@
+// JPL Horizons' text output (the API's text, or a saved page), when the
+// table was asked for in CSV:
+//
+//   Target body name: 1 Ceres (A801 AA)     {source: JPL#48}
+//   Center body name: Earth (399)           {source: DE441}
+//   ...
+//   ******************************************************
+//    Date__(UT)__HR:MN, Date_________JDUT, , , R.A._(ICRF), DEC_(ICRF), ...
+//   ******************************************************
+//   $$SOE
+//    2022-Jun-10 00:00, 2459740.500000000, , ,   101.73343,   26.78554, ...
+//   $$EOE
+//
+// Observer tables and vectors tables (JDTDB, Calendar Date (TDB), X, Y, Z,
+// VX...) alike; "n.a." is a value not available. The aligned-column form
+// (no CSV) is refused with what to ask for instead.
+
+#include "decode/service_readers.h"
+
+#include "model/text_helpers.h"
+
+namespace eph {
+
+namespace {
+
+constexpr Layout kLayout = Layout::Horizons;
+
+const HeadingAlias kAliases[] = {
+    {u"delta", u"Dobs"},   {u"r", u"Dhelio"},    {u"APmag", u"VMag"},    {u"T-mag", u"VMag"},
+    {u"S-O-T", u"Elong."}, {u"S-T-O", u"Phase"}, {u"ObsEcLon", u"Long"}, {u"ObsEcLat", u"Lat"},
+    {u"X", u"px"},         {u"Y", u"py"},        {u"Z", u"pz"},
+};
+
+QString Refusal(const QString& what) { return QStringLiteral("fichier de JPL Horizons reconnu, mais ") + what; }
+
+bool IsRuler(QStringView line)
+{
+    line = Trim(line);
+    return !line.isEmpty() && line.count(u'*') == line.size();
+}
+
+// "Target body name: 1 Ceres (A801 AA)   {source: JPL#48}" gives the text
+// between the colon and the brace.
+QString HeaderValue(const PaneLines& pane, qsizetype end, QStringView name)
+{
+    for (qsizetype k = 0; k < end; ++k) {
+        const QStringView line = pane.at(k);
+        if (!line.startsWith(name)) continue;
+        QStringView value = line.sliced(name.size());
+        const qsizetype colon = value.indexOf(u':');
+        if (colon < 0) continue;
+        value = value.sliced(colon + 1);
+        const qsizetype brace = value.indexOf(u'{');
+        return Trim(brace >= 0 ? value.first(brace) : value).toString();
+    }
+    return QString();
+}
+
+const char16_t* const kMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                   u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+
+// "2022-Jun-10 00:00" (or "A.D. 2022-Jun-10 00:00:00.0000") as an ISO
+// date-time; a text of another form keeps its words, joined by "T", for
+// its row's error to show.
+QString IsoDate(QStringView text)
+{
+    QList<QStringView> words = Words(text);
+    if (!words.isEmpty() && words[0] == u"A.D.") words.removeFirst();
+    if (words.isEmpty()) return QString();
+    QString date = words[0].toString();
+    for (int m = 0; m < 12; ++m) {
+        const QString name = u'-' + QString::fromUtf16(kMonths[m]) + u'-';
+        if (date.contains(name)) {
+            date.replace(name, QStringLiteral("-%1-").arg(m + 1, 2, 10, QChar(u'0')));
+            break;
+        }
+    }
+    QString time = words.size() > 1 ? words[1].toString() : QStringLiteral("00:00:00");
+    if (time.count(u':') == 1) time += QStringLiteral(":00");
+    QString iso = date + u'T' + time;
+    for (qsizetype w = 2; w < words.size(); ++w)
+        iso += u'T' + words[w].toString();
+    return iso;
+}
+
+}  // namespace
+
+ServiceRead ReadHorizons(const PaneLines& pane)
+{
+    qsizetype soe = -1, eoe = -1;
+    bool named = false;
+    for (qsizetype k = 0; k < pane.count; ++k) {
+        const QStringView line = Trim(pane.at(k));
+        if (soe < 0 && line.startsWith(u"$$SOE")) soe = k;
+        if (soe >= 0 && eoe < 0 && line.startsWith(u"$$EOE")) eoe = k;
+        named = named || line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
+    }
+    if (soe < 0 && !named) return {};
+    if (soe < 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne « $$SOE » : le fichier ne contient pas "
+                                                                   "de tableau (la demande a échoué, ou seul l'en-tête "
+                                                                   "a été copié)")));
+    if (eoe < 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne « $$EOE » après « $$SOE » (ligne %1) : "
+                                                                   "le fichier est tronqué, l'enregistrer de nouveau")
+                                                        .arg(pane.LineNumber(soe))));
+
+    // The headings: the last line before $$SOE that is neither a ruler
+    // nor empty.
+    qsizetype headingsLine = soe - 1;
+    while (headingsLine >= 0 && (IsRuler(pane.at(headingsLine)) || Trim(pane.at(headingsLine)).isEmpty()))
+        --headingsLine;
+    if (headingsLine < 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne de titres avant « $$SOE »")));
+    const QStringView headingsText = pane.at(headingsLine);
+    if (!headingsText.contains(u','))
+        return ServiceRead::Refuse(kLayout,
+                                   Refusal(QStringLiteral("en colonnes alignées : demander le tableau au format CSV "
+                                                          "(« CSV format : yes » dans les réglages du tableau) "
+                                                          "et l'enregistrer de nouveau")));
+
+    ServiceRead read;
+    read.outcome = ServiceRead::Outcome::Read;
+    ServiceTable& table = read.table;
+    table.layout = kLayout;
+
+    QStringList headings;
+    for (QStringView h : headingsText.split(u','))
+        headings.append(Trim(h).toString());
+
+    // The date: a Julian day when there is one (its digits are finer than
+    // the calendar's minutes), else the calendar date.
+    qsizetype dateColumn = -1;
+    QString scale;
+    for (qsizetype c = 0; c < headings.size() && dateColumn < 0; ++c) {
+        const qsizetype jd = headings[c].indexOf(QStringLiteral("JD"));
+        if (jd >= 0 && (headings[c].startsWith(u"Date") || jd == 0)) {
+            dateColumn = c;
+            table.dates = DateForm::JulianDay;
+            scale = headings[c].sliced(jd + 2);
+        }
+    }
+    for (qsizetype c = 0; c < headings.size() && dateColumn < 0; ++c) {
+        if (headings[c].startsWith(u"Date__(") || headings[c].startsWith(u"Calendar Date")) {
+            dateColumn = c;
+            const qsizetype open = headings[c].indexOf(u'('), close = headings[c].indexOf(u')');
+            if (open >= 0 && close > open) scale = headings[c].sliced(open + 1, close - open - 1);
+        }
+    }
+    if (dateColumn < 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : aucune colonne de date parmi les titres")
+                                                        .arg(pane.LineNumber(headingsLine))));
+
+    const bool vectors = headings.contains(QStringLiteral("X"));
+    QString distanceUnit = QStringLiteral("au");
+    const QString outputUnits = HeaderValue(pane, soe, u"Output units");
+    if (outputUnits.startsWith(u"KM")) distanceUnit = QStringLiteral("km");
+
+    // Which columns are carried, and how each is read.
+    enum class Form { Plain, Date, RightAscension, Declination };
+    struct Column {
+        qsizetype source;
+        Form form;
+    };
+    QList<Column> columns{{dateColumn, Form::Date}};
+    QList<ServiceColumn> carried{{QStringLiteral("Date"), QString(), headings[dateColumn]}};
+    bool ra = false, dec = false;
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        const QString& h = headings[c];
+        if (c == dateColumn || h.isEmpty() || h.startsWith(u"Date") || h.startsWith(u"Calendar Date") ||
+            h.startsWith(u"JD"))
+            continue;
+        QString alias = AliasOf(h, kAliases);
+        QString unit;
+        Form form = Form::Plain;
+        if (h.startsWith(u"R.A.") && !ra) {
+            ra = true;
+            alias = QStringLiteral("RA");
+            form = Form::RightAscension;
+        } else if (h.startsWith(u"DEC") && !dec) {
+            dec = true;
+            alias = QStringLiteral("DEC");
+            form = Form::Declination;
+        } else if (alias == u"Dobs" || alias == u"Dhelio" || alias.startsWith(u'p')) {
+            unit = alias.startsWith(u'p') ? distanceUnit : QStringLiteral("au");
+        } else if (alias == u"VMag") {
+            unit = QStringLiteral("mag");
+        } else if (!alias.isEmpty()) {
+            unit = QStringLiteral("deg");
+        }
+        if (alias.isEmpty()) {
+            table.leftOut << h;
+            continue;
+        }
+        // Horizons writes two magnitudes for comets: the first is kept.
+        if (alias == u"VMag" && std::any_of(carried.cbegin(), carried.cend(),
+                                            [](const ServiceColumn& s) { return s.heading == u"VMag"; })) {
+            table.leftOut << h;
+            continue;
+        }
+        columns.append({c, form});
+        carried.append({alias, unit, h});
+    }
+    table.SetColumns(carried, pane.LineNumber(headingsLine));
+
+    const QString body = HeaderValue(pane, soe, u"Target body name");
+    const QString center = HeaderValue(pane, soe, u"Center body name");
+    table.heliocentric = center.startsWith(u"Sun");
+    table.commentaire =
+        body + (vectors ? QStringLiteral(" : vecteurs") : QStringLiteral(" : éphéméride d'observation"));
+    const QString system = HeaderValue(pane, soe, u"Coordinate systm");
+    if (!system.isEmpty()) table.commentaire += QStringLiteral(", ") + system;
+    if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
+    if (!scale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + scale;
+
+    for (qsizetype k = soe + 1; k < eoe; ++k) {
+        const QStringView line = pane.at(k);
+        if (Trim(line).isEmpty()) continue;
+        const QList<QStringView> fields = line.split(u',');
+        // A row ends with a comma, as the headings do.
+        if (fields.size() < headings.size())
+            return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")
+                                                            .arg(pane.LineNumber(k))
+                                                            .arg(fields.size())
+                                                            .arg(headings.size())));
+        QStringList values;
+        for (const Column& col : columns) {
+            const QStringView text = Trim(fields[col.source]);
+            const QList<QStringView> words = Words(text);
+            QStringList parts;
+            for (QStringView w : words)
+                parts.append(w.toString());
+            switch (col.form) {
+            case Form::Date:
+                values.append(table.dates == DateForm::JulianDay ? text.toString() : IsoDate(text));
+                break;
+            case Form::RightAscension:
+                // Degrees or hours, as the first row writes it; a row that
+                // writes it otherwise would be read in the wrong unit.
+                if (table.RowCount() == 0) table.rightAscensionInDegrees = words.size() <= 1;
+                if (table.rightAscensionInDegrees != (words.size() <= 1))
+                    return ServiceRead::Refuse(
+                        kLayout, Refusal(QStringLiteral("ligne %1 : l'ascension droite « %2 » n'est pas écrite "
+                                                        "comme à la première ligne (en degrés ou en heures)")
+                                             .arg(pane.LineNumber(k))
+                                             .arg(text)));
+                values.append(words.size() > 1 ? HoursText(parts) : text.toString());
+                break;
+            case Form::Declination:
+                values.append(words.size() > 1 ? DegreesText(parts) : text.toString());
+                break;
+            case Form::Plain:
+                // A value with a blank inside is no value.
+                values.append(words.size() == 1 ? text.toString() : QString());
+                break;
+            }
+        }
+        if (!table.AddRow(values, pane.LineNumber(k))) break;
+    }
+    if (table.RowCount() == 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("aucune ligne entre « $$SOE » (ligne %1) et "
+                                                                   "« $$EOE » : la demande ne couvre aucune date")
+                                                        .arg(pane.LineNumber(soe))));
+    // Right ascension in hours gets the unit the row reader expects.
+    for (ServiceColumn& c : carried)
+        if (c.heading == u"RA")
+            c.unit = table.rightAscensionInDegrees ? QStringLiteral("deg") : QStringLiteral("h:m:s");
+    for (ServiceColumn& c : carried)
+        if (c.heading == u"DEC") c.unit = QStringLiteral("deg");
+    table.SetColumns(carried, pane.LineNumber(headingsLine));
+    return read;
+}
+
+}  // namespace eph

@@ -1,0 +1,274 @@
+// Miriade's text output (ephemcc with -mime=text):
+//
+//   # Flag: 1
+//   # Solar system object ephemeris by IMCCE/OBSPM/CNRS
+//   # Satellite : 10 Moon
+//   # Coordinates: equatorial
+//   # Frame center: geocenter
+//   #   Date UTC   |    RA     |    DEC     |  Dobs  | VMag
+//   #    h  m  s   |  h  m  s  |  o  '  "   |   au   | mag
+//     2020-12-26T15:00:26.000  +03 34 36.47758  +17 00 51.7630  0.0026941  -11.29
+//
+// The last two comment lines are the headings and their units, cut by "|"
+// (older outputs cut them by blanks only); a sexagesimal value spans as
+// many blank-separated words as its unit has, which is how the words of a
+// row are shared among the columns.
+
+#include "decode/service_readers.h"
+
+#include "model/text_helpers.h"
+
+#include <QRegularExpression>
+
+namespace eph {
+
+namespace {
+
+constexpr Layout kLayout = Layout::MiriadeText;
+
+const HeadingAlias kAliases[] = {
+    {u"Date UTC", u"Date"},  {u"Date TT", u"Date"},  {u"Date", u"Date"}, {u"RA", u"RA"},       {u"DEC", u"DEC"},
+    {u"Dobs", u"Dobs"},      {u"Dhelio", u"Dhelio"}, {u"VMag", u"VMag"}, {u"Phase", u"Phase"}, {u"Elong.", u"Elong."},
+    {u"Longitude", u"Long"}, {u"Latitude", u"Lat"},  {u"px", u"px"},     {u"py", u"py"},       {u"pz", u"pz"},
+};
+
+QString Refusal(const QString& what)
+{
+    return QStringLiteral("fichier texte de Miriade (IMCCE) reconnu, mais ") + what;
+}
+
+bool IsComment(QStringView line) { return Trim(line).startsWith(u'#'); }
+
+QStringView CommentText(QStringView line)
+{
+    line = Trim(line);
+    return line.startsWith(u'#') ? Trim(line.sliced(1)) : line;
+}
+
+// A ruler line "#####..." or an empty comment.
+bool IsRuler(QStringView line)
+{
+    const QStringView text = CommentText(line);
+    return text.isEmpty() || text.count(u'#') == text.size();
+}
+
+// The value after "Name :" in a comment line, or nothing.
+QString ValueAfter(QStringView text, QStringView name)
+{
+    if (!text.startsWith(name, Qt::CaseInsensitive)) return QString();
+    const qsizetype colon = text.indexOf(u':');
+    return colon < 0 ? QString() : Trim(text.sliced(colon + 1)).toString();
+}
+
+bool IsSexagesimalMark(QStringView w)
+{
+    return w == u"h" || w == u"m" || w == u"s" || w == u"o" || w == u"d" || w == u"°" || w == u"'" || w == u"\"";
+}
+bool StartsSexagesimal(QStringView w) { return w == u"h" || w == u"o" || w == u"d" || w == u"°"; }
+
+// An older units line, cut by blanks only: "h m s" and "o ' \"" are one
+// unit each.
+QStringList GroupUnits(QStringView line)
+{
+    QStringList units;
+    bool inGroup = false;
+    for (QStringView w : Words(line)) {
+        if (inGroup && IsSexagesimalMark(w) && !StartsSexagesimal(w)) {
+            units.last().append(u' ').append(w);
+            continue;
+        }
+        units.append(w.toString());
+        inGroup = StartsSexagesimal(w);
+    }
+    return units;
+}
+
+// Headings cut by two blanks or more ("Date UTC" stays one heading).
+QStringList SplitOnWideBlanks(QStringView line)
+{
+    QStringList out;
+    for (const QString& part : line.toString().split(QRegularExpression(QStringLiteral("\\s{2,}")), Qt::SkipEmptyParts))
+        out.append(part.trimmed());
+    return out;
+}
+
+// How many words a value of this unit spans: one per mark of a
+// sexagesimal unit, else one.
+int WordsOf(const QString& unit)
+{
+    const QList<QStringView> marks = Words(unit);
+    if (marks.size() > 1) return static_cast<int>(marks.size());
+    return 1;
+}
+
+}  // namespace
+
+ServiceRead ReadMiriadeText(const PaneLines& pane)
+{
+    // The comment block on top, after blank lines.
+    qsizetype first = 0;
+    while (first < pane.count && Trim(pane.at(first)).isEmpty())
+        ++first;
+    qsizetype end = first;
+    bool imcce = false;
+    while (end < pane.count && IsComment(pane.at(end))) {
+        const QStringView text = CommentText(pane.at(end));
+        imcce = imcce || text.contains(u"IMCCE") || text.contains(u"Miriade") || text.startsWith(u"Ticket:");
+        ++end;
+    }
+    if (end == first || !imcce) return {};
+
+    ServiceRead read;
+    read.outcome = ServiceRead::Outcome::Read;
+    ServiceTable& table = read.table;
+    table.layout = kLayout;
+
+    QString body, coordinates, center;
+    for (qsizetype k = first; k < end; ++k) {
+        const QStringView text = CommentText(pane.at(k));
+        for (const char16_t* kind : {u"Planet", u"Satellite", u"Asteroid", u"Comet", u"Dwarf planet", u"Target"})
+            if (body.isEmpty()) body = ValueAfter(text, kind);
+        if (coordinates.isEmpty()) coordinates = ValueAfter(text, u"Coordinates");
+        if (center.isEmpty()) center = ValueAfter(text, u"Frame center");
+    }
+    table.heliocentric = center.contains(u"helio", Qt::CaseInsensitive);
+    table.commentaire = body;
+    if (!coordinates.isEmpty()) table.commentaire += QStringLiteral(" : coordonnées ") + coordinates;
+    if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
+
+    // Headings and units: the last two comment lines that are not rulers.
+    qsizetype unitsLine = end - 1;
+    while (unitsLine > first && IsRuler(pane.at(unitsLine)))
+        --unitsLine;
+    const qsizetype headingsLine = unitsLine - 1;
+    if (headingsLine < first || IsRuler(pane.at(headingsLine)))
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans les deux lignes de commentaire des titres "
+                                                                   "et des unités des colonnes")));
+    const QStringView headingsText = CommentText(pane.at(headingsLine));
+    const QStringView unitsText = CommentText(pane.at(unitsLine));
+    QStringList headings, units;
+    if (headingsText.contains(u'|')) {
+        for (QStringView h : headingsText.split(u'|'))
+            headings.append(Trim(h).toString());
+        for (QStringView u : unitsText.split(u'|'))
+            units.append(Trim(u).toString());
+    } else {
+        headings = SplitOnWideBlanks(headingsText);
+        units = GroupUnits(unitsText);
+        // The date may have no unit there.
+        if (units.size() + 1 == headings.size()) units.prepend(QString());
+    }
+    if (headings.size() != units.size() || headings.size() < 2)
+        return ServiceRead::Refuse(
+            kLayout, Refusal(QStringLiteral("ligne %1 : %2 titres de colonnes pour %3 unités à la ligne %4 : "
+                                            "les colonnes ne se laissent pas compter")
+                                 .arg(pane.LineNumber(headingsLine))
+                                 .arg(headings.size())
+                                 .arg(units.size())
+                                 .arg(pane.LineNumber(unitsLine))));
+
+    // Which column takes which words of a row, and what the table carries.
+    struct Column {
+        int words;
+        int firstWord;
+        int carried;  // index among the carried columns, or -1
+        enum { Plain, Date, Hours, Degrees } form;
+    };
+    QList<Column> columns;
+    QList<ServiceColumn> carried;
+    int wordCount = 0;
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        Column col{WordsOf(units[c]), wordCount, -1, Column::Plain};
+        const QString alias = c == 0 ? QStringLiteral("Date") : AliasOf(headings[c], kAliases);
+        if (c == 0) col.words = 1;  // the date's unit line says "h m s" for its time part
+        wordCount += col.words;
+        if (alias.isEmpty()) {
+            table.leftOut << headings[c];
+        } else {
+            QString unit = units[c];
+            if (c == 0) {
+                col.form = Column::Date;
+                unit.clear();
+            } else if (alias == u"RA") {
+                if (col.words > 1) {
+                    col.form = Column::Hours;
+                    unit = QStringLiteral("h:m:s");
+                } else if (unit == u"deg") {
+                    table.rightAscensionInDegrees = true;
+                } else {
+                    return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("la colonne RA est en « %1 », "
+                                                                               "unité que le programme ne convertit "
+                                                                               "pas en degrés")
+                                                                    .arg(unit)));
+                }
+            } else if (alias == u"DEC" || alias == u"Long" || alias == u"Lat") {
+                if (col.words > 1) {
+                    col.form = Column::Degrees;
+                    unit = QStringLiteral("d:m:s");
+                } else if (unit != u"deg") {
+                    return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("la colonne %1 est en « %2 », "
+                                                                               "unité que le programme ne convertit "
+                                                                               "pas en degrés")
+                                                                    .arg(headings[c], unit)));
+                }
+            }
+            col.carried = static_cast<int>(carried.size());
+            carried.append({alias, unit, headings[c]});
+        }
+        columns.append(col);
+    }
+    table.SetColumns(carried, pane.LineNumber(headingsLine));
+
+    bool dateInTwoWords = false;
+    for (qsizetype k = end; k < pane.count; ++k) {
+        const QStringView line = pane.at(k);
+        if (Trim(line).isEmpty() || IsComment(line)) continue;
+        const QList<QStringView> words = Words(line);
+        // "2020-12-26 15:00:26" as two words: decided on the first row.
+        if (table.RowCount() == 0) {
+            dateInTwoWords = words.size() == wordCount + 1 && !words[0].contains(u'T') && words[1].contains(u':');
+            if (!words.isEmpty() && !words[0].contains(u'-')) table.dates = DateForm::JulianDay;
+        }
+        const int expected = wordCount + (dateInTwoWords ? 1 : 0);
+        if (words.size() != expected)
+            return ServiceRead::Refuse(
+                kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs, %3 attendues d'après la ligne des unités "
+                                                "(ligne %4)")
+                                     .arg(pane.LineNumber(k))
+                                     .arg(words.size())
+                                     .arg(expected)
+                                     .arg(pane.LineNumber(unitsLine))));
+        QStringList values(carried.size());
+        const int shift = dateInTwoWords ? 1 : 0;
+        for (const Column& col : columns) {
+            if (col.carried < 0) continue;
+            const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
+            QStringList parts;
+            for (int w = 0; w < col.words; ++w)
+                parts.append(words[at + w].toString());
+            QString& value = values[col.carried];
+            switch (col.form) {
+            case Column::Date:
+                value = dateInTwoWords ? parts[0] + u'T' + words[1].toString() : parts[0];
+                break;
+            case Column::Hours:
+                value = HoursText(parts);
+                break;
+            case Column::Degrees:
+                value = DegreesText(parts);
+                break;
+            case Column::Plain:
+                value = parts[0];
+                break;
+            }
+        }
+        if (!table.AddRow(values, pane.LineNumber(k))) break;
+    }
+    if (table.RowCount() == 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("aucune ligne de données après la ligne des unités "
+                                                                   "(ligne %1) : le fichier est sans doute tronqué")
+                                                        .arg(pane.LineNumber(unitsLine))));
+    return read;
+}
+
+}  // namespace eph

@@ -1,0 +1,235 @@
+// Miriade's VOTable output (ephemcc with -mime=votable), the IVOA's XML
+// table: PARAMs describe the body and the frame, each FIELD has a name, a
+// unit and a UCD (the IVOA's Unified Content Descriptor: time.epoch,
+// pos.eq.ra, pos.cartesian.x...), and the rows are TR/TD in TABLEDATA. The
+// columns are recognised by their UCDs, so a renamed field still reads.
+
+#include "decode/service_readers.h"
+
+#include "model/text_helpers.h"
+
+#include <QXmlStreamReader>
+
+namespace eph {
+
+namespace {
+
+constexpr Layout kLayout = Layout::MiriadeVoTable;
+
+// From the UCD's first word to the vocabulary's heading. Distances share
+// one UCD and are told apart by their names.
+const HeadingAlias kUcds[] = {
+    {u"time.epoch", u"Date"},       {u"pos.eq.ra", u"RA"},           {u"pos.eq.dec", u"DEC"},
+    {u"pos.ecliptic.lon", u"Long"}, {u"pos.ecliptic.lat", u"Lat"},   {u"pos.cartesian.x", u"px"},
+    {u"pos.cartesian.y", u"py"},    {u"pos.cartesian.z", u"pz"},     {u"phot.mag", u"VMag"},
+    {u"pos.phaseAng", u"Phase"},    {u"pos.angDistance", u"Elong."},
+};
+const HeadingAlias kDistances[] = {{u"Dobs", u"Dobs"}, {u"Dhelio", u"Dhelio"}};
+
+QString Refusal(const QString& what) { return QStringLiteral("VOTable de Miriade (IMCCE) reconnue, mais ") + what; }
+
+struct Field {
+    QString name, unit, ucd, datatype;
+};
+
+// The vocabulary's heading for a field, or nothing. A UCD that also says
+// rate, velocity or error (vx: "pos.cartesian.x;phys.veloc") is not the
+// quantity itself.
+QString HeadingOf(const Field& f)
+{
+    const QStringList words = f.ucd.split(u';');
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString w = words[i].trimmed();
+        if (w.startsWith(u"arith.rate") || w.startsWith(u"phys.veloc") || w.startsWith(u"stat.error")) return {};
+    }
+    const QString primary = words.value(0).trimmed();
+    if (primary == u"phys.distance") return AliasOf(f.name, kDistances);
+    return AliasOf(primary, kUcds);
+}
+
+bool IsNumberType(const QString& datatype) { return datatype == u"double" || datatype == u"float"; }
+
+// A sexagesimal unit: "deg arcmin arcsec", "h m s", "d:m:s"...
+bool IsSexagesimalUnit(const QString& unit) { return unit.contains(u' ') || unit.contains(u':'); }
+
+}  // namespace
+
+ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
+{
+    qsizetype first = 0;
+    while (first < pane.count && Trim(pane.at(first)).isEmpty())
+        ++first;
+    if (first >= pane.count || !Trim(pane.at(first)).startsWith(u'<')) return {};
+    bool votable = false;
+    for (qsizetype k = first; k < std::min<qsizetype>(pane.count, first + 50) && !votable; ++k)
+        votable = pane.at(k).contains(u"VOTABLE");
+    if (!votable) return {};
+
+    // The XML reader reads the text as the pane holds it: its line numbers
+    // are the pane's.
+    QString text;
+    for (qsizetype k = 0; k < pane.count; ++k)
+        text.append(pane.at(k)).append(u'\n');
+    QXmlStreamReader xml(text);
+
+    ServiceRead read;
+    read.outcome = ServiceRead::Outcome::Read;
+    ServiceTable& table = read.table;
+    table.layout = kLayout;
+
+    QList<Field> fields;
+    QString targetName, coordType, cooType, center, timeScale, status, statusText;
+    bool inTable = false, tableDone = false, columnsSet = false;
+    QList<qsizetype> carriedFields;  // the field behind each carried column
+    QList<ServiceColumn> carried;
+    QStringList row;
+    int rowLine = 0, fieldsLine = 1;
+    bool rowsComplete = true;
+
+    auto setColumns = [&]() -> QString {
+        columnsSet = true;
+        qsizetype date = -1;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (HeadingOf(fields[i]) == u"Date" && date < 0) date = i;
+        if (date < 0) return QStringLiteral("aucun champ de date (UCD « time.epoch ») parmi les FIELD");
+        table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::Calendar;
+        carriedFields.append(date);
+        carried.append({QStringLiteral("Date"), QString(), fields[date].name});
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i == date) continue;
+            const Field& f = fields[i];
+            const QString heading = HeadingOf(f);
+            if (heading.isEmpty() || heading == u"Date" ||
+                std::any_of(carried.cbegin(), carried.cend(),
+                            [&](const ServiceColumn& c) { return c.heading == heading; })) {
+                table.leftOut << f.name;
+                continue;
+            }
+            QString unit = f.unit;
+            const bool angle = heading == u"RA" || heading == u"DEC" || heading == u"Long" || heading == u"Lat";
+            if (angle) {
+                if (IsSexagesimalUnit(f.unit)) {
+                    unit = heading == u"RA" ? QStringLiteral("h:m:s") : QStringLiteral("d:m:s");
+                    if (heading == u"RA" && !f.unit.startsWith(u'h'))
+                        return QStringLiteral(
+                                   "le champ %1 est en « %2 » : une ascension droite sexagésimale est "
+                                   "attendue en heures (h m s)")
+                            .arg(f.name, f.unit);
+                } else if (f.unit != u"deg") {
+                    return QStringLiteral(
+                               "le champ %1 est en « %2 », unité que le programme ne convertit pas en "
+                               "degrés")
+                        .arg(f.name, f.unit);
+                } else if (heading == u"RA") {
+                    table.rightAscensionInDegrees = true;
+                }
+            }
+            carriedFields.append(i);
+            carried.append({heading, unit, f.name});
+        }
+        table.SetColumns(carried, fieldsLine);
+        return QString();
+    };
+
+    while (!xml.atEnd() && !tableDone) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QStringView name = xml.name();
+            const QXmlStreamAttributes at = xml.attributes();
+            if (name == u"INFO" && at.value(QLatin1StringView("name")) == u"QUERY_STATUS") {
+                status = at.value(QLatin1StringView("value")).toString();
+                statusText = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            } else if (name == u"PARAM") {
+                const QStringView param = at.value(QLatin1StringView("name"));
+                const QString value = at.value(QLatin1StringView("value")).toString();
+                if (param == u"Target name") targetName = value;
+                if (param == u"Coordinate type") coordType = value;
+                if (param == u"CooType") cooType = value;
+                if (param == u"Frame center") center = value;
+                if (param == u"TimeScale") timeScale = value;
+            } else if (name == u"TABLE") {
+                inTable = true;
+            } else if (name == u"FIELD" && inTable) {
+                if (fields.isEmpty()) fieldsLine = static_cast<int>(xml.lineNumber());
+                fields.append({at.value(QLatin1StringView("name")).toString(),
+                               at.value(QLatin1StringView("unit")).toString().trimmed(),
+                               at.value(QLatin1StringView("ucd")).toString(),
+                               at.value(QLatin1StringView("datatype")).toString()});
+            } else if ((name == u"BINARY" || name == u"BINARY2" || name == u"FITS") && inTable) {
+                return ServiceRead::Refuse(
+                    kLayout, Refusal(QStringLiteral("ligne %1 : ses données sont codées en %2, que le programme ne "
+                                                    "lit pas : demander la VOTable en TABLEDATA, ou la sortie en "
+                                                    "texte (-mime=text)")
+                                         .arg(xml.lineNumber())
+                                         .arg(name)));
+            } else if (name == u"TABLEDATA" && inTable && !columnsSet) {
+                const QString why = setColumns();
+                if (!why.isEmpty()) return ServiceRead::Refuse(kLayout, Refusal(why));
+            } else if (name == u"TR" && columnsSet) {
+                row.clear();
+                rowLine = static_cast<int>(xml.lineNumber());
+                rowsComplete = false;
+            } else if (name == u"TD" && columnsSet) {
+                row.append(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+            }
+        } else if (xml.isEndElement()) {
+            const QStringView name = xml.name();
+            if (name == u"TR" && columnsSet) {
+                rowsComplete = true;
+                if (row.size() != fields.size())
+                    return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs TD pour %3 "
+                                                                               "champs FIELD")
+                                                                    .arg(rowLine)
+                                                                    .arg(row.size())
+                                                                    .arg(fields.size())));
+                QStringList values;
+                for (qsizetype c = 0; c < carriedFields.size(); ++c) {
+                    const QString& value = row[carriedFields[c]];
+                    const QList<QStringView> words = Words(value);
+                    QStringList parts;
+                    for (QStringView w : words)
+                        parts.append(w.toString());
+                    const QString& unit = carried[c].unit;
+                    if (unit == u"h:m:s")
+                        values.append(HoursText(parts));
+                    else if (unit == u"d:m:s")
+                        values.append(DegreesText(parts));
+                    else
+                        values.append(words.size() == 1 ? value : QString());
+                }
+                if (!table.AddRow(values, rowLine)) tableDone = true;
+            } else if (name == u"TABLE" && inTable) {
+                tableDone = true;
+            }
+        }
+    }
+    if (status.compare(u"ERROR", Qt::CaseInsensitive) == 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("le service a répondu par une erreur : %1")
+                                                        .arg(statusText.isEmpty() ? status : statusText)));
+    if (xml.hasError() && !tableDone) {
+        const bool truncated = xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || !rowsComplete;
+        return ServiceRead::Refuse(kLayout,
+                                   Refusal(truncated ? QStringLiteral("ligne %1 : le fichier s'arrête au milieu du "
+                                                                      "XML, il est tronqué : l'enregistrer de nouveau")
+                                                           .arg(xml.lineNumber())
+                                                     : QStringLiteral("ligne %1, colonne %2 : le XML est mal formé")
+                                                           .arg(xml.lineNumber())
+                                                           .arg(xml.columnNumber())));
+    }
+    if (!columnsSet)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans tableau de données (TABLE avec TABLEDATA)")));
+    if (table.RowCount() == 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("son tableau n'a aucune ligne (TR)")));
+
+    table.heliocentric = center.contains(u"helio", Qt::CaseInsensitive) || center.startsWith(u"Sun");
+    table.commentaire = targetName;
+    QString coordinates = coordType;
+    if (!cooType.isEmpty())
+        coordinates += (coordinates.isEmpty() ? QString() : QStringLiteral(", ")) + cooType.toLower();
+    if (!coordinates.isEmpty()) table.commentaire += QStringLiteral(" : coordonnées ") + coordinates;
+    if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
+    if (!timeScale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + timeScale;
+    return read;
+}
+
+}  // namespace eph
