@@ -190,7 +190,9 @@ AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& sour
 }
 
 // The readers of the services' files, then the slips of a copy.
-std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+// `touched` says whether the acquisition was used for a reading that failed.
+std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& acq, const RegionalSettings& rs,
+                                             bool& touched)
 {
     const PaneLines pane(lines);
     for (auto reader : {ReadMiriadeVoTable, ReadMiriadeText, ReadHorizons}) {
@@ -205,13 +207,23 @@ std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& ac
         }
         return ReadServiceTable(read.table, pane, acq, rs);
     }
+    // A mended copy counts only when it reads: a mend is a guess, and a
+    // guess that fails must not hide what the user's own text gave.
     if (std::optional<MendedText> mended = MendCopySlips(pane, rs)) {
         acq.ResetForAnalysis();
-        AnalysisReport report = ReadLayouts(mended->lines, &mended->numbers, acq, rs);
-        report.lineCount = pane.count;
-        for (qsizetype i = mended->notes.size() - 1; i >= 0; --i)
-            report.warnings.prepend({0, mended->notes[i], true});
-        return report;
+        touched = true;
+        AnalysisReport report;
+        try {
+            report = ReadLayouts(mended->lines, &mended->numbers, acq, rs);
+        } catch (const ConversionError&) {
+            acq.AcqFaite = false;
+        }
+        if (acq.AcqFaite) {
+            report.lineCount = pane.count;
+            for (qsizetype i = mended->notes.size() - 1; i >= 0; --i)
+                report.warnings.prepend({0, mended->notes[i], true});
+            return report;
+        }
     }
     return std::nullopt;
 }
@@ -233,7 +245,14 @@ AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalS
     if (acq.AcqFaite) return report;
     // The other readers leave the acquisition alone until one recognises
     // the text.
-    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs)) return *other;
+    bool touched = false;
+    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs, touched)) return *other;
+    // A mended copy that did not read either: the layouts' own reading
+    // again, which fails as it did, leaving the same state.
+    if (touched) {
+        acq.ResetForAnalysis();
+        return ReadLayouts(lines, nullptr, acq, rs);
+    }
     if (layoutsError) std::rethrow_exception(layoutsError);
     return report;
 }

@@ -41,8 +41,12 @@ struct PaneLines {
     }
 };
 
-// How a table writes its dates: calendar texts (ISO), or Julian days.
-enum class DateForm { Calendar, JulianDay };
+// How a table's dates are read. The layouts of the IMCCE's page and tables
+// turn each date-time into days since 1899 and subtract the first row's
+// (so a fraction of a second may leave an error in the twelfth decimal);
+// the services' files count whole days and seconds apart, so that t keeps
+// the digits written; or their dates are Julian days.
+enum class DateForm { Calendar, CalendarExact, JulianDay };
 
 struct AnalysisRun {
     // Field separator for SplitLine.

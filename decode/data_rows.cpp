@@ -6,6 +6,8 @@
 #include "model/parsers.h"
 #include "model/real_format.h"
 
+#include <cmath>
+
 namespace eph {
 
 bool IsDataRow(QStringView line) { return line.size() > 16 && line[0] >= u'0' && line[0] <= u'9'; }
@@ -96,6 +98,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     QString lastDateText, lastDateFormatted;
     double lastDate = 0;
     JulianDays julianDays;
+    long double originSeconds = 0;
     FieldCountMismatch more, fewer;
     while (run.CurrentLine < pane.count && IsDataRow(pane.at(run.CurrentLine))) {
         if (acq.NbreData >= kRowCapacity) {
@@ -124,6 +127,18 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                         lastDateText.resize(0);
                         lastDateText.append(run.DateText);
                         dateKnown = true;
+                    }
+                    if (run.Dates == DateForm::CalendarExact) {
+                        // Whole days and whole seconds are exact; only the
+                        // seconds' fractions and the last division round.
+                        const double clock = StrToClockTime(run.TimeText, rs);
+                        const long double seconds = static_cast<long double>(lastDate) * 86400.0L +
+                                                    std::round(static_cast<long double>(clock) * 86400.0L) +
+                                                    run.TimeFraction;
+                        if (r == 0) originSeconds = seconds;
+                        acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
+                        v.Valeur[r] = FloatToStr((seconds - originSeconds) / 86400.0L, rs);
+                        break;
                     }
                     double d = lastDate + StrToClockTime(run.TimeText, rs);
                     // The seconds' fraction, added in extended precision; a

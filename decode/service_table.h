@@ -29,7 +29,7 @@ public:
     Layout layout = Layout::None;
     QString commentaire;  // body and coordinates
     bool heliocentric = false;
-    DateForm dates = DateForm::Calendar;
+    DateForm dates = DateForm::CalendarExact;
     bool rightAscensionInDegrees = false;
     // The file's headings that the table does not carry, for the
     // information line.

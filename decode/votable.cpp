@@ -68,8 +68,10 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     // The XML reader reads the text as the pane holds it: its line numbers
     // are the pane's.
     QString text;
-    for (qsizetype k = 0; k < pane.count; ++k)
-        text.append(pane.at(k)).append(u'\n');
+    for (qsizetype k = 0; k < pane.count; ++k) {
+        if (k > 0) text.append(u'\n');
+        text.append(pane.at(k));
+    }
     QXmlStreamReader xml(text);
 
     ServiceRead read;
@@ -92,7 +94,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
         for (qsizetype i = 0; i < fields.size(); ++i)
             if (HeadingOf(fields[i]) == u"Date" && date < 0) date = i;
         if (date < 0) return QStringLiteral("aucun champ de date (UCD « time.epoch ») parmi les FIELD");
-        table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::Calendar;
+        table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::CalendarExact;
         carriedFields.append(date);
         carried.append({QStringLiteral("Date"), QString(), fields[date].name});
         for (qsizetype i = 0; i < fields.size(); ++i) {
