@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace eph {
 
 QString FromWindows1252(const QByteArray& bytes)
@@ -28,6 +30,31 @@ QString FromWindows1252(const QByteArray& bytes)
 
 namespace {
 
+// A UTF-16 file saved without its byte-order mark: a NUL at every other
+// byte. Latin-1 text read byte by byte would survive with its NULs removed,
+// but Greek letters and the like would not; so when at least half the
+// pairs of the start have a NUL on one side and none on the other, and
+// every line break there is a whole UTF-16 character, the file is read as
+// UTF-16.
+std::optional<QStringConverter::Encoding> Utf16WithoutMark(const QByteArray& bytes)
+{
+    const qsizetype pairs = std::min<qsizetype>(bytes.size() / 2, 4096);
+    if (pairs < 2) return std::nullopt;
+    qsizetype low = 0, high = 0;
+    bool breaksLow = true, breaksHigh = true;
+    auto isBreak = [](char b) { return b == '\n' || b == '\r'; };
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const char first = bytes[2 * i], second = bytes[2 * i + 1];
+        low += second == 0 && first != 0;
+        high += first == 0 && second != 0;
+        breaksLow = breaksLow && !isBreak(second) && (!isBreak(first) || second == 0);
+        breaksHigh = breaksHigh && !isBreak(first) && (!isBreak(second) || first == 0);
+    }
+    if (low * 2 >= pairs && high == 0 && breaksLow) return QStringConverter::Utf16LE;
+    if (high * 2 >= pairs && low == 0 && breaksHigh) return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
 QString DecodeBytes(const QByteArray& bytes)
 {
     auto decode = [&](QStringConverter::Encoding encoding, qsizetype skip) {
@@ -37,6 +64,7 @@ QString DecodeBytes(const QByteArray& bytes)
     if (bytes.startsWith("\xEF\xBB\xBF")) return decode(QStringConverter::Utf8, 3);
     if (bytes.startsWith("\xFF\xFE")) return decode(QStringConverter::Utf16LE, 2);
     if (bytes.startsWith("\xFE\xFF")) return decode(QStringConverter::Utf16BE, 2);
+    if (const auto wide = Utf16WithoutMark(bytes)) return decode(*wide, 0);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;

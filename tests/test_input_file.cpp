@@ -46,6 +46,10 @@ TEST(DecodeTextFileTest, ChoosesTheEncoding)
         // the NUL after the last line break is a line of its own, emptied
         {"UTF-16 without BOM reads as text with its NULs removed", Encode(QStringConverter::Utf16LE, "Date;RA\n"),
          {"Date;RA", ""}},
+        // Greek letters would not survive a reading byte by byte.
+        {"UTF-16LE without BOM, Greek letters", Encode(QStringConverter::Utf16LE, QStringLiteral("t\tα\tδ\n\tj\t°\n")),
+         {"t\tα\tδ", "\tj\t°", ""}},
+        {"UTF-16BE without BOM, Greek letters", Encode(QStringConverter::Utf16BE, QStringLiteral("α;δ\n")), {"α;δ", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "decode/value_converters.h"
+#include "model/real_format.h"
 #include "test_support.h"
 
 using namespace eph;
@@ -112,6 +113,51 @@ TEST(SplitDateTimeTest, WritesDayMonthYearAndTime)
         EXPECT_EQ(run.DateText, QString::fromUtf8(c.date));
         EXPECT_EQ(run.TimeText, QString::fromUtf8(c.time));
         EXPECT_EQ(run.TimeFraction, c.fraction);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Julian days: the days since the first row keep the digits written,
+// whatever the form of the two texts.
+TEST(JulianDaysTest, DaysSinceTheFirstRowKeepTheDigitsWritten)
+{
+    struct Case {
+        const char* origin;
+        const char* text;
+        const char* days;  // as the document writes them (English settings)
+        double calendarDay;  // days since 30 December 1899
+    };
+    const Case cases[] = {
+        {"2459740.500000000", "2459750.512345678", "10.012345678", 44732},
+        {"2459740.5", "2459740.500000001", "1E-9", 44722},
+        {"2459740.500000000", "2459740.499999999", "-1E-9", 44721},
+        {"2.461025113368e6", "2.461025113368e6", "0", 46006},
+        {"2.461025113368e6", "2461026.2", "1.086632", 46007},
+        // more digits than the exact path holds: read as reals
+        {"2459740.5", "2459741.5000000000000001", "1", 44723},
+    };
+    const RegionalSettings rs = English();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        JulianDays days;
+        days.SetOrigin(QString::fromUtf8(c.origin), rs);
+        double calendar = 0;
+        EXPECT_EQ(FloatToStr(days.Since(QString::fromUtf8(c.text), rs, calendar), rs), QString::fromUtf8(c.days));
+        EXPECT_EQ(calendar, c.calendarDay);
+    }
+}
+
+TEST(JulianDaysTest, TextsThatAreNoJulianDayRaiseTheDateError)
+{
+    const RegionalSettings rs = French();
+    JulianDays days;
+    for (const char* text : {"", "abc", "-1", "1e300", "2459740.5x"}) {
+        SCOPED_TRACE(text);
+        EXPECT_CONVERSION_ERROR(days.SetOrigin(QString::fromUtf8(text), rs),
+                                QStringLiteral("'%1' n'est pas une date correcte").arg(QString::fromUtf8(text)));
     }
 }
 
