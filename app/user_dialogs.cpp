@@ -42,7 +42,9 @@ bool QtUserDialogs::Confirm(QWidget* owner, const QString& text)
 QString QtUserDialogs::OpenFileName(QWidget* owner)
 {
     QFileDialog dialog(owner, QStringLiteral("Ouverture de fichier"), QDir::currentPath(),
-                       QStringLiteral("Fichiers d'éphémérides (*.txt *.csv)"));
+                       QStringLiteral("Fichiers d'éphémérides (*.txt *.csv);;"
+                                      "Fichiers de Miriade et de JPL Horizons (*.txt *.csv *.xml *.vot);;"
+                                      "Tous les fichiers (*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("txt"));

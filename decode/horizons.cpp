@@ -192,16 +192,9 @@ ServiceRead ReadHorizons(const PaneLines& pane)
             table.leftOut << h;
             continue;
         }
-        // Horizons writes two magnitudes for comets: the first is kept.
-        if (alias == u"VMag" && std::any_of(carried.cbegin(), carried.cend(),
-                                            [](const ServiceColumn& s) { return s.heading == u"VMag"; })) {
-            table.leftOut << h;
-            continue;
-        }
         columns.append({c, form});
         carried.append({alias, unit, h});
     }
-    table.SetColumns(carried, pane.LineNumber(headingsLine));
 
     const QString body = HeaderValue(pane, soe, u"Target body name");
     const QString center = HeaderValue(pane, soe, u"Center body name");

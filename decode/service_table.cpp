@@ -9,6 +9,12 @@ void ServiceTable::SetColumns(QList<ServiceColumn> columns, int line)
 {
     m_columns = std::move(columns);
     m_headingLine = line;
+    m_repeated.assign(static_cast<size_t>(m_columns.size()), false);
+    for (qsizetype c = 1; c < m_columns.size(); ++c) {
+        for (qsizetype d = 0; d < c && !m_repeated[static_cast<size_t>(c)]; ++d)
+            m_repeated[static_cast<size_t>(c)] = m_columns[d].heading == m_columns[c].heading;
+        if (m_repeated[static_cast<size_t>(c)]) leftOut << m_columns[c].source;
+    }
 }
 
 bool ServiceTable::AddRow(QStringList values, int line)
@@ -27,6 +33,10 @@ void ServiceTable::Write(QStringList& lines, std::vector<int>& numbers, QList<An
     // error of its row), the others when no row misses a value.
     std::vector<bool> carried(static_cast<size_t>(m_columns.size()), true);
     for (qsizetype c = 1; c < m_columns.size(); ++c) {
+        if (m_repeated[static_cast<size_t>(c)]) {
+            carried[static_cast<size_t>(c)] = false;
+            continue;
+        }
         for (qsizetype r = 0; r < m_rows.size(); ++r) {
             if (c < m_rows[r].size() && !m_rows[r][c].isNull()) continue;
             carried[static_cast<size_t>(c)] = false;

@@ -35,7 +35,9 @@ public:
     // information line.
     QStringList leftOut;
 
-    // Column 0 is the date. `line` is the 1-based line of the headings.
+    // Column 0 is the date. `line` is the 1-based line of the headings. A
+    // column whose heading an earlier one already has (a second magnitude)
+    // is not carried, and is listed with the columns left out.
     void SetColumns(QList<ServiceColumn> columns, int line);
     qsizetype ColumnCount() const { return m_columns.size(); }
     // One value per column; a value the service left out ("n.a.", an
@@ -51,6 +53,7 @@ public:
 
 private:
     QList<ServiceColumn> m_columns;
+    std::vector<bool> m_repeated;
     int m_headingLine = 1;
     QList<QStringList> m_rows;
     std::vector<int> m_rowLines;

@@ -101,9 +101,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
             if (i == date) continue;
             const Field& f = fields[i];
             const QString heading = HeadingOf(f);
-            if (heading.isEmpty() || heading == u"Date" ||
-                std::any_of(carried.cbegin(), carried.cend(),
-                            [&](const ServiceColumn& c) { return c.heading == heading; })) {
+            if (heading.isEmpty()) {
                 table.leftOut << f.name;
                 continue;
             }

@@ -25,9 +25,10 @@ namespace {
 // instead of waiting for a click.
 struct Boxes : QtUserDialogs {
     QStringList messages;
+    QString fileToOpen;
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     bool Confirm(QWidget*, const QString&) override { return false; }
-    QString OpenFileName(QWidget*) override { return QString(); }
+    QString OpenFileName(QWidget*) override { return fileToOpen; }
     // The destination dialog takes "Nouveau fichier".
     int Exec(QDialog& dialog) override
     {
@@ -54,6 +55,44 @@ QByteArray ReadAll(const QString& path)
     return file.readAll();
 }
 
+// Mesurane, played by the test peer on the window's channel, reads the X
+// clipboard when it is told to load it.
+struct PeerMesurane {
+    eph::test::TempLink link;
+    QString log = link.dir.filePath(QStringLiteral("peer.log"));
+    QProcess process;
+    bool Start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), link.dir.path());
+        environment.insert(QStringLiteral("MESURANE_PEER_LOG"), log);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(EPH_PEER), {"--service", "Mesurane"});
+        return process.waitForReadyRead(10000) && process.readLine().trimmed() == "ready";
+    }
+    ~PeerMesurane()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+// "Mesurane" with "Nouveau fichier": the X clipboard and what the peer
+// read from it are the converter's document for the same input.
+void ExpectMesuraneReceivesTheConvertersDocument(TMainForm& form, PeerMesurane& peer, const QString& input,
+                                                 const Boxes& boxes)
+{
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn")), Qt::LeftButton);
+    const QByteArray sent = RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
+    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", input});
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
+    EXPECT_EQ(ReadAll(peer.log).count("EXECUTE CLIP|LOAD\n"), 1);
+    EXPECT_EQ(ReadAll(peer.log + QStringLiteral(".clipboard")), expected);
+    EXPECT_TRUE(form.Acq().DonneesSauvees);
+}
+
 TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvertersDocument)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
@@ -62,18 +101,9 @@ TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvert
 
     const RegionalSettings rs = eph::test::French();
     Boxes boxes;
-    // Mesurane, played by the test peer on the window's channel, reads the X
-    // clipboard when it is told to load it.
-    eph::test::TempLink link;
-    const QString peerLog = link.dir.filePath(QStringLiteral("peer.log"));
-    QProcess peer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), link.dir.path());
-    environment.insert(QStringLiteral("MESURANE_PEER_LOG"), peerLog);
-    peer.setProcessEnvironment(environment);
-    peer.start(QStringLiteral(EPH_PEER), {"--service", "Mesurane"});
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
-    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+    PeerMesurane peer;
+    ASSERT_TRUE(peer.Start());
+    eph::test::TempLink& link = peer.link;
 
     TMainForm form(rs, boxes, WebPages{QUrl(QStringLiteral("https://ssp.imcce.fr/forms/ephemeris")), QUrl()},
                    link.Place());
@@ -92,17 +122,29 @@ TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvert
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"12 données");
     EXPECT_TRUE(boxes.messages.isEmpty());
 
-    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn")), Qt::LeftButton);
-    const QByteArray sent = RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
-    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", page});
-    EXPECT_FALSE(expected.isEmpty());
-    EXPECT_EQ(sent, expected);
-    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
-    EXPECT_TRUE(ReadAll(peerLog).contains("EXECUTE CLIP|LOAD\n"));
-    EXPECT_EQ(ReadAll(peerLog + QStringLiteral(".clipboard")), expected);
-    EXPECT_TRUE(form.Acq().DonneesSauvees);
-    peer.kill();
-    peer.waitForFinished();
+    ExpectMesuraneReceivesTheConvertersDocument(form, peer, page, boxes);
+}
+
+// A file saved from JPL Horizons, opened with "Ouvrir...": the window reads
+// it as the converter does, and Mesurane receives the same document.
+TEST(DesktopX11Test, OpensAHorizonsFileAndMesuraneReceivesTheConvertersDocument)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString file = QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/horizons-observer.txt");
+    const RegionalSettings rs = eph::test::French();
+    Boxes boxes;
+    boxes.fileToOpen = file;
+    PeerMesurane peer;
+    ASSERT_TRUE(peer.Start());
+    TMainForm form(rs, boxes, WebPages{}, peer.link.Place());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton);
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), u"511 lignes");
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"4 données");
+    EXPECT_TRUE(form.Acq().AcqFaite);
+    ExpectMesuraneReceivesTheConvertersDocument(form, peer, file, boxes);
 }
 
 // A table copied elsewhere with a blank inside an angle: "Coller" takes it,
