@@ -225,7 +225,9 @@ ServiceRead ReadHorizons(const PaneLines& pane)
                 parts.append(w.toString());
             switch (col.form) {
             case Form::Date:
-                values.append(table.dates == DateForm::JulianDay ? text.toString() : IsoDate(text));
+                values.append(table.dates != DateForm::JulianDay ? IsoDate(text)
+                              : words.size() == 1                ? text.toString()
+                                                                 : QString());
                 break;
             case Form::RightAscension:
                 // Degrees or hours, as the first row writes it; a row that

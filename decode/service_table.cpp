@@ -20,12 +20,28 @@ void ServiceTable::SetColumns(QList<ServiceColumn> columns, int line)
 bool ServiceTable::AddRow(QStringList values, int line)
 {
     if (m_rows.size() > kRowCapacity) return false;
-    for (QString& v : values)
+    for (QString& v : values) {
+        // The splitter ends a line at a NUL: none may stay inside a value.
+        v.remove(QChar(0));
         if (IsMissing(v)) v = QString();
+    }
     m_rows.append(std::move(values));
     m_rowLines.push_back(line);
     return true;
 }
+
+namespace {
+// A unit of several words ("km s-1") written as one field ("km·s-1").
+QString OneField(const QString& unit)
+{
+    QString out;
+    for (QStringView w : Words(unit)) {
+        if (!out.isEmpty()) out.append(u'·');
+        out.append(w);
+    }
+    return out;
+}
+}  // namespace
 
 void ServiceTable::Write(QStringList& lines, std::vector<int>& numbers, QList<AnalysisWarning>& warnings) const
 {
@@ -61,8 +77,10 @@ void ServiceTable::Write(QStringList& lines, std::vector<int>& numbers, QList<An
     lines.append(join([&](qsizetype c) { return m_columns[c].heading; }));
     // The splitter runs blanks and tabs together, so no field may be empty:
     // an empty unit is written "undefined", which the vocabulary clears.
-    lines.append(join(
-        [&](qsizetype c) { return m_columns[c].unit.isEmpty() ? QStringLiteral("undefined") : m_columns[c].unit; }));
+    lines.append(join([&](qsizetype c) {
+        const QString unit = OneField(m_columns[c].unit);
+        return unit.isEmpty() ? QStringLiteral("undefined") : unit;
+    }));
     numbers.push_back(m_headingLine);
     numbers.push_back(m_headingLine);
     for (qsizetype r = 0; r < m_rows.size(); ++r) {

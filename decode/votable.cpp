@@ -190,7 +190,9 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                     for (QStringView w : words)
                         parts.append(w.toString());
                     const QString& unit = carried[c].unit;
-                    if (unit == u"h:m:s")
+                    if (c == 0 && words.size() == 2)  // "2024-12-25 00:00:00"
+                        values.append(parts[0] + u'T' + parts[1]);
+                    else if (unit == u"h:m:s")
                         values.append(HoursText(parts));
                     else if (unit == u"d:m:s")
                         values.append(DegreesText(parts));
@@ -199,7 +201,14 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 }
                 if (!table.AddRow(values, rowLine)) tableDone = true;
             } else if (name == u"TABLE" && inTable) {
-                tableDone = true;
+                // The first table with rows is the ephemeris; a table
+                // without them leaves its fields behind.
+                if (columnsSet) {
+                    tableDone = true;
+                } else {
+                    fields.clear();
+                    inTable = false;
+                }
             }
         }
     }
