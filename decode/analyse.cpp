@@ -129,9 +129,15 @@ void ReadTable(Analysis& a, const RegionalSettings& rs, const QStringList& leftO
     RowsRead rows = ReadDataRows(acq, a.run, a.pane, rs);
     a.report.rowsTruncated = rows.truncated;
     a.report.warnings += rows.warnings;
-    if (!unknown.isEmpty())
-        a.report.warnings.append(
-            {0, QStringLiteral("colonnes non reconnues, non envoyées : ") + unknown.join(QStringLiteral(", ")), true});
+    if (!unknown.isEmpty()) {
+        // A header holds at most 24 columns; a service's file may name
+        // eighty (Horizons' "all quantities"): the first ten then say enough.
+        QString names = unknown.join(QStringLiteral(", "));
+        if (unknown.size() > kHeaderChannels)
+            names =
+                unknown.first(10).join(QStringLiteral(", ")) + QStringLiteral(" et %1 autres").arg(unknown.size() - 10);
+        a.report.warnings.append({0, QStringLiteral("colonnes non reconnues, non envoyées : ") + names, true});
+    }
     // Rows but nothing to send is not a table for Mesurane.
     acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData >= minRows && HasSentChannel(acq);
     a.report.countsShown = true;

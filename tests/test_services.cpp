@@ -182,6 +182,10 @@ TEST(ServicesTest, HorizonsSampleKeepsItsDegreesAndJulianDays)
     EXPECT_EQ(doc.Column("d"), QStringList({"3.51731638211972", "3.55351777391857", "3.57844492658187",
                                              "3.59188943334117"}));
     EXPECT_EQ(run.Dates(), QStringList({"10 juin 2022", "20 juin 2022", "30 juin 2022", "10 juil. 2022"}));
+    // Sixty-seven headings left out: the first ten and a count.
+    EXPECT_EQ(run.Warnings(), QStringList({"colonnes non reconnues, non envoyées : R.A._(a-app), DEC_(a-app), "
+                                           "dRA*cosD, d(DEC)/dt, Azi_(a-app), Elev_(a-app), dAZ*cosE, d(ELV)/dt, "
+                                           "X_(sat-prim), Y_(sat-prim) et 57 autres"}));
 }
 
 // Older Miriade outputs cut their headings by blanks only; the units line
