@@ -38,6 +38,8 @@ LinkPlace LinkPlace::OfThisUser(const QSettings& settings)
     place.ownFolder = QCoreApplication::applicationDirPath();
     place.channelFolder = ChannelFolder(place.channelError).value_or(QString());
     place.ownService = QFileInfo(QCoreApplication::applicationFilePath()).fileName().section(u'.', 0, 0);
+    place.winePrefix = WinePrefix();
+    place.wine = FindWineTools(place.ownFolder);
     return place;
 }
 
@@ -52,6 +54,7 @@ TFormDDE::TFormDDE(const LinkPlace& place, QWidget* parent)
                                                emit ServeurDDEExecuteMacro();
                                            return true;
                                        }}),
+      m_place(place),
       m_channelFolder(place.channelFolder),
       m_channelError(place.channelFolder.isEmpty() && place.channelError.isEmpty()
                          ? QStringLiteral("Aucun dossier de communication avec Mesurane.")
@@ -59,21 +62,51 @@ TFormDDE::TFormDDE(const LinkPlace& place, QWidget* parent)
 {
     setObjectName(QStringLiteral("FormDDE"));
     setWindowTitle(QStringLiteral("Acquisition"));
-    const QString executable = LocateMesurane(place.settings, place.programFiles, place.ownFolder);
-    m_link =
-        std::make_unique<MesuraneLink>(ClientDDE, executable, place.channelFolder, StartProgram, WaitRunningEvents);
+    m_executable = LocateMesurane(place.settings, place.programFiles, place.ownFolder);
     if (place.channelFolder.isEmpty())
         m_serverError = m_channelError;
     else
         ServeurDDE.Listen(place.channelFolder, place.ownService, m_serverError);
 }
 
-TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier)
+// The Wine prefix's registry is read through Wine, which takes a moment:
+// once, at the first transfer rather than at every start.
+void TFormDDE::LocateOnceInWine()
 {
+    if (m_wineSearched) return;
+    m_wineSearched = true;
+    if (!m_place.wine.Ready() || m_place.winePrefix.isEmpty() || !QFileInfo(m_place.winePrefix).isDir()) return;
+    if (const std::optional<QStringList> paths = WineRegistryPaths(m_place.wine, m_place.winePrefix))
+        m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder, *paths);
+}
+
+TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier, const QString& document)
+{
+    m_failureDetail.clear();
+    LocateOnceInWine();
+    // A Windows Mesurane that is there: through Wine and the helper.
+    if (IsWindowsProgram(m_executable) && QFileInfo(m_executable).isFile()) {
+        if (!m_place.wine.Ready()) {
+            m_failureDetail = m_place.wine.missing;
+            return TransferOutcome::NoLink;
+        }
+        WineDdeChannel channel(m_place.wine);
+        channel.SetDocument(document);
+        const WineTools tools = m_place.wine;
+        MesuraneLink link(
+            channel, m_executable, [tools] { return WineMesuraneRunning(tools); }, StartProgram, WaitRunningEvents);
+        return link.EnvoieDonnees(nouveauFichier);
+    }
     // Without a channel folder there is no one to talk to, and nothing is
     // looked for or written anywhere else.
-    if (m_channelFolder.isEmpty()) return TransferOutcome::NoLink;
-    return m_link->EnvoieDonnees(nouveauFichier);
+    if (m_channelFolder.isEmpty()) {
+        m_failureDetail = m_channelError;
+        return TransferOutcome::NoLink;
+    }
+    const QString folder = m_channelFolder;
+    MesuraneLink link(
+        ClientDDE, m_executable, [folder] { return MesuraneRunning(folder); }, StartProgram, WaitRunningEvents);
+    return link.EnvoieDonnees(nouveauFichier);
 }
 
 }  // namespace eph

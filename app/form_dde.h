@@ -6,6 +6,7 @@
 #include "transfer/link/local_channel.h"
 #include "transfer/link/local_server.h"
 #include "transfer/link/mesurane_link.h"
+#include "transfer/link/wine_link.h"
 
 #include <QSettings>
 #include <QWidget>
@@ -25,6 +26,10 @@ struct LinkPlace {
     // The service this program serves: its executable's name up to the
     // first ".".
     QString ownService;
+    // The Wine prefix where a Windows Mesurane is installed, and wine and
+    // the helper that reach it (missing ones say so).
+    QString winePrefix;
+    WineTools wine;
 
     // The places of this user and this program.
     static LinkPlace OfThisUser(const QSettings& settings);
@@ -35,9 +40,13 @@ class TFormDDE : public QWidget {
 public:
     explicit TFormDDE(const LinkPlace& place, QWidget* parent = nullptr);
 
-    // Starts Mesurane if needed and sends it the command.
-    TransferOutcome EnvoieDonnees(bool nouveauFichier);
-    const QString& ServiceApplication() const { return m_link->ServiceApplication(); }
+    // Starts Mesurane if needed and sends it the command; `document` is
+    // what the clipboard holds, for a Mesurane under Wine.
+    TransferOutcome EnvoieDonnees(bool nouveauFichier, const QString& document);
+    const QString& ServiceApplication() const { return m_executable; }
+    // Why the last transfer failed, when there is more to say than the
+    // outcome's own detail (no channel folder, Wine missing); else empty.
+    const QString& FailureDetail() const { return m_failureDetail; }
     // Why the program's own service does not run, empty when it does.
     const QString& ServerError() const { return m_serverError; }
     const QString& ChannelError() const { return m_channelError; }
@@ -47,9 +56,14 @@ signals:
     void ServeurDDEExecuteMacro();
 
 private:
+    void LocateOnceInWine();
+
     LocalChannel ClientDDE;
     LocalServer ServeurDDE;
-    std::unique_ptr<MesuraneLink> m_link;
+    LinkPlace m_place;
+    QString m_executable;
+    bool m_wineSearched = false;
+    QString m_failureDetail;
     QString m_serverError;
     QString m_channelFolder;
     QString m_channelError;

@@ -358,24 +358,29 @@ void TMainForm::RadianBtnClick()
     if (m_acq.AcqFaite) m_preview->ShowTable(Unit(), m_preview->Notes());
 }
 
-void TMainForm::SaveClipBoard() { Clipboard()->setText(BuildTransferDocument(m_acq, Unit(), m_rs)); }
+QString TMainForm::SaveClipBoard()
+{
+    QString document = BuildTransferDocument(m_acq, Unit(), m_rs);
+    Clipboard()->setText(document);
+    return document;
+}
 
 void TMainForm::RegSaveBtnClick()
 {
     // A half-read table is never sent, whatever the button's state.
     if (!m_acq.AcqFaite || m_transferring) return;
     if (m_dialogs.Exec(*m_constanteDlg) != QDialog::Accepted) return;
-    SaveClipBoard();
+    const QString document = SaveClipBoard();
     m_transferring = true;
     m_regSave->setEnabled(false);
-    const TransferOutcome outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier);
+    const TransferOutcome outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier, document);
     m_transferring = false;
     UpdateButtons();
     // Done, whatever Mesurane received: the document is on the clipboard.
     m_acq.DonneesSauvees = true;
     const QString message = TransferMessage(outcome);
     if (!message.isEmpty()) {
-        const QString why = m_formDDE->ChannelError();
+        const QString why = m_formDDE->FailureDetail();
         m_dialogs.ShowMessage(this, message + u'\n' + (why.isEmpty() ? TransferDetail(outcome) : why));
     }
 }

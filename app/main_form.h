@@ -77,7 +77,8 @@ public:
     void OpenFile(const QString& path);
     void UpdateButtons();
     // The document for Mesurane, on the clipboard as Unicode text.
-    void SaveClipBoard();
+    // Puts the document on the clipboard, and returns it.
+    QString SaveClipBoard();
     // Another program asked the program's own topic: the window comes
     // forward.
     void ServeurDDEExecuteMacro();

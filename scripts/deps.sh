@@ -3,7 +3,8 @@
 
 EPH_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
               qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins fonts-crosextra-carlito
-              xvfb xauth xclip)
+              xvfb xauth xclip
+              wine wine64 g++-mingw-w64-x86-64-win32)
 
 eph_install_deps() {
     local missing=() p

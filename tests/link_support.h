@@ -4,11 +4,13 @@
 // folder that the test owns.
 
 #include "app/form_dde.h"
+#include "transfer/link/platform.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -29,6 +31,12 @@ struct TempLink {
         ::chmod(QFile::encodeName(channel).constData(), 0700);
         QDir().mkpath(programFiles);
         QDir().mkpath(ownFolder);
+    }
+
+    // Mesurane's marker in this channel folder.
+    std::function<bool()> Running() const
+    {
+        return [folder = channel] { return MesuraneRunning(folder); };
     }
 
     LinkPlace Place(const QString& ownService = QStringLiteral("ephemerides-test")) const

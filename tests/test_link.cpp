@@ -262,7 +262,7 @@ TEST(MesuraneLinkTest, StartsMesuraneOnlyWhenItsMarkerIsFree)
         ASSERT_TRUE(marker.Held());
         EXPECT_TRUE(MesuraneRunning(t.channel));
         ScriptedChannel channel;
-        MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.channel, start, wait);
+        MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(), start, wait);
         EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
         EXPECT_TRUE(starts.isEmpty());
         EXPECT_TRUE(waits.isEmpty());
@@ -273,7 +273,7 @@ TEST(MesuraneLinkTest, StartsMesuraneOnlyWhenItsMarkerIsFree)
     EXPECT_FALSE(MesuraneRunning(t.channel));
     EXPECT_FALSE(MesuraneRunning(t.channel));
     ScriptedChannel channel;
-    MesuraneLink link(channel, QStringLiteral("/opt/ffmpeg/Rizazirozudere.exe"), t.channel, start, wait);
+    MesuraneLink link(channel, QStringLiteral("/opt/ffmpeg/Rizazirozudere.exe"), t.Running(), start, wait);
     EXPECT_EQ(link.EnvoieDonnees(false), TransferOutcome::Sent);
     EXPECT_EQ(starts, QStringList{"/opt/ffmpeg/Rizazirozudere.exe"});
     EXPECT_EQ(waits, QList<int>{2000});
@@ -290,7 +290,7 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
     ScriptedChannel channel;
     channel.connectsRefused = 2;  // the first attempt and its own start fail
     MesuraneLink link(
-        channel, QStringLiteral("/opt/Mesurane.exe"), t.channel,
+        channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
         [&](const QString& path) {
             starts << path;
             return true;
@@ -305,7 +305,7 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
     ScriptedChannel refusing;
     refusing.adviseAccepted = false;
     refusing.executeAccepted = false;
-    MesuraneLink refused(refusing, QStringLiteral("/opt/Mesurane.exe"), t.channel, [](const QString&) { return false; },
+    MesuraneLink refused(refusing, QStringLiteral("/opt/Mesurane.exe"), t.Running(), [](const QString&) { return false; },
                          [](int) {});
     EXPECT_EQ(refused.EnvoieDonnees(true), TransferOutcome::Refused);
     EXPECT_EQ(refusing.calls, (QStringList{"connect Mesurane ServeurDDE", "advise ServeurItem", "execute CLIP|LOAD",
@@ -446,8 +446,9 @@ TEST(TransferTest, WithoutAChannelFolderNothingIsLookedForElsewhere)
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     TFormDDE holder(LinkPlace{});
-    EXPECT_EQ(holder.EnvoieDonnees(true), TransferOutcome::NoLink);
+    EXPECT_EQ(holder.EnvoieDonnees(true, QString()), TransferOutcome::NoLink);
     EXPECT_EQ(holder.ChannelError(), u"Aucun dossier de communication avec Mesurane.");
+    EXPECT_EQ(holder.FailureDetail(), u"Aucun dossier de communication avec Mesurane.");
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QDir::setCurrent(before);
 }

@@ -11,16 +11,18 @@ QString DefaultInstallFolder(const QString& programFiles)
     return QDir(programFiles).filePath(QStringLiteral("Colvaine/Mesurane")) + u'/';
 }
 
-QString LocateMesurane(const QSettings* settings, const QString& programFiles, const QString& ownFolder)
+QString LocateMesurane(const QSettings* settings, const QString& programFiles, const QString& ownFolder,
+                       const QStringList& wineRegistry)
 {
     const QString install = DefaultInstallFolder(programFiles);
-    auto path = [settings](const char* key) {
-        return settings ? settings->value(QLatin1String(key)).toString() : QString();
+    auto path = [&](const char* key, qsizetype step) {
+        const QString value = settings ? settings->value(QLatin1String(key)).toString() : QString();
+        return value.isEmpty() ? wineRegistry.value(step) : value;
     };
     const QString candidates[] = {
-        path("Software/Mesurane/Mesurane/Path"),
-        path("Software/Mesurane/Path"),
-        path("Software/Rizazirozudere/Path"),
+        path("Software/Mesurane/Mesurane/Path", 0),
+        path("Software/Mesurane/Path", 1),
+        path("Software/Rizazirozudere/Path", 2),
         ownFolder.isEmpty() ? QString() : QDir(ownFolder).filePath(QStringLiteral("Mesurane.exe")),
         install.isEmpty() ? QString() : install + QStringLiteral("Mesurane.exe"),
     };

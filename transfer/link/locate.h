@@ -6,6 +6,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 namespace eph {
 
@@ -18,8 +19,11 @@ QString DefaultInstallFolder(const QString& programFiles);
 // Software/Mesurane and Software/Rizazirozudere; Mesurane.exe in the
 // program's own folder; Mesurane.exe in the default install folder. Else
 // Rizazirozudere.exe in the default install folder, whether it exists or
-// not. Without a settings store, its three steps are skipped.
-QString LocateMesurane(const QSettings* settings, const QString& programFiles, const QString& ownFolder);
+// not. Without a settings store, its three steps are skipped. The values
+// of a second store (the registry of the Wine prefix, as Linux paths) stand
+// in for the first's where those are empty.
+QString LocateMesurane(const QSettings* settings, const QString& programFiles, const QString& ownFolder,
+                       const QStringList& wineRegistry = {});
 
 // The service Mesurane answers on: "Rizazirozudere" for an executable whose
 // path holds "mpeg" (in that case only), else "Mesurane".

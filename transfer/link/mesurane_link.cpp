@@ -1,7 +1,6 @@
 #include "transfer/link/mesurane_link.h"
 
 #include "transfer/link/locate.h"
-#include "transfer/link/platform.h"
 
 namespace eph {
 
@@ -40,11 +39,11 @@ QString TransferDetail(TransferOutcome outcome)
     return QString();
 }
 
-MesuraneLink::MesuraneLink(Channel& channel, QString serviceApplication, QString channelFolder,
+MesuraneLink::MesuraneLink(Channel& channel, QString serviceApplication, std::function<bool()> running,
                            std::function<bool(const QString&)> start, std::function<void(int)> wait)
     : m_channel(channel),
       m_serviceApplication(std::move(serviceApplication)),
-      m_channelFolder(std::move(channelFolder)),
+      m_running(std::move(running)),
       m_start(std::move(start)),
       m_wait(std::move(wait))
 {
@@ -52,7 +51,7 @@ MesuraneLink::MesuraneLink(Channel& channel, QString serviceApplication, QString
 
 void MesuraneLink::LaunchIfAbsent()
 {
-    if (MesuraneRunning(m_channelFolder)) return;
+    if (m_running()) return;
     if (m_start(m_serviceApplication)) m_wait(kStartWaitMs);
 }
 

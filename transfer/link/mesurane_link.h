@@ -24,9 +24,10 @@ QString TransferDetail(TransferOutcome outcome);
 
 class MesuraneLink {
 public:
-    // `start` starts a program by its path; `wait` waits that many
-    // milliseconds running the event loop.
-    MesuraneLink(Channel& channel, QString serviceApplication, QString channelFolder,
+    // `running` says whether Mesurane runs (its marker); `start` starts a
+    // program by its path; `wait` waits that many milliseconds running the
+    // event loop.
+    MesuraneLink(Channel& channel, QString serviceApplication, std::function<bool()> running,
                  std::function<bool(const QString&)> start, std::function<void(int)> wait);
 
     TransferOutcome EnvoieDonnees(bool nouveauFichier);
@@ -41,7 +42,7 @@ private:
 
     Channel& m_channel;
     QString m_serviceApplication;
-    QString m_channelFolder;
+    std::function<bool()> m_running;
     std::function<bool(const QString&)> m_start;
     std::function<void(int)> m_wait;
     // The item attached to the conversation: set for the first attempt,

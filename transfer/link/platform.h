@@ -47,8 +47,12 @@ bool PeerIsOwnUser(qintptr socketDescriptor);
 // ~/.config/Mesurane/registre.ini, with the same key paths.
 std::unique_ptr<QSettings> OpenUserSettings();
 
+// The user's Wine prefix on Linux ($WINEPREFIX, else ~/.wine); empty on
+// Windows.
+QString WinePrefix();
+
 // The Program Files folder where Windows programs are installed: on Linux,
-// that of the user's Wine prefix ($WINEPREFIX, else ~/.wine).
+// that of the user's Wine prefix.
 QString ProgramFilesFolder();
 
 // Starts a program by its path, without a shell and without arguments. A

@@ -97,12 +97,13 @@ std::unique_ptr<QSettings> OpenUserSettings()
                                        QStringLiteral("registre"));
 }
 
-QString ProgramFilesFolder()
+QString WinePrefix()
 {
-    QString prefix = qEnvironmentVariable("WINEPREFIX");
-    if (prefix.isEmpty()) prefix = QDir::home().filePath(QStringLiteral(".wine"));
-    return QDir(prefix).filePath(QStringLiteral("drive_c/Program Files"));
+    const QString prefix = qEnvironmentVariable("WINEPREFIX");
+    return prefix.isEmpty() ? QDir::home().filePath(QStringLiteral(".wine")) : prefix;
 }
+
+QString ProgramFilesFolder() { return QDir(WinePrefix()).filePath(QStringLiteral("drive_c/Program Files")); }
 
 bool StartProgram(const QString& path)
 {

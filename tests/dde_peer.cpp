@@ -1,0 +1,121 @@
+// Mesurane for the tests, as a Windows program run under Wine: it holds the
+// semaphore "Mesurane", registers a DDE service with the topic
+// "ServeurDDE", and logs what it is asked, one line each, to the file given:
+//   CONNECT <topic> / ADVISE <item> / REQUEST <item> / EXECUTE <command>
+// On "CLIP|LOAD" or "CLIP|ADD" it reads the clipboard's Unicode text and
+// writes it, in UTF-8, to <log>.clipboard.
+//   dde_peer LOG [--service NAME] [--refuse-advise] [--refuse-execute]
+//            [--silent] [--seconds N]
+// --silent blocks every transaction after the connection (never answers).
+// It prints "ready" once it serves, and quits after N seconds (default 30).
+
+#include "transfer/link/dde/dde.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string log;
+    std::string service = "Mesurane";
+    bool refuseAdvise = false;
+    bool refuseExecute = false;
+    bool silent = false;
+    unsigned seconds = 30;
+} gOptions;
+
+DWORD gInstance = 0;
+
+void Log(const std::string& line)
+{
+    std::ofstream file(gOptions.log, std::ios::binary | std::ios::app);
+    file << line << '\n';
+}
+
+HDDEDATA Flag(UINT value) { return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(value)); }
+
+HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA data, ULONG_PTR, ULONG_PTR)
+{
+    switch (type) {
+    case XTYP_CONNECT:
+        Log("CONNECT " + eph::dde::Text(gInstance, hsz1));
+        return Flag(lstrcmpiA(eph::dde::Text(gInstance, hsz1).c_str(), "ServeurDDE") == 0);
+    case XTYP_ADVSTART:
+        if (gOptions.silent) return CBR_BLOCK;
+        Log("ADVISE " + eph::dde::Text(gInstance, hsz2));
+        return Flag(!gOptions.refuseAdvise);
+    case XTYP_REQUEST:
+        if (gOptions.silent) return CBR_BLOCK;
+        Log("REQUEST " + eph::dde::Text(gInstance, hsz2));
+        return DdeCreateDataHandle(gInstance, reinterpret_cast<LPBYTE>(const_cast<char*>("")), 1, 0, hsz2, CF_TEXT,
+                                   0);
+    case XTYP_EXECUTE: {
+        if (gOptions.silent) return CBR_BLOCK;
+        const DWORD size = DdeGetData(data, nullptr, 0, 0);
+        std::string command(size, '\0');
+        DdeGetData(data, reinterpret_cast<LPBYTE>(command.data()), size, 0);
+        command.resize(command.find('\0') == std::string::npos ? command.size() : command.find('\0'));
+        Log("EXECUTE " + command);
+        if (command == "CLIP|LOAD" || command == "CLIP|ADD") {
+            std::ofstream file(gOptions.log + ".clipboard", std::ios::binary | std::ios::trunc);
+            file << eph::dde::ClipboardText();
+        }
+        return Flag(gOptions.refuseExecute ? DDE_FNOTPROCESSED : DDE_FACK);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc < 2) return 3;
+    gOptions.log = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--service" && i + 1 < argc)
+            gOptions.service = argv[++i];
+        else if (a == "--refuse-advise")
+            gOptions.refuseAdvise = true;
+        else if (a == "--refuse-execute")
+            gOptions.refuseExecute = true;
+        else if (a == "--silent")
+            gOptions.silent = true;
+        else if (a == "--seconds" && i + 1 < argc)
+            gOptions.seconds = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else
+            return 3;
+    }
+    // Mesurane's running marker, held while it serves.
+    const HANDLE marker = CreateSemaphoreA(nullptr, 0, 1, "Mesurane");
+    if (DdeInitializeA(&gInstance, Callback, APPCLASS_STANDARD | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS,
+                       0) != DMLERR_NO_ERROR)
+        return 2;
+    const HSZ service = DdeCreateStringHandleA(gInstance, gOptions.service.c_str(), CP_WINANSI);
+    if (!DdeNameService(gInstance, service, nullptr, DNS_REGISTER)) return 2;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    const ULONGLONG end = GetTickCount64() + gOptions.seconds * 1000ull;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    DdeNameService(gInstance, service, nullptr, DNS_UNREGISTER);
+    DdeFreeStringHandle(gInstance, service);
+    DdeUninitialize(gInstance);
+    if (marker) CloseHandle(marker);
+    return 0;
+}

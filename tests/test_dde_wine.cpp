@@ -1,0 +1,238 @@
+// The DDE side of the link under Wine (display driver "null", prefix made
+// once for the run): the helper ephemerides-dde.exe against the DDE test
+// peer, then the desktop program's link reaching a Windows Mesurane through
+// them. WINEPREFIX comes from the test's environment.
+
+#include "app/form_dde.h"
+#include "link_support.h"
+#include "test_support.h"
+#include "transfer/link/mesurane_link.h"
+#include "transfer/link/wine_link.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace eph;
+
+namespace {
+
+const QString kHelper = QStringLiteral(EPH_DDE_HELPER);
+const QString kPeer = QStringLiteral(EPH_DDE_PEER);
+
+WineTools Tools()
+{
+    WineTools tools;
+    tools.wine = QStringLiteral("wine");
+    tools.helper = kHelper;
+    return tools;
+}
+
+// The helper, run to its end.
+HelperRun Helper(const QStringList& arguments) { return RunHelper(Tools(), arguments, 20000); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The DDE test peer under Wine, logging into a temporary folder.
+struct Peer {
+    QTemporaryDir dir;
+    QString log = dir.filePath(QStringLiteral("peer.log"));
+    QProcess process;
+
+    explicit Peer(const QStringList& options = {}, const QString& service = QStringLiteral("Mesurane"))
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral("wine"), QStringList{kPeer, WindowsPathOf(log), QStringLiteral("--service"),
+                                                          service, QStringLiteral("--seconds"), QStringLiteral("60")} +
+                                                  options);
+    }
+    bool Ready() { return process.waitForReadyRead(20000) && process.readLine().trimmed() == "ready"; }
+    QStringList Lines() const
+    {
+        QStringList lines = QString::fromUtf8(ReadAll(log)).split(u'\n');
+        lines.removeAll(QString());
+        return lines;
+    }
+    QByteArray Clipboard() const { return ReadAll(log + QStringLiteral(".clipboard")); }
+    ~Peer()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+// A document as Mesurane gets it: CR LF line ends, accents, Greek letters.
+const QByteArray kDocument = "Données de l'IMCCE\r\nt\t\xCE\xB1\t\xCE\xB4\r\njour\t\xC2\xB0\t\xC2\xB0\r\n0\t120,05\t24,52\r\n";
+
+QString WriteDocument(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("document.txt"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kDocument);
+    return path;
+}
+
+TEST(DdeWineTest, TheCommandArrivesOnceWithTheDocumentOnTheClipboard)
+{
+    for (const char* command : {"CLIP|LOAD", "CLIP|ADD"}) {
+        SCOPED_TRACE(command);
+        Peer peer;
+        ASSERT_TRUE(peer.Ready());
+        const HelperRun run = Helper({"execute", "Mesurane", "ServeurDDE", "ServeurItem", command, "--clipboard",
+                                      WindowsPathOf(WriteDocument(peer.dir))});
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(run.output, u"accepted\n");
+        EXPECT_EQ(peer.Lines(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "REQUEST ServeurItem",
+                                             QStringLiteral("EXECUTE ") + command}));
+        EXPECT_EQ(peer.Clipboard(), kDocument);
+    }
+}
+
+TEST(DdeWineTest, ARefusedAdviseIsSurvivedAndARefusedExecuteSaysSo)
+{
+    {
+        Peer peer({"--refuse-advise"});
+        ASSERT_TRUE(peer.Ready());
+        EXPECT_EQ(Helper({"execute", "Mesurane", "ServeurDDE", "ServeurItem", "CLIP|LOAD"}).exit, 0);
+        // The item detached: no request, and the command still goes.
+        EXPECT_EQ(peer.Lines(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "EXECUTE CLIP|LOAD"}));
+    }
+    Peer peer({"--refuse-execute"});
+    ASSERT_TRUE(peer.Ready());
+    const HelperRun run = Helper({"execute", "Mesurane", "ServeurDDE", "ServeurItem", "CLIP|LOAD"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.output, u"refused\n");
+    EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
+}
+
+TEST(DdeWineTest, AMissingOrSilentPeerEndsInBoundedTime)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const HelperRun missing = Helper({"execute", "Absent", "ServeurDDE", "ServeurItem", "CLIP|LOAD"});
+    EXPECT_EQ(missing.exit, 2);
+    EXPECT_EQ(missing.output, u"no link\n");
+    EXPECT_LT(clock.elapsed(), 10000);
+
+    Peer peer({"--silent"}, QStringLiteral("Muet"));
+    ASSERT_TRUE(peer.Ready());
+    clock.restart();
+    // Advise, request and execute each wait 1000 ms for an answer.
+    const HelperRun silent = Helper({"execute", "Muet", "ServeurDDE", "ServeurItem", "CLIP|LOAD"});
+    EXPECT_EQ(silent.exit, 1);
+    EXPECT_LT(clock.elapsed(), 12000);
+}
+
+TEST(DdeWineTest, TheSemaphoreSaysRunningOnlyWhileThePeerHoldsIt)
+{
+    {
+        Peer peer;
+        ASSERT_TRUE(peer.Ready());
+        EXPECT_EQ(Helper({"running"}).output, u"running\n");
+        EXPECT_EQ(Helper({"running"}).output, u"running\n");
+    }
+    // Asking releases what it created: nothing is left behind.
+    EXPECT_EQ(Helper({"running"}).output, u"absent\n");
+    EXPECT_EQ(Helper({"running"}).output, u"absent\n");
+}
+
+TEST(DdeWineTest, TheRegistryStepsReadWhatWasWrittenAndCreateNothing)
+{
+    auto reg = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("wine"), QStringList{"reg"} + arguments);
+        process.waitForFinished(20000);
+        return process.exitCode();
+    };
+    reg({"delete", "HKCU\\Software\\Mesurane", "/f"});
+    reg({"delete", "HKCU\\Software\\Rizazirozudere", "/f"});
+    EXPECT_EQ(Helper({"registry"}).output, u"\n\n\n");
+    // Looking created no key.
+    EXPECT_NE(reg({"query", "HKCU\\Software\\Mesurane"}), 0);
+
+    ASSERT_EQ(reg({"add", "HKCU\\Software\\Mesurane\\Mesurane", "/v", "Path", "/t", "REG_SZ", "/d",
+                   "C:\\Program Files\\Colvaine\\Mesurane\\Mesurane.exe", "/f"}),
+              0);
+    ASSERT_EQ(reg({"add", "HKCU\\Software\\Rizazirozudere", "/v", "Path", "/t", "REG_SZ", "/d",
+                   "C:\\ffmpeg\\Rizazirozudere.exe", "/f"}),
+              0);
+    EXPECT_EQ(Helper({"registry"}).output,
+              u"C:\\Program Files\\Colvaine\\Mesurane\\Mesurane.exe\n\nC:\\ffmpeg\\Rizazirozudere.exe\n");
+    const std::optional<QStringList> paths = WineRegistryPaths(Tools(), QStringLiteral("/prefix"));
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(*paths, (QStringList{"/prefix/dosdevices/c:/Program Files/Colvaine/Mesurane/Mesurane.exe", QString(),
+                                   "/prefix/dosdevices/c:/ffmpeg/Rizazirozudere.exe"}));
+    reg({"delete", "HKCU\\Software\\Mesurane", "/f"});
+    reg({"delete", "HKCU\\Software\\Rizazirozudere", "/f"});
+}
+
+TEST(DdeWineTest, OurServerTakesTheFocusOnlyOnACommandThatHoldsALine)
+{
+    QProcess server;
+    server.start(QStringLiteral("wine"), {kHelper, "serve", "ephemerides", "--seconds", "30"});
+    ASSERT_TRUE(server.waitForReadyRead(20000));
+    ASSERT_EQ(server.readLine().trimmed(), "ready");
+    // An empty command: accepted, no focus.
+    EXPECT_EQ(Helper({"execute", "ephemerides", "ServeurDDE", "", ""}).exit, 0);
+    // Another topic: no conversation.
+    EXPECT_EQ(Helper({"execute", "ephemerides", "Autre", "", "CLIP|LOAD"}).exit, 2);
+    // The topic in other letters, with a command: the focus.
+    EXPECT_EQ(Helper({"execute", "ephemerides", "serveurdde", "", "CLIP|LOAD"}).exit, 0);
+    // (The helper's runs served the event loop: the line may be in already.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine(); }, 5000));
+    EXPECT_EQ(server.readLine().trimmed(), "focus");
+    QTest::qWait(500);
+    EXPECT_FALSE(server.canReadLine());
+    server.kill();
+    server.waitForFinished(5000);
+}
+
+// The desktop program's link to a Windows Mesurane found in the registry
+// of its Wine prefix: the peer receives the command and the document.
+TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
+{
+    Peer peer;
+    ASSERT_TRUE(peer.Ready());
+    eph::test::TempLink t;
+    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
+    LinkPlace place = t.Place();
+    place.wine = Tools();
+    TFormDDE holder(place);
+    EXPECT_EQ(holder.ServiceApplication(), kPeer);
+    EXPECT_EQ(holder.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
+    EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
+    EXPECT_EQ(peer.Clipboard(), kDocument);
+
+    // Without Wine, or without the helper, the user is told what to do.
+    place.wine = WineToolsFrom(QString(), kHelper);
+    TFormDDE withoutWine(place);
+    EXPECT_EQ(withoutWine.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
+    EXPECT_EQ(withoutWine.FailureDetail(),
+              u"Mesurane est un programme Windows, et Wine n'est pas installé : installer Wine (paquet « wine ») "
+              u"pour que le programme puisse lui parler.");
+    place.wine = WineToolsFrom(QStringLiteral("/usr/bin/wine"), QStringLiteral("/nulle/part/ephemerides-dde.exe"));
+    TFormDDE withoutHelper(place);
+    EXPECT_EQ(withoutHelper.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
+    EXPECT_TRUE(withoutHelper.FailureDetail().contains(u"ephemerides-dde.exe"));
+}
+
+TEST(DdeWineTest, ARefusingWindowsMesuraneGivesTransfertNonEffectue)
+{
+    Peer peer({"--refuse-execute"});
+    ASSERT_TRUE(peer.Ready());
+    WineDdeChannel channel(Tools());
+    MesuraneLink link(
+        channel, kPeer, [] { return WineMesuraneRunning(Tools()); }, [](const QString&) { return false; }, [](int) {});
+    const TransferOutcome outcome = link.EnvoieDonnees(false);
+    EXPECT_EQ(outcome, TransferOutcome::Refused);
+    EXPECT_EQ(TransferMessage(outcome), u"Transfert non effectué");
+    EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|ADD"});
+}
+
+}  // namespace

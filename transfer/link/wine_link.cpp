@@ -1,0 +1,142 @@
+#include "transfer/link/wine_link.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace eph {
+
+WineTools FindWineTools(const QString& ownFolder)
+{
+    QString helper = qEnvironmentVariable("EPHEMERIDES_DDE_HELPER");
+    if (helper.isEmpty()) helper = QDir(ownFolder).filePath(QStringLiteral("ephemerides-dde.exe"));
+    return WineToolsFrom(QStandardPaths::findExecutable(QStringLiteral("wine")), helper);
+}
+
+WineTools WineToolsFrom(const QString& wine, const QString& helper)
+{
+    WineTools tools;
+    tools.wine = wine;
+    if (QFileInfo(helper).isFile()) tools.helper = QFileInfo(helper).absoluteFilePath();
+    if (tools.wine.isEmpty())
+        tools.missing = QStringLiteral(
+            "Mesurane est un programme Windows, et Wine n'est pas installé : installer Wine (paquet « wine ») "
+            "pour que le programme puisse lui parler.");
+    else if (tools.helper.isEmpty())
+        tools.missing =
+            QStringLiteral(
+                "Mesurane est un programme Windows, et l'assistant ephemerides-dde.exe qui lui parle sous Wine est "
+                "introuvable (%1) : réinstaller le programme.")
+                .arg(QDir::toNativeSeparators(helper));
+    return tools;
+}
+
+bool IsWindowsProgram(const QString& executable)
+{
+    return executable.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive);
+}
+
+QString WindowsPathOf(const QString& unixPath)
+{
+    return QStringLiteral("Z:") + QDir::cleanPath(QFileInfo(unixPath).absoluteFilePath()).replace(u'/', u'\\');
+}
+
+QString UnixPathOf(const QString& windowsPath, const QString& winePrefix)
+{
+    if (windowsPath.size() < 3 || windowsPath[1] != u':' || !windowsPath[0].isLetter()) return QString();
+    QString rest = windowsPath.sliced(2);
+    rest.replace(u'\\', u'/');
+    return QDir(winePrefix).filePath(QStringLiteral("dosdevices/") + windowsPath[0].toLower() + u':' + rest);
+}
+
+HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int timeoutMs)
+{
+    HelperRun run;
+    if (!tools.Ready()) return run;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("WINEDEBUG"))) environment.insert(QStringLiteral("WINEDEBUG"), "-all");
+    process.setProcessEnvironment(environment);
+    EventWait wait;
+    QObject::connect(&process, &QProcess::finished, [&] { wait.Wake(); });
+    QObject::connect(&process, &QProcess::errorOccurred, [&] { wait.Wake(); });
+    process.start(tools.wine, QStringList{tools.helper} + arguments);
+    const bool ended = wait.Until([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(1000);
+        return run;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) return run;
+    run.exit = process.exitCode();
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    return run;
+}
+
+bool WineMesuraneRunning(const WineTools& tools)
+{
+    const HelperRun run = RunHelper(tools, {QStringLiteral("running")}, WineDdeChannel::kHelperTimeoutMs);
+    return run.exit == 0 && run.output.trimmed() == u"running";
+}
+
+std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QString& winePrefix)
+{
+    const HelperRun run = RunHelper(tools, {QStringLiteral("registry")}, WineDdeChannel::kHelperTimeoutMs);
+    if (run.exit != 0) return std::nullopt;
+    QStringList paths = run.output.split(u'\n');
+    paths.resize(3);
+    for (QString& p : paths)
+        p = p.trimmed().isEmpty() ? QString() : UnixPathOf(p.trimmed(), winePrefix);
+    return paths;
+}
+
+WineDdeChannel::WineDdeChannel(WineTools tools) : m_tools(std::move(tools)) {}
+
+bool WineDdeChannel::Connect(const QString& service, const QString& topic)
+{
+    Disconnect();
+    const HelperRun run = RunHelper(m_tools, {QStringLiteral("connect"), service, topic}, kHelperTimeoutMs);
+    m_connected = run.exit == 0;
+    if (m_connected) {
+        m_service = service;
+        m_topic = topic;
+    }
+    return m_connected;
+}
+
+bool WineDdeChannel::Advise(const QString& item)
+{
+    m_item = item;
+    return m_connected;
+}
+
+bool WineDdeChannel::Request(const QString& item)
+{
+    m_item = item;
+    return m_connected;
+}
+
+bool WineDdeChannel::Execute(const QString& command)
+{
+    if (!m_connected) return false;
+    QStringList arguments{QStringLiteral("execute"), m_service, m_topic, m_item, command};
+    // The document, byte for byte, in a file of this user only.
+    QTemporaryFile document(QDir::temp().filePath(QStringLiteral("ephemerides-XXXXXX.txt")));
+    if (!m_document.isEmpty()) {
+        if (!document.open() || document.write(m_document.toUtf8()) < 0 || !document.flush()) return false;
+        arguments << QStringLiteral("--clipboard") << WindowsPathOf(document.fileName());
+    }
+    return RunHelper(m_tools, arguments, kHelperTimeoutMs).exit == 0;
+}
+
+void WineDdeChannel::Disconnect()
+{
+    m_connected = false;
+    m_item.clear();
+}
+
+}  // namespace eph
