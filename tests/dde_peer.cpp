@@ -2,8 +2,8 @@
 // semaphore "Mesurane", registers a DDE service with the topic
 // "ServeurDDE", and logs what it is asked, one line each, to the file given:
 //   CONNECT <topic> / ADVISE <item> / REQUEST <item> / EXECUTE <command>
-// On "CLIP|LOAD" or "CLIP|ADD" it reads the clipboard's Unicode text and
-// writes it, in UTF-8, to <log>.clipboard.
+// On "CLIP|LOAD" or "CLIP|ADD" it reads the clipboard's Unicode text,
+// writes it, in UTF-8, to <log>.clipboard, then logs CLIPBOARD <bytes>.
 //   dde_peer LOG [--service NAME] [--refuse-advise] [--refuse-execute]
 //            [--silent] [--seconds N]
 // --silent blocks every transaction after the connection (never answers).
@@ -63,8 +63,13 @@ HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA 
         command.resize(command.find('\0') == std::string::npos ? command.size() : command.find('\0'));
         Log("EXECUTE " + command);
         if (command == "CLIP|LOAD" || command == "CLIP|ADD") {
-            std::ofstream file(gOptions.log + ".clipboard", std::ios::binary | std::ios::trunc);
-            file << eph::dde::ClipboardText();
+            const std::string text = eph::dde::ClipboardText();
+            {
+                std::ofstream file(gOptions.log + ".clipboard", std::ios::binary | std::ios::trunc);
+                file << text;
+            }
+            // Written whole: the tests wait for this line.
+            Log("CLIPBOARD " + std::to_string(text.size()));
         }
         return Flag(gOptions.refuseExecute ? DDE_FNOTPROCESSED : DDE_FACK);
     }

@@ -58,7 +58,20 @@ struct Peer {
         lines.removeAll(QString());
         return lines;
     }
-    QByteArray Clipboard() const { return ReadAll(log + QStringLiteral(".clipboard")); }
+    // The clipboard text the peer read, once it has written it whole (the
+    // answer to the command may come before the peer is done).
+    QByteArray Clipboard() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Lines().filter(QStringLiteral("CLIPBOARD ")).isEmpty(); }, 10000));
+        return ReadAll(log + QStringLiteral(".clipboard"));
+    }
+    // What the peer was asked, without its clipboard lines.
+    QStringList Asked() const
+    {
+        QStringList lines = Lines();
+        lines.removeIf([](const QString& l) { return l.startsWith(u"CLIPBOARD "); });
+        return lines;
+    }
     ~Peer()
     {
         process.kill();
@@ -88,9 +101,9 @@ TEST(DdeWineTest, TheCommandArrivesOnceWithTheDocumentOnTheClipboard)
                                       WindowsPathOf(WriteDocument(peer.dir))});
         EXPECT_EQ(run.exit, 0);
         EXPECT_EQ(run.output, u"accepted\n");
-        EXPECT_EQ(peer.Lines(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "REQUEST ServeurItem",
-                                             QStringLiteral("EXECUTE ") + command}));
         EXPECT_EQ(peer.Clipboard(), kDocument);
+        EXPECT_EQ(peer.Asked(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "REQUEST ServeurItem",
+                                             QStringLiteral("EXECUTE ") + command}));
     }
 }
 
@@ -100,8 +113,9 @@ TEST(DdeWineTest, ARefusedAdviseIsSurvivedAndARefusedExecuteSaysSo)
         Peer peer({"--refuse-advise"});
         ASSERT_TRUE(peer.Ready());
         EXPECT_EQ(Helper({"execute", "Mesurane", "ServeurDDE", "ServeurItem", "CLIP|LOAD"}).exit, 0);
+        peer.Clipboard();
         // The item detached: no request, and the command still goes.
-        EXPECT_EQ(peer.Lines(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "EXECUTE CLIP|LOAD"}));
+        EXPECT_EQ(peer.Asked(), (QStringList{"CONNECT ServeurDDE", "ADVISE ServeurItem", "EXECUTE CLIP|LOAD"}));
     }
     Peer peer({"--refuse-execute"});
     ASSERT_TRUE(peer.Ready());
@@ -206,8 +220,8 @@ TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
     TFormDDE holder(place);
     EXPECT_EQ(holder.ServiceApplication(), kPeer);
     EXPECT_EQ(holder.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
-    EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
     EXPECT_EQ(peer.Clipboard(), kDocument);
+    EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
 
     // Without Wine, or without the helper, the user is told what to do.
     place.wine = WineToolsFrom(QString(), kHelper);

@@ -7,6 +7,7 @@
 #include "app/user_dialogs.h"
 #include "link_support.h"
 #include "test_support.h"
+#include "transfer/link/wine_link.h"
 
 #include <QDialog>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,12 +40,12 @@ struct Boxes : QtUserDialogs {
 };
 
 // Runs a program to its end while this one keeps serving the clipboard.
-QByteArray RunToEnd(const QString& program, const QStringList& arguments)
+QByteArray RunToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 10000)
 {
     QProcess process;
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForStarted(5000)) << program.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs));
     EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput();
 }
@@ -182,5 +184,57 @@ TEST(DesktopX11Test, PastedTableWithAShiftedRowIsReadWithAWarning)
     ASSERT_EQ(boxes.messages.size(), 2);
     EXPECT_TRUE(boxes.messages[1].startsWith(u"Impossible de lancer Mesurane\n"));
 }
+
+#ifdef EPH_DDE_HELPER
+// Mesurane as a Windows program under Wine with its X11 driver, sharing
+// this display's clipboard: "Mesurane" then "Nouveau fichier" reaches the
+// DDE test peer through the helper, and the text the peer reads from Wine's
+// clipboard is the converter's document byte for byte (CR LF, accents,
+// Greek letters), where Wine's own sharing would have turned each LF of the
+// desktop's text into CR LF.
+TEST(DesktopX11Test, AWindowsMesuraneUnderWineReceivesTheConvertersDocument)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString prefix = QStringLiteral(EPH_WINE_X11_PREFIX);
+    qputenv("WINEPREFIX", prefix.toLocal8Bit());
+    qputenv("WINEDEBUG", "-all");
+    const QString script = QStringLiteral(EPH_SOURCE_DIR "/scripts/wine-prefix");
+    // Made once (about 15 s), then only its server is started.
+    RunToEnd(script, {"setup", prefix, "x11"}, 120000);
+
+    eph::test::TempLink link;
+    const QString log = link.dir.filePath(QStringLiteral("peer.log"));
+    QProcess peer;
+    peer.start(QStringLiteral("wine"), {EPH_DDE_PEER, WindowsPathOf(log), "--seconds", "120"});
+    ASSERT_TRUE(peer.waitForReadyRead(30000));
+    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+
+    link.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), QStringLiteral(EPH_DDE_PEER));
+    LinkPlace place = link.Place();
+    place.wine = WineToolsFrom(QStandardPaths::findExecutable(QStringLiteral("wine")), EPH_DDE_HELPER);
+    const QString page = QStringLiteral(EPH_SOURCE_DIR "/examples/imcce-page-mars.txt");
+    const RegionalSettings rs = eph::test::French();  // the window keeps a reference
+    Boxes boxes;
+    boxes.fileToOpen = page;
+    TMainForm form(rs, boxes, WebPages{}, place);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton);
+    ASSERT_TRUE(form.Acq().AcqFaite);
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn")), Qt::LeftButton);
+
+    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", page});
+    EXPECT_TRUE(expected.contains("\r\n") && expected.contains("\xCE\xB1") && expected.contains("\xC3\xA9"));
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
+    // The answer to the command may come before the peer has written what
+    // it read: it logs CLIPBOARD once it has.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(log).contains("CLIPBOARD "); }, 10000));
+    EXPECT_EQ(ReadAll(log).count("EXECUTE CLIP|LOAD\n"), 1);
+    EXPECT_EQ(ReadAll(log + QStringLiteral(".clipboard")), expected);
+    peer.kill();
+    peer.waitForFinished(5000);
+    RunToEnd(script, {"cleanup", prefix});
+}
+#endif
 
 }  // namespace

@@ -74,6 +74,7 @@ HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int ti
     if (process.exitStatus() != QProcess::NormalExit) return run;
     run.exit = process.exitCode();
     run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 

@@ -46,6 +46,7 @@ QString UnixPathOf(const QString& windowsPath, const QString& winePrefix);
 struct HelperRun {
     int exit = -1;
     QString output;
+    QString errors;
 };
 // Runs the helper under wine, the event loop running (no user input) for
 // at most `timeoutMs`.
