@@ -63,10 +63,17 @@ TFormDDE::TFormDDE(const LinkPlace& place, QWidget* parent)
     setObjectName(QStringLiteral("FormDDE"));
     setWindowTitle(QStringLiteral("Acquisition"));
     m_executable = LocateMesurane(place.settings, place.programFiles, place.ownFolder);
+#ifdef Q_OS_WIN
+    m_ddeService =
+        std::make_unique<DdeService>(place.ownService, KnownTopic, [this] { emit ServeurDDEExecuteMacro(); });
+    if (!m_ddeService->Registered())
+        m_serverError = QStringLiteral("Le service DDE %1 n'a pas pu être déclaré.").arg(place.ownService);
+#else
     if (place.channelFolder.isEmpty())
         m_serverError = m_channelError;
     else
         ServeurDDE.Listen(place.channelFolder, place.ownService, m_serverError);
+#endif
 }
 
 // The Wine prefix's registry is read through Wine, which takes a moment:
@@ -85,6 +92,7 @@ TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier, const QString& docu
     m_failureDetail.clear();
     LocateOnceInWine();
     // A Windows Mesurane that is there: through Wine and the helper.
+#ifndef Q_OS_WIN
     if (IsWindowsProgram(m_executable) && QFileInfo(m_executable).isFile()) {
         if (!m_place.wine.Ready()) {
             m_failureDetail = m_place.wine.missing;
@@ -97,6 +105,15 @@ TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier, const QString& docu
             channel, m_executable, [tools] { return WineMesuraneRunning(tools); }, StartProgram, WaitRunningEvents);
         return link.EnvoieDonnees(nouveauFichier);
     }
+#else
+    // Windows: the DDE conversation itself; the clipboard already holds the
+    // document.
+    (void)document;
+    DdeChannel dde(m_executable);
+    MesuraneLink windowsLink(
+        dde, m_executable, [] { return MesuraneRunning(QString()); }, StartProgram, WaitRunningEvents);
+    return windowsLink.EnvoieDonnees(nouveauFichier);
+#endif
     // Without a channel folder there is no one to talk to, and nothing is
     // looked for or written anywhere else.
     if (m_channelFolder.isEmpty()) {

@@ -3,6 +3,7 @@
 // its item, and the program's own service, whose topic "ServeurDDE" brings
 // the main window forward when another program asks.
 
+#include "transfer/link/dde_channel.h"
 #include "transfer/link/local_channel.h"
 #include "transfer/link/local_server.h"
 #include "transfer/link/mesurane_link.h"
@@ -60,6 +61,10 @@ private:
 
     LocalChannel ClientDDE;
     LocalServer ServeurDDE;
+#ifdef Q_OS_WIN
+    // On Windows the program's own service is a DDE one.
+    std::unique_ptr<DdeService> m_ddeService;
+#endif
     LinkPlace m_place;
     QString m_executable;
     bool m_wineSearched = false;

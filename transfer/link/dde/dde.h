@@ -26,10 +26,16 @@ public:
 
     bool Ready() const { return m_instance != 0; }
 
-    // Connects to the service on the topic; on failure starts `executable`
-    // (minimised, not activated) and connects once more, at once. Connected,
-    // it asks a warm advise of `item` (time-out 1000 ms; the item is
-    // detached when refused) and requests its value once. Without a
+    // Connects to the service on the topic (closing any conversation still
+    // open); on failure starts `executable` (minimised, not activated) and
+    // connects once more, at once.
+    bool Connect(const std::string& service, const std::string& topic, const std::string& executable);
+    // A warm advise link on the item, time-out 1000 ms.
+    bool Advise(const std::string& item);
+    // The item's value, requested once (time-out 1000 ms) and not used.
+    bool Request(const std::string& item);
+    // The three above as the transfer runs them: connected, a warm advise
+    // of `item` (detached when refused) and one request. Without a
     // conversation the item is detached too.
     bool Open(const std::string& service, const std::string& topic, std::string& item, const std::string& executable);
     // Sends the command's bytes and their NUL as an asynchronous execute,

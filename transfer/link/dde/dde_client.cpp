@@ -80,8 +80,7 @@ void Client::Release()
     }
 }
 
-bool Client::Open(const std::string& service, const std::string& topic, std::string& item,
-                  const std::string& executable)
+bool Client::Connect(const std::string& service, const std::string& topic, const std::string& executable)
 {
     Close();
     if (!m_instance) return false;
@@ -94,7 +93,6 @@ bool Client::Open(const std::string& service, const std::string& topic, std::str
     }
     if (!m_conv) {
         log += "connect refused\n";
-        item.clear();
         Release();
         return false;
     }
@@ -102,23 +100,41 @@ bool Client::Open(const std::string& service, const std::string& topic, std::str
     CONVINFO info{};
     info.cb = sizeof info;
     m_format = DdeQueryConvInfo(m_conv, QID_SYNC, &info) && info.wFmt ? info.wFmt : CF_TEXT;
-    if (!item.empty()) {
-        m_item = DdeCreateStringHandleA(m_instance, item.c_str(), CP_WINANSI);
-        const HDDEDATA advised = DdeClientTransaction(nullptr, 0, m_conv, m_item, m_format,
-                                                      XTYP_ADVSTART | XTYPF_NODATA, kAdviseTimeoutMs, nullptr);
-        if (!advised) {
-            log += "advise refused\n";
-            item.clear();
-        } else {
-            log += "advise " + item + "\n";
-        }
+    return true;
+}
+
+bool Client::Advise(const std::string& item)
+{
+    if (!m_conv) return false;
+    if (m_item) DdeFreeStringHandle(m_instance, m_item);
+    m_item = DdeCreateStringHandleA(m_instance, item.c_str(), CP_WINANSI);
+    const bool advised = DdeClientTransaction(nullptr, 0, m_conv, m_item, m_format, XTYP_ADVSTART | XTYPF_NODATA,
+                                              kAdviseTimeoutMs, nullptr) != nullptr;
+    log += advised ? "advise " + item + "\n" : "advise refused\n";
+    return advised;
+}
+
+bool Client::Request(const std::string& item)
+{
+    if (!m_conv) return false;
+    if (m_item) DdeFreeStringHandle(m_instance, m_item);
+    m_item = DdeCreateStringHandleA(m_instance, item.c_str(), CP_WINANSI);
+    const HDDEDATA value =
+        DdeClientTransaction(nullptr, 0, m_conv, m_item, m_format, XTYP_REQUEST, kRequestTimeoutMs, nullptr);
+    log += value ? "request " + item + "\n" : "request refused\n";
+    if (value) DdeFreeDataHandle(value);
+    return value != nullptr;
+}
+
+bool Client::Open(const std::string& service, const std::string& topic, std::string& item,
+                  const std::string& executable)
+{
+    if (!Connect(service, topic, executable)) {
+        item.clear();
+        return false;
     }
-    if (!item.empty()) {
-        const HDDEDATA value =
-            DdeClientTransaction(nullptr, 0, m_conv, m_item, m_format, XTYP_REQUEST, kRequestTimeoutMs, nullptr);
-        log += value ? "request " + item + "\n" : "request refused\n";
-        if (value) DdeFreeDataHandle(value);
-    }
+    if (!item.empty() && !Advise(item)) item.clear();
+    if (!item.empty()) Request(item);
     return true;
 }
 
