@@ -253,6 +253,9 @@ void PreviewPane::DrawGraph()
         const QList<QPointF> points = Points(m_acq, horizontal, vertical, m_rs);
         auto* series = new QLineSeries;
         series->replace(points);
+        // A line needs two points: a short table (one VOTable row) shows
+        // its points too.
+        series->setPointsVisible(points.size() <= 100);
         chart->addSeries(series);
         auto* hAxis = new QValueAxis;
         auto* vAxis = new QValueAxis;
