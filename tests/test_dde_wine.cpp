@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -234,6 +235,31 @@ TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
     TFormDDE withoutHelper(place);
     EXPECT_EQ(withoutHelper.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
     EXPECT_TRUE(withoutHelper.FailureDetail().contains(u"ephemerides-dde.exe"));
+}
+
+// Nothing in the user's settings: the Wine prefix's registry says where
+// Mesurane is, read at the first transfer.
+TEST(DdeWineTest, TheProgramFindsMesuraneInTheWinePrefixsRegistry)
+{
+    Peer peer;
+    ASSERT_TRUE(peer.Ready());
+    QProcess reg;
+    reg.start(QStringLiteral("wine"), {"reg", "add", "HKCU\\Software\\Mesurane\\Mesurane", "/v", "Path", "/t",
+                                       "REG_SZ", "/d", WindowsPathOf(kPeer), "/f"});
+    ASSERT_TRUE(reg.waitForFinished(20000));
+    eph::test::TempLink t;
+    LinkPlace place = t.Place();
+    place.wine = Tools();
+    place.winePrefix = qEnvironmentVariable("WINEPREFIX");
+    TFormDDE holder(place);
+    // At start only the settings file is read: nothing there.
+    EXPECT_TRUE(holder.ServiceApplication().endsWith(u"Rizazirozudere.exe"));
+    EXPECT_EQ(holder.EnvoieDonnees(false, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
+    EXPECT_EQ(QFileInfo(holder.ServiceApplication()).canonicalFilePath(), QFileInfo(kPeer).canonicalFilePath());
+    EXPECT_EQ(peer.Clipboard(), kDocument);
+    EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|ADD"});
+    reg.start(QStringLiteral("wine"), {"reg", "delete", "HKCU\\Software\\Mesurane", "/f"});
+    reg.waitForFinished(20000);
 }
 
 TEST(DdeWineTest, ARefusingWindowsMesuraneGivesTransfertNonEffectue)
