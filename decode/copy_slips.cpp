@@ -26,7 +26,7 @@ qsizetype FirstFieldEnd(QStringView line)
 }
 
 // A spreadsheet's date (and time) as ISO, or nothing. Day and month come
-// in the user's order when the year is last.
+// in the user's order when the year is last, unless that order cannot be.
 QString SpreadsheetDate(QStringView field, const RegionalSettings& rs)
 {
     static const QRegularExpression yearLast(QStringLiteral(
@@ -45,7 +45,10 @@ QString SpreadsheetDate(QStringView field, const RegionalSettings& rs)
         if (!m.hasMatch()) return QString();
         const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
         year = m.captured(3).toInt();
-        const bool monthFirst = rs.shortDateOrder == DateOrder::MDY;
+        // The user's order, unless it cannot be: 25/12 is a day first.
+        bool monthFirst = rs.shortDateOrder == DateOrder::MDY;
+        if (monthFirst && a > 12 && b <= 12) monthFirst = false;
+        if (!monthFirst && b > 12 && a <= 12) monthFirst = true;
         month = monthFirst ? a : b;
         day = monthFirst ? b : a;
     }
