@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <utility>
 
 namespace eph::bench {
 
@@ -50,6 +51,16 @@ Row MakeRow(int r)
     row.lightTime = QString::number(0.00374712 + r * 7.5e-8, 'f', 8);
     row.azimuth = QString::number(std::fmod(123.456 + r * 2.5, 360.0), 'f', 3);
     return row;
+}
+
+// Right ascension and declination with blanks between their parts, as
+// the Miriade service writes them: "8 00 12.3456", "+24 31 12.00".
+std::pair<QString, QString> SpacedAngles(const Row& row)
+{
+    QString ra = row.ra, dec = row.dec;
+    ra.replace(u':', u' ');
+    dec.replace(u'°', u' ').replace(u'\'', u' ').remove(u'"');
+    return {ra, dec};
 }
 
 QString Join(const QStringList& fields, QStringView separator) { return fields.join(separator) + u'\n'; }
@@ -115,9 +126,7 @@ QString GenerateEphemeris(Layout layout, int rows)
             "#    h  m  s   | h  m  s | o  '  \"  |   au   |   au    |  mag   |   deg   |   deg\n");
         for (int r = 0; r < rows; ++r) {
             const Row row = MakeRow(r);
-            QString ra = row.ra, dec = row.dec;
-            ra.replace(u':', u' ');
-            dec.replace(u'°', u' ').replace(u'\'', u' ').remove(u'"');
+            const auto [ra, dec] = SpacedAngles(row);
             text += QStringLiteral("  %1  +%2  %3  %4  %5  %6  %7  %8\n")
                         .arg(row.date, ra, dec, row.distance, row.dhelio, row.mag, row.phase, row.elong);
         }
@@ -151,9 +160,7 @@ QString GenerateEphemeris(Layout layout, int rows)
             "<DATA><TABLEDATA>\n");
         for (int r = 0; r < rows; ++r) {
             const Row row = MakeRow(r);
-            QString ra = row.ra, dec = row.dec;
-            ra.replace(u':', u' ');
-            dec.replace(u'°', u' ').replace(u'\'', u' ').remove(u'"');
+            const auto [ra, dec] = SpacedAngles(row);
             text += QStringLiteral("<TR><TD>%1</TD><TD>%2</TD><TD>%3</TD><TD>%4</TD><TD>%5</TD></TR>\n")
                         .arg(QString::number(2460310.5 + r / 144.0, 'f', 9), ra, dec, row.distance, row.mag);
         }

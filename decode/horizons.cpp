@@ -181,6 +181,7 @@ ServiceRead ReadHorizons(const PaneLines& pane)
             dec = true;
             alias = QStringLiteral("DEC");
             form = Form::Declination;
+            unit = QStringLiteral("deg");
         } else if (alias == u"Dobs" || alias == u"Dhelio" || alias.startsWith(u'p')) {
             unit = alias.startsWith(u'p') ? distanceUnit : QStringLiteral("au");
         } else if (alias == u"VMag") {
@@ -220,9 +221,6 @@ ServiceRead ReadHorizons(const PaneLines& pane)
         for (const Column& col : columns) {
             const QStringView text = Trim(fields[col.source]);
             const QList<QStringView> words = Words(text);
-            QStringList parts;
-            for (QStringView w : words)
-                parts.append(w.toString());
             switch (col.form) {
             case Form::Date:
                 values.append(table.dates != DateForm::JulianDay ? IsoDate(text)
@@ -239,10 +237,10 @@ ServiceRead ReadHorizons(const PaneLines& pane)
                                                         "comme à la première ligne (en degrés ou en heures)")
                                              .arg(pane.LineNumber(k))
                                              .arg(text)));
-                values.append(words.size() > 1 ? HoursText(parts) : text.toString());
+                values.append(words.size() > 1 ? HoursText(words) : text.toString());
                 break;
             case Form::Declination:
-                values.append(words.size() > 1 ? DegreesText(parts) : text.toString());
+                values.append(words.size() > 1 ? DegreesText(words) : text.toString());
                 break;
             case Form::Plain:
                 // A value with a blank inside is no value.
@@ -256,12 +254,11 @@ ServiceRead ReadHorizons(const PaneLines& pane)
         return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("aucune ligne entre « $$SOE » (ligne %1) et "
                                                                    "« $$EOE » : la demande ne couvre aucune date")
                                                         .arg(pane.LineNumber(soe))));
-    // Right ascension in hours gets the unit the row reader expects.
+    // Right ascension's unit, known once the first row said how it is
+    // written.
     for (ServiceColumn& c : carried)
         if (c.heading == u"RA")
             c.unit = table.rightAscensionInDegrees ? QStringLiteral("deg") : QStringLiteral("h:m:s");
-    for (ServiceColumn& c : carried)
-        if (c.heading == u"DEC") c.unit = QStringLiteral("deg");
     table.SetColumns(carried, pane.LineNumber(headingsLine));
     return read;
 }

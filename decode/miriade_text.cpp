@@ -243,13 +243,12 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
         for (const Column& col : columns) {
             if (col.carried < 0) continue;
             const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
-            QStringList parts;
-            for (int w = 0; w < col.words; ++w)
-                parts.append(words[at + w].toString());
+            const QList<QStringView> parts = words.mid(at, col.words);
             QString& value = values[col.carried];
             switch (col.form) {
             case Column::Date:
-                value = dateInTwoWords ? parts[0] + u'T' + words[1].toString() : parts[0];
+                value = parts[0].toString();
+                if (dateInTwoWords) value.append(u'T').append(words[1]);
                 break;
             case Column::Hours:
                 value = HoursText(parts);
@@ -258,7 +257,7 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
                 value = DegreesText(parts);
                 break;
             case Column::Plain:
-                value = parts[0];
+                value = parts[0].toString();
                 break;
             }
         }

@@ -111,21 +111,19 @@ QString AliasOf(QStringView heading, const HeadingAlias* table, qsizetype size)
     return QString();
 }
 
-namespace {
-QString WithoutPlus(const QString& text) { return text.startsWith(u'+') ? text.sliced(1) : text; }
-}  // namespace
-
-QString HoursText(const QStringList& parts)
+QString HoursText(const QList<QStringView>& parts)
 {
     // The row reader takes hours:minutes:seconds and reads the seconds'
     // fraction apart; no sign before the hours.
-    QString out = WithoutPlus(parts.value(0));
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        out.append(u':').append(parts[i]);
+    QString out;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) out.append(u':');
+        out.append(i == 0 && parts[i].startsWith(u'+') ? parts[i].sliced(1) : parts[i]);
+    }
     return out;
 }
 
-QString DegreesText(const QStringList& parts)
+QString DegreesText(const QList<QStringView>& parts)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
     QString out;

@@ -85,8 +85,8 @@ QString AliasOf(QStringView heading, const HeadingAlias (&table)[N])
 
 // Sexagesimal parts, rewritten without blanks for the tab table's row
 // reader: hours as "3:34:36.47758", degrees as "+17°00'51.7630\"".
-QString HoursText(const QStringList& parts);
-QString DegreesText(const QStringList& parts);
+QString HoursText(const QList<QStringView>& parts);
+QString DegreesText(const QList<QStringView>& parts);
 
 // The words of a line, between blanks.
 QList<QStringView> Words(QStringView line);

@@ -186,16 +186,13 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 for (qsizetype c = 0; c < carriedFields.size(); ++c) {
                     const QString& value = row[carriedFields[c]];
                     const QList<QStringView> words = Words(value);
-                    QStringList parts;
-                    for (QStringView w : words)
-                        parts.append(w.toString());
                     const QString& unit = carried[c].unit;
                     if (c == 0 && words.size() == 2)  // "2024-12-25 00:00:00"
-                        values.append(parts[0] + u'T' + parts[1]);
+                        values.append(words[0].toString() + u'T' + words[1].toString());
                     else if (unit == u"h:m:s")
-                        values.append(HoursText(parts));
+                        values.append(HoursText(words));
                     else if (unit == u"d:m:s")
-                        values.append(DegreesText(parts));
+                        values.append(DegreesText(words));
                     else
                         values.append(words.size() == 1 ? value : QString());
                 }

@@ -109,15 +109,7 @@ int main(int argc, char** argv)
     if (!DdeNameService(gInstance, service, nullptr, DNS_REGISTER)) return 2;
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    const ULONGLONG end = GetTickCount64() + gOptions.seconds * 1000ull;
-    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    eph::dde::ServeMessages(gOptions.seconds * 1000);
     DdeNameService(gInstance, service, nullptr, DNS_UNREGISTER);
     DdeFreeStringHandle(gInstance, service);
     DdeUninitialize(gInstance);

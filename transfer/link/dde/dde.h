@@ -82,6 +82,11 @@ private:
     std::function<void()> m_onCommand;
 };
 
+// Serves this thread's messages (DDE's among them) until `done` holds or
+// `timeoutMs` have passed; whether `done` came to hold.
+bool ServeMessages(
+    DWORD timeoutMs, const std::function<bool()>& done = [] { return false; });
+
 // The text of a string handle of an instance.
 std::string Text(DWORD instance, HSZ hsz);
 

@@ -155,17 +155,7 @@ bool Client::Execute(const std::string& command, DWORD timeoutMs)
         return false;
     }
     tPending.id = id;
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (!tPending.done) {
-        const ULONGLONG now = GetTickCount64();
-        if (now >= end) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    ServeMessages(timeoutMs, [] { return tPending.done; });
     if (!tPending.done) DdeAbandonTransaction(m_instance, m_conv, id);
     log += tPending.done ? (tPending.accepted ? "execute accepted\n" : "execute refused\n") : "execute unanswered\n";
     return tPending.done && tPending.accepted;

@@ -4,6 +4,21 @@
 
 namespace eph::dde {
 
+bool ServeMessages(DWORD timeoutMs, const std::function<bool()>& done)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (ULONGLONG now = GetTickCount64(); !done(); now = GetTickCount64()) {
+        if (now >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    return true;
+}
+
 bool MesuraneRunning()
 {
     const HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, "Mesurane");

@@ -106,15 +106,7 @@ int Serve(const std::vector<std::string>& args)
     eph::dde::Server server(args[0], nullptr, [] { Say("focus"); });
     if (!server.Registered()) return kNoLink;
     Say("ready");
-    const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
-    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    eph::dde::ServeMessages(seconds * 1000);
     return kDone;
 }
 
