@@ -80,6 +80,12 @@ QString UnusableDetail(const Analysis& a, bool headerRead, int stopLine, int min
             "page de l'IMCCE sans ligne « Date » après « DOCUMENTATION » : copier toute la page "
             "de résultats, une fois l'éphéméride calculée");
     if (!headerRead) return QStringLiteral("aucun en-tête de tableau trouvé");
+    const bool table = a.report.layout == Layout::Tab || a.report.layout == Layout::Semicolon ||
+                       a.report.layout == Layout::Comma;
+    if (table && IsDataRow(a.pane.at(0)))
+        return QStringLiteral(
+            "la ligne 1 est une ligne de données : les lignes des titres et des unités manquent. Copier le "
+            "tableau à partir de sa ligne « Date » (ou toute la page de résultats, Ctrl+A puis Ctrl+C)");
     if (acq.NbreVoies <= 1)
         return QStringLiteral(
                    "ligne 1 : une seule colonne trouvée (« %1 ») : le séparateur des colonnes n'a pas été "
@@ -129,6 +135,7 @@ void ReadTable(Analysis& a, const RegionalSettings& rs, const QStringList& leftO
     RowsRead rows = ReadDataRows(acq, a.run, a.pane, rs);
     a.report.rowsTruncated = rows.truncated;
     a.report.warnings += rows.warnings;
+    a.refusal = rows.refusal;
     if (!unknown.isEmpty()) {
         // A header holds at most 24 columns; a service's file may name
         // eighty (Horizons' "all quantities"): the first ten then say enough.
@@ -139,7 +146,7 @@ void ReadTable(Analysis& a, const RegionalSettings& rs, const QStringList& leftO
         a.report.warnings.append({0, QStringLiteral("colonnes non reconnues, non envoyées : ") + names, true});
     }
     // Rows but nothing to send is not a table for Mesurane.
-    acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData >= minRows && HasSentChannel(acq);
+    acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData >= minRows && HasSentChannel(acq) && a.refusal.isEmpty();
     a.report.countsShown = true;
     a.report.lineCount = a.pane.count;
     a.report.rowCount = acq.NbreData;
@@ -149,8 +156,10 @@ void ReportEnd(Analysis& a, bool headerRead, int minRows)
 {
     if (a.report.rowsTruncated) a.report.messages.append({TruncationMessage(), QString()});
     if (!a.acq.AcqFaite)
-        a.report.messages.append({QStringLiteral("Impossible de récupérer les données"),
-                                  UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)});
+        a.report.messages.append(
+            {QStringLiteral("Impossible de récupérer les données"),
+             a.refusal.isEmpty() ? UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)
+                                 : a.refusal});
 }
 
 // The four layouts, the first whose test holds on line 0.
@@ -182,13 +191,19 @@ AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& sour
     report.layout = table.layout;
     QStringList lines;
     std::vector<int> numbers;
-    table.Write(lines, numbers, report.warnings);
+    QStringList labels;
+    table.Write(lines, numbers, labels, report.warnings);
     acq.Commentaire = table.commentaire;
     acq.HelioCentrique = table.heliocentric;
     Analysis a{acq, AnalysisRun{}, PaneLines(lines, &numbers), report};
     a.run.Dates = table.dates;
     a.run.RightAscensionInDegrees = table.rightAscensionInDegrees;
+    a.run.JulianCalendarBefore1582 = table.julianCalendarBefore1582;
+    a.run.AnyLengthRows = true;
+    a.run.ColumnLabels = labels;
     const bool headerRead = ReadTabHeader(a);
+    for (const QString& note : table.notes)
+        report.warnings.append({0, note, true});
     ReadTable(a, rs, table.leftOut, kServiceMinRows);
     report.lineCount = source.count;
     ReportEnd(a, headerRead, kServiceMinRows);

@@ -68,6 +68,25 @@ struct AnalysisRun {
     // in hours.
     DateForm Dates = DateForm::Calendar;
     bool RightAscensionInDegrees = false;
+    // Dates before 15 October 1582 are written in the Julian calendar (as
+    // JPL Horizons writes them): the date texts follow it.
+    bool JulianCalendarBefore1582 = false;
+    // A rebuilt table's every line is a row, however short (a two-column
+    // VOTable row "2460677.5<TAB>7.26" is one); a pasted table's rows are
+    // the lines longer than 16 characters that start with a digit.
+    bool AnyLengthRows = false;
+
+    // The line of the headings (0-based, -1 when the layout has none) and
+    // how many headings it has before the table's capacity cuts them: the
+    // rows are checked against it.
+    int HeadingLine = -1;
+    int HeadingCount = 0;
+    // The first heading that holds a blank between the separators (a
+    // spreadsheet's "Ascension droite"), which the splitter cuts in two.
+    QString SplitHeading;
+    // A rebuilt table's columns as the user's file names them ("colonne 5
+    // (R.A._(ICRF))"), one per channel, for the messages; empty otherwise.
+    QStringList ColumnLabels;
 };
 
 }  // namespace eph

@@ -5,6 +5,7 @@
 #include "model/conversion_error.h"
 #include "model/parsers.h"
 #include "model/real_format.h"
+#include "model/text_helpers.h"
 
 #include <cmath>
 
@@ -20,22 +21,27 @@ enum class Reading { DateTime, JulianDay, Utc, Angle, RightAscension, AsIs, Skip
 Reading ReadingOf(const Tvoie& v, const AnalysisRun& run)
 {
     if (v.Nom == u"t") return run.Dates == DateForm::JulianDay ? Reading::JulianDay : Reading::DateTime;
-    if (v.Nom == u"UTC") return Reading::Utc;
+    // Named as the vocabulary names it: "utc" is a UTC column too.
+    if (v.Nom.compare(u"UTC", Qt::CaseInsensitive) == 0) return Reading::Utc;
     if (v.Nom == u"λ" || v.Nom == u"β" || v.Nom == u"δ") return Reading::Angle;
     if (v.Nom == u"α") return run.RightAscensionInDegrees ? Reading::Angle : Reading::RightAscension;
     return v.Utile ? Reading::AsIs : Reading::Skip;
 }
 
-// The detail of an error on row `line` (1-based), channel i.
-QString RowErrorDetail(int line, int i, const Tvoie& v, Reading reading, qsizetype fieldCount, const QString& message)
+// Column i as the user's text names it: its place and heading in the file
+// for a rebuilt table, else its place and name in the table.
+QString ColumnLabel(int i, const Tvoie& v, const AnalysisRun& run)
 {
-    const QString where = QStringLiteral("ligne %1, colonne %2 (%3) : ").arg(line).arg(i + 1).arg(v.Nom);
-    if (i >= fieldCount)
-        return QStringLiteral("ligne %1 : %2 champs, la colonne %3 (%4) manque")
-            .arg(line)
-            .arg(fieldCount)
-            .arg(i + 1)
-            .arg(v.Nom);
+    if (i < run.ColumnLabels.size()) return run.ColumnLabels[i];
+    return QStringLiteral("colonne %1 (%2)").arg(i + 1).arg(v.Nom);
+}
+
+// The detail of an error on row `line` (1-based), channel i.
+QString RowErrorDetail(int line, const QString& column, Reading reading, qsizetype fieldCount, bool missing,
+                       const QString& message)
+{
+    const QString where = QStringLiteral("ligne %1, %2 : ").arg(line).arg(column);
+    if (missing) return QStringLiteral("ligne %1 : %2 champs, la %3 manque").arg(line).arg(fieldCount).arg(column);
     switch (reading) {
     case Reading::DateTime:
         return where + (message.endsWith(u"n'est pas une date correcte")
@@ -48,7 +54,7 @@ QString RowErrorDetail(int line, int i, const Tvoie& v, Reading reading, qsizety
     case Reading::RightAscension:
         return where + QStringLiteral("ascension droite attendue en heures, sous la forme 8:00:12");
     case Reading::Angle:
-        return where + QStringLiteral("angle attendu en degrés, sous la forme 24°31'12\" ou 24.52");
+        return where + QStringLiteral("angle attendu en degrés, sous la forme 24°31'12\", 24:31:12 ou 24.52");
     default:
         return where + QStringLiteral("valeur illisible");
     }
@@ -78,6 +84,41 @@ struct FieldCountMismatch {
     }
 };
 
+// An angle written "d:m:s" ("-02:42:24", "+24:31:12.5"): every part read,
+// the sign belonging to the whole value, the seconds' fraction kept. Any
+// other text goes to ConvertAngle (markers ° ' ", or decimal degrees).
+QString ReadAngle(QStringView text, const RegionalSettings& rs, bool& converted)
+{
+    if (!text.contains(u':') || text.contains(u'°') || text.contains(u'\'')) return ConvertAngle(text, rs, &converted);
+    converted = true;
+    QStringView parts[3] = {u"0", u"0", u"0"};
+    qsizetype start = 0;
+    for (int p = 0; p < 3; ++p) {
+        const qsizetype colon = p < 2 ? text.indexOf(u':', start) : -1;
+        parts[p] = colon < 0 ? text.sliced(start) : text.sliced(start, colon - start);
+        if (colon < 0) break;
+        start = colon + 1;
+    }
+    return DegMinSecToStr(parts[0], parts[1], parts[2], rs);
+}
+
+// The index of the last line of the text that is not blank, -1 if none.
+qsizetype LastTextLine(const PaneLines& pane)
+{
+    for (qsizetype k = pane.count - 1; k >= 0; --k)
+        if (!Trim(pane.at(k)).isEmpty()) return k;
+    return -1;
+}
+
+QString IncompleteLastRow(qsizetype fields, int headings)
+{
+    return QStringLiteral(
+               "la dernière ligne du texte est incomplète (%1 champs pour %2 colonnes), sans doute coupée à la "
+               "copie : elle n'a pas été lue ; copier de nouveau le tableau jusqu'à sa fin")
+        .arg(fields)
+        .arg(headings);
+}
+
 }  // namespace
 
 RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs)
@@ -93,6 +134,18 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     // The decoder builds its date texts itself, always as day/month/year.
     constexpr QChar kDateSeparator = u'/';
 
+    // The rows are checked against the headings as the header line gave
+    // them, before the table's capacity cut them.
+    const int headings = run.HeadingCount > 0 ? run.HeadingCount : channels;
+    const qsizetype lastTextLine = LastTextLine(pane);
+    auto isRow = [&](qsizetype k) {
+        const QStringView line = pane.at(k);
+        return run.AnyLengthRows ? !line.isEmpty() : IsDataRow(line);
+    };
+    int disagreeing = 0;
+    bool lastRowCut = false;
+    qsizetype previousCount = 0;
+
     FieldList fields;
     bool dateKnown = false;
     QString lastDateText, lastDateFormatted;
@@ -100,7 +153,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     JulianDays julianDays;
     long double originSeconds = 0;
     FieldCountMismatch more, fewer;
-    while (run.CurrentLine < pane.count && IsDataRow(pane.at(run.CurrentLine))) {
+    while (run.CurrentLine < pane.count && isRow(run.CurrentLine)) {
         if (acq.NbreData >= kRowCapacity) {
             result.truncated = true;
             break;
@@ -108,6 +161,17 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit);
         const int r = acq.NbreData;
         const int line = pane.LineNumber(run.CurrentLine);
+        // The text's last line, short of fields: a copy that stopped in
+        // the middle of a row. The complete rows are kept.
+        if (run.CurrentLine == lastTextLine && r > 0 && fields.count() < headings && fields.count() < previousCount &&
+            !run.AnyLengthRows) {
+            result.warnings.append({line, IncompleteLastRow(fields.count(), headings), false});
+            lastRowCut = true;
+            ++run.CurrentLine;
+            break;
+        }
+        previousCount = fields.count();
+        if (fields.count() != headings) ++disagreeing;
         if (fields.count() > channels) more.Add(line, fields.count());
         if (fields.count() < channels) fewer.Add(line, fields.count());
         int i = 0;
@@ -121,7 +185,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     // reused, its text shared rather than written again.
                     if (!dateKnown || run.DateText != lastDateText) {
                         lastDate = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
-                        lastDateFormatted = FormatDateTime(lastDate, rs);
+                        lastDateFormatted = FormatDateTime(lastDate, rs, run.JulianCalendarBefore1582);
                         // a copy of its own, so that the next row's date text
                         // keeps writing into its storage instead of detaching
                         lastDateText.resize(0);
@@ -156,7 +220,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     v.Valeur[r] = FloatToStr(julianDays.Since(fields.at(i), rs, day), rs);
                     if (!dateKnown || day != lastDate) {
                         lastDate = day;
-                        lastDateFormatted = FormatDateTime(day, rs);
+                        lastDateFormatted = FormatDateTime(day, rs, run.JulianCalendarBefore1582);
                         dateKnown = true;
                     }
                     acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
@@ -170,7 +234,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
                 case Reading::Angle: {
                     bool converted = false;
-                    v.Valeur[r] = ConvertAngle(fields.at(i), rs, &converted);
+                    v.Valeur[r] = ReadAngle(fields.at(i), rs, converted);
                     convertedAngle[i] = convertedAngle[i] || converted;
                     break;
                 }
@@ -190,8 +254,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
             }
         } catch (ConversionError& e) {
-            e.SetDetail(
-                RowErrorDetail(line, i, acq.Voies[static_cast<size_t>(i)], readings[i], fields.count(), e.Message()));
+            e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voies[static_cast<size_t>(i)], run), readings[i],
+                                       fields.count(), i >= fields.count(), e.Message()));
             throw;
         }
         ++acq.NbreData;
@@ -210,12 +274,53 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     more.Report(result.warnings, channels, true);
     fewer.Report(result.warnings, channels, false);
 
+    // Most rows disagreeing with the headings is no odd row: the columns
+    // are shifted, and sending them would send wrong data.
+    if (disagreeing > 0 && disagreeing * 2 > acq.NbreData) {
+        const QString where = run.HeadingLine >= 0
+                                  ? QStringLiteral("ligne %1 : ").arg(pane.LineNumber(run.HeadingLine))
+                                  : QString();
+        QString why;
+        if (!run.SplitHeading.isEmpty())
+            why = QStringLiteral("le titre « %1 » semble coupé en deux par un blanc").arg(run.SplitHeading);
+        else if (more.rows >= fewer.rows)
+            why = QStringLiteral("une valeur contient sans doute un blanc");
+        else
+            why = QStringLiteral("des valeurs manquent");
+        const qsizetype example = more.rows >= fewer.rows ? more.firstCount : fewer.firstCount;
+        result.refusal = QStringLiteral(
+                             "%1%2 titres de colonnes, mais %3 lignes de données sur %4 ont un autre nombre de "
+                             "champs (%5 à la ligne %6) : %7 ; les valeurs seraient envoyées dans d'autres "
+                             "colonnes que les leurs. Vérifier le séparateur des colonnes, ou enregistrer le "
+                             "tableau en séparant les colonnes par des tabulations ou des points-virgules")
+                             .arg(where)
+                             .arg(headings)
+                             .arg(disagreeing)
+                             .arg(acq.NbreData)
+                             .arg(example)
+                             .arg(more.rows >= fewer.rows ? more.firstLine : fewer.firstLine)
+                             .arg(why);
+    }
+
+    // A last line that starts like a row but is too short to be one: the
+    // copy stopped in its middle.
+    if (!result.truncated && !lastRowCut && acq.NbreData > 0 && run.CurrentLine == lastTextLine &&
+        !run.AnyLengthRows) {
+        const QStringView cut = pane.at(run.CurrentLine);
+        if (!cut.isEmpty() && cut[0].isDigit()) {
+            FieldList cutFields;
+            SplitLine(cut, run.Separator, cutFields, kFieldLimit);
+            result.warnings.append(
+                {pane.LineNumber(run.CurrentLine), IncompleteLastRow(cutFields.count(), headings), false});
+        }
+    }
+
     // Data rows further on, after a blank line or a stray line in the
     // middle of the table, were not read: say so.
     if (!result.truncated) {
         int unread = 0, first = 0;
         for (qsizetype k = run.CurrentLine; k < pane.count; ++k) {
-            if (!IsDataRow(pane.at(k))) continue;
+            if (!isRow(k)) continue;
             if (unread++ == 0) first = pane.LineNumber(k);
         }
         if (unread > 0)

@@ -18,6 +18,10 @@ struct RowsRead {
     // Rows with more or fewer fields than the header's columns, rows after
     // the end of the table.
     QList<AnalysisWarning> warnings;
+    // Why the rows cannot be sent although they were read (most of them
+    // disagree with the headings: every value would land in the wrong
+    // column); empty when they can.
+    QString refusal;
 };
 
 // Reads the rows from run.CurrentLine on, until the first line that is not

@@ -87,3 +87,35 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
 }
 
 }  // namespace eph
+
+namespace eph {
+
+QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i <= line.size() && cells.size() < limit; ++i) {
+        const bool end = i == line.size();
+        const QChar c = end ? QChar() : line[i];
+        if (!end && c == u'"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+                cell.append(c);
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+            continue;
+        }
+        if (end || (!quoted && c == separator) || c.isNull()) {
+            cells.append(Trim(cell).toString());
+            cell.clear();
+            if (end || c.isNull()) break;
+            continue;
+        }
+        cell.append(c);
+    }
+    return cells;
+}
+
+}  // namespace eph

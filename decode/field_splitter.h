@@ -50,3 +50,13 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
 inline constexpr qsizetype kFieldLimit = kHeaderChannels + 1;
 
 }  // namespace eph
+
+namespace eph {
+
+// The cells of a heading line cut at the separator alone, as a spreadsheet
+// writes them: blanks inside a cell stay ("Ascension droite"), blanks around
+// it go, a quoted cell loses its quotes (doubled quotes inside give one).
+// Empty cells are kept in their place.
+QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit = kFieldLimit);
+
+}  // namespace eph

@@ -1,5 +1,6 @@
 #include "decode/header_readers.h"
 
+#include "decode/data_rows.h"
 #include "decode/field_splitter.h"
 #include "model/conversion_error.h"
 #include "model/parsers.h"
@@ -88,15 +89,60 @@ void ReadBodyName(QStringView line, QChar separator, QString& commentaire)
 
 namespace {
 
+// The first heading that the splitter cuts in two: a cell between the
+// separators that holds a blank other than before its "(unit)".
+QString FirstSplitHeading(const QStringList& cells)
+{
+    for (const QString& cell : cells) {
+        const QString joined = JoinUnitsToNames(cell);
+        for (QChar c : joined)
+            if (IsBlank(c)) return cell;
+    }
+    return QString();
+}
+
+// How many fields the first data row from line `from` has, cut as the
+// row reader cuts it; -1 when no row follows.
+qsizetype FirstRowFieldCount(const Analysis& a, qsizetype from)
+{
+    for (qsizetype k = from; k < a.pane.count && k < from + 2; ++k) {
+        if (!IsDataRow(a.pane.at(k))) continue;
+        FieldList fields;
+        SplitLine(a.pane.at(k), a.run.Separator, fields, kFieldLimit);
+        return fields.count();
+    }
+    return -1;
+}
+
+// The headings of line k: cut as every line is (blanks end a field too),
+// unless cutting at the separator alone gives as many headings as the
+// rows have fields and the usual cut does not. That is a spreadsheet's
+// heading line, whose headings hold blanks ("Ascension droite").
+QStringList HeadingCells(Analysis& a, qsizetype k, QStringView line, qsizetype rowsFrom)
+{
+    FieldList fields;
+    SplitLine(line, a.run.Separator, fields, kFieldLimit);
+    QStringList cells = fields.ToStringList();
+    const QStringList wholeCells = CutAtSeparator(a.pane.at(k), a.run.Separator);
+    const qsizetype rowFields = FirstRowFieldCount(a, rowsFrom);
+    if (rowFields > 0 && cells.size() != rowFields && wholeCells.size() == rowFields) {
+        cells = wholeCells;
+    } else {
+        a.run.SplitHeading = FirstSplitHeading(wholeCells);
+    }
+    a.run.HeadingLine = static_cast<int>(k);
+    a.run.HeadingCount = static_cast<int>(cells.size());
+    return cells;
+}
+
 // Tab table, names line:  Date<TAB>RA<TAB>DEC<TAB>Mv
 void ReadNamesLine(Analysis& a, qsizetype k)
 {
     a.acq.ClearChannels();
-    FieldList fields;
-    SplitLine(a.pane.at(k), a.run.Separator, fields, kFieldLimit);
-    a.acq.NbreVoies = HeaderWidth(fields.count());
+    const QStringList cells = HeadingCells(a, k, a.pane.at(k), k + 2);
+    a.acq.NbreVoies = HeaderWidth(cells.size());
     for (int j = 0; j < a.acq.NbreVoies; ++j)
-        a.acq.Voie(j).Nom = fields[j].toString();
+        a.acq.Voie(j).Nom = cells[j];
 }
 
 // Tab table, units line:  <TAB>h<TAB>deg<TAB>mag  (the empty date unit is
@@ -127,19 +173,42 @@ void ReadUnitsLine(Analysis& a, qsizetype k)
     }
 }
 
+// A spreadsheet's second line holding the units of a copied page
+// (";h:m:s;d:m:s;au;mag"): some text, and no field that starts like a
+// number.
+bool IsUnitsLine(QStringView line, QChar separator)
+{
+    if (!line.contains(separator)) return false;
+    bool text = false;
+    for (const QString& cell : CutAtSeparator(line, separator)) {
+        if (cell.isEmpty()) continue;
+        const QChar c = cell[0];
+        if (c.isDigit() || c == u'+' || c == u'-' || c == u'.' || c == u',') return false;
+        text = true;
+    }
+    return text;
+}
+
 // Semicolon or comma table:  Date;RA(h);DEC(deg);Distance(au);Mv
+// or, saved by a spreadsheet from a copied page, the page's units second:
+//   Date;RA;DEC;Distance;Mv
+//   ;h:m:s;d:m:s;au;mag
 bool ReadCsvHeader(Analysis& a, QChar separator)
 {
     a.run.Separator = separator;
-    a.run.CurrentLine = 1;
     a.acq.ClearChannels();
     a.acq.NbreVoies = 0;
-    FieldList fields;
-    const QString line = JoinUnitsToNames(a.pane.at(0));
-    SplitLine(line, a.run.Separator, fields, kFieldLimit);
-    a.acq.NbreVoies = HeaderWidth(fields.count());
+    const bool unitsLine = IsUnitsLine(a.pane.at(1), separator);
+    a.run.CurrentLine = unitsLine ? 2 : 1;
+    const QStringList cells = HeadingCells(a, 0, JoinUnitsToNames(a.pane.at(0)), a.run.CurrentLine);
+    a.acq.NbreVoies = HeaderWidth(cells.size());
     for (int j = 0; j < a.acq.NbreVoies; ++j)
-        SplitUnit(fields[j], a.acq.Voie(j), false);
+        SplitUnit(cells[j], a.acq.Voie(j), false);
+    if (unitsLine) {
+        const QStringList units = CutAtSeparator(a.pane.at(1), separator);
+        for (int j = 0; j < a.acq.NbreVoies && j < units.size(); ++j)
+            if (a.acq.Voie(j).Unite.isEmpty()) a.acq.Voie(j).Unite = units[j];
+    }
     return true;
 }
 
@@ -228,6 +297,8 @@ void ReadColumnDefinition(Analysis& a, QStringView line)
         throw e;
     }
     a.acq.NbreVoies = n;
+    // The rows hold one value per definition, whatever their numbers.
+    ++a.run.HeadingCount;
     Tvoie& v = a.acq.Voie(n - 1);
     const QStringView heading = line.size() > 3 ? line.sliced(3) : QStringView();
     v.Unite.clear();

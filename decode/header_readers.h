@@ -16,6 +16,8 @@ struct Analysis {
     AnalysisRun run;
     PaneLines pane;
     AnalysisReport& report;
+    // Why rows that were read cannot be sent, when they cannot.
+    QString refusal = {};
 };
 
 using HeaderReader = bool (*)(Analysis& a);

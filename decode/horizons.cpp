@@ -19,6 +19,9 @@
 
 #include "model/text_helpers.h"
 
+#include <QCalendar>
+#include <QDate>
+
 namespace eph {
 
 namespace {
@@ -59,6 +62,25 @@ QString HeaderValue(const PaneLines& pane, qsizetype end, QStringView name)
 const char16_t* const kMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                    u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
+// A date Horizons writes before 15 October 1582 is a Julian-calendar
+// date; the row reader counts days in the Gregorian calendar, so it gets
+// the same day written in that calendar.
+QString GregorianDate(const QString& date)
+{
+    const QStringList parts = date.split(u'-');
+    if (parts.size() != 3) return date;
+    bool ok[3] = {};
+    const int y = parts[0].toInt(&ok[0]), m = parts[1].toInt(&ok[1]), d = parts[2].toInt(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2] || y < 1) return date;
+    if (QDate(y, m, d) >= QDate(1582, 10, 15)) return date;
+    const QDate day(y, m, d, QCalendar(QCalendar::System::Julian));
+    if (!day.isValid()) return date;
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QChar(u'0'))
+        .arg(day.month(), 2, 10, QChar(u'0'))
+        .arg(day.day(), 2, 10, QChar(u'0'));
+}
+
 // "2022-Jun-10 00:00" (or "A.D. 2022-Jun-10 00:00:00.0000") as an ISO
 // date-time; a text of another form keeps its words, joined by "T", for
 // its row's error to show.
@@ -72,6 +94,7 @@ QString IsoDate(QStringView text)
         const QString name = u'-' + QString::fromUtf16(kMonths[m]) + u'-';
         if (date.contains(name)) {
             date.replace(name, QStringLiteral("-%1-").arg(m + 1, 2, 10, QChar(u'0')));
+            date = GregorianDate(date);
             break;
         }
     }
@@ -81,6 +104,45 @@ QString IsoDate(QStringView text)
     for (qsizetype w = 2; w < words.size(); ++w)
         iso += u'T' + words[w].toString();
     return iso;
+}
+
+// Whether a heading names this coordinate, however Horizons spells it:
+// "R.A._(ICRF)", "RA_(ICRF-a-app)", "R.A.__(a-app)", "DEC_(ICRF)",
+// "DEC___(r-app)"... The name is what precedes the "(", without its dots
+// and underscores.
+bool IsCoordinate(QStringView heading, QStringView name)
+{
+    const qsizetype open = heading.indexOf(u'(');
+    QString bare;
+    for (QChar c : open >= 0 ? heading.first(open) : heading)
+        if (c != u'.' && c != u'_' && !IsBlank(c)) bare.append(c);
+    return bare.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The frame of a coordinate heading: "(ICRF-a-app)".
+QStringView Frame(QStringView heading)
+{
+    const qsizetype open = heading.indexOf(u'(');
+    return open >= 0 ? heading.sliced(open) : QStringView();
+}
+
+// The right ascension and the declination the table carries, as a pair in
+// the same frame (the first such pair), else the first of each; -1 for
+// both when one of them is absent, for a right ascension without its
+// declination (or the other way round) would not be a position.
+std::pair<qsizetype, qsizetype> RightAscensionAndDeclination(const QStringList& headings)
+{
+    qsizetype firstRa = -1, firstDec = -1;
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        if (!IsCoordinate(headings[c], u"RA")) continue;
+        if (firstRa < 0) firstRa = c;
+        for (qsizetype d = 0; d < headings.size(); ++d)
+            if (IsCoordinate(headings[d], u"DEC") && Frame(headings[d]) == Frame(headings[c])) return {c, d};
+    }
+    for (qsizetype d = 0; d < headings.size() && firstDec < 0; ++d)
+        if (IsCoordinate(headings[d], u"DEC")) firstDec = d;
+    if (firstRa < 0 || firstDec < 0) return {-1, -1};
+    return {firstRa, firstDec};
 }
 
 }  // namespace
@@ -123,6 +185,7 @@ ServiceRead ReadHorizons(const PaneLines& pane)
     read.outcome = ServiceRead::Outcome::Read;
     ServiceTable& table = read.table;
     table.layout = kLayout;
+    table.julianCalendarBefore1582 = true;
 
     QStringList headings;
     for (QStringView h : headingsText.split(u','))
@@ -163,8 +226,9 @@ ServiceRead ReadHorizons(const PaneLines& pane)
         Form form;
     };
     QList<Column> columns{{dateColumn, Form::Date}};
-    QList<ServiceColumn> carried{{QStringLiteral("Date"), QString(), headings[dateColumn]}};
-    bool ra = false, dec = false;
+    QList<ServiceColumn> carried{
+        {QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
+    const auto [ra, dec] = RightAscensionAndDeclination(headings);
     for (qsizetype c = 0; c < headings.size(); ++c) {
         const QString& h = headings[c];
         if (c == dateColumn || h.isEmpty() || h.startsWith(u"Date") || h.startsWith(u"Calendar Date") ||
@@ -173,15 +237,15 @@ ServiceRead ReadHorizons(const PaneLines& pane)
         QString alias = AliasOf(h, kAliases);
         QString unit;
         Form form = Form::Plain;
-        if (h.startsWith(u"R.A.") && !ra) {
-            ra = true;
+        if (c == ra) {
             alias = QStringLiteral("RA");
             form = Form::RightAscension;
-        } else if (h.startsWith(u"DEC") && !dec) {
-            dec = true;
+        } else if (c == dec) {
             alias = QStringLiteral("DEC");
             form = Form::Declination;
             unit = QStringLiteral("deg");
+        } else if (IsCoordinate(h, u"RA") || IsCoordinate(h, u"DEC")) {
+            alias.clear();
         } else if (alias == u"Dobs" || alias == u"Dhelio" || alias.startsWith(u'p')) {
             unit = alias.startsWith(u'p') ? distanceUnit : QStringLiteral("au");
         } else if (alias == u"VMag") {
@@ -194,7 +258,7 @@ ServiceRead ReadHorizons(const PaneLines& pane)
             continue;
         }
         columns.append({c, form});
-        carried.append({alias, unit, h});
+        carried.append({alias, unit, h, static_cast<int>(c) + 1});
     }
 
     const QString body = HeaderValue(pane, soe, u"Target body name");

@@ -18,7 +18,6 @@
 
 #include "model/text_helpers.h"
 
-#include <QRegularExpression>
 
 namespace eph {
 
@@ -30,6 +29,9 @@ const HeadingAlias kAliases[] = {
     {u"Date UTC", u"Date"},  {u"Date TT", u"Date"},  {u"Date", u"Date"}, {u"RA", u"RA"},       {u"DEC", u"DEC"},
     {u"Dobs", u"Dobs"},      {u"Dhelio", u"Dhelio"}, {u"VMag", u"VMag"}, {u"Phase", u"Phase"}, {u"Elong.", u"Elong."},
     {u"Longitude", u"Long"}, {u"Latitude", u"Lat"},  {u"px", u"px"},     {u"py", u"py"},       {u"pz", u"pz"},
+    // older outputs
+    {u"R.A", u"RA"},         {u"R.A.", u"RA"},       {u"Dec.", u"DEC"},  {u"Distance", u"Distance"},
+    {u"V.Mag", u"VMag"},     {u"Mv", u"VMag"},
 };
 
 QString Refusal(const QString& what)
@@ -60,36 +62,59 @@ QString ValueAfter(QStringView text, QStringView name)
     return colon < 0 ? QString() : Trim(text.sliced(colon + 1)).toString();
 }
 
-bool IsSexagesimalMark(QStringView w)
-{
-    return w == u"h" || w == u"m" || w == u"s" || w == u"o" || w == u"d" || w == u"°" || w == u"'" || w == u"\"";
-}
-bool StartsSexagesimal(QStringView w) { return w == u"h" || w == u"o" || w == u"d" || w == u"°"; }
+// A run of text in a line, and where it stands.
+struct Cell {
+    qsizetype start, end;
+    QStringView text;
+};
 
-// An older units line, cut by blanks only: "h m s" and "o ' \"" are one
-// unit each.
-QStringList GroupUnits(QStringView line)
+// The cells of a comment line cut by `minimumGap` blanks or more, after
+// its "#", with their places in the line.
+QList<Cell> CellsOf(QStringView line, int minimumGap)
 {
-    QStringList units;
-    bool inGroup = false;
-    for (QStringView w : Words(line)) {
-        if (inGroup && IsSexagesimalMark(w) && !StartsSexagesimal(w)) {
-            units.last().append(u' ').append(w);
-            continue;
+    QList<Cell> cells;
+    qsizetype i = line.indexOf(u'#') + 1;
+    const qsizetype n = line.size();
+    while (i < n) {
+        while (i < n && IsBlank(line[i]))
+            ++i;
+        if (i >= n) break;
+        const qsizetype start = i;
+        qsizetype end = i;
+        while (i < n) {
+            if (!IsBlank(line[i])) {
+                end = ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < n && IsBlank(line[j]))
+                ++j;
+            if (j - i >= minimumGap || j >= n) break;
+            i = j;
         }
-        units.append(w.toString());
-        inGroup = StartsSexagesimal(w);
+        cells.append({start, end, line.sliced(start, end - start)});
+        i = end;
+    }
+    return cells;
+}
+
+// An older output cuts its headings by blanks only, and aligns them over
+// their columns: each word of the units line ("h  m  s", "o  '  \"",
+// "AU"...) belongs to the heading it stands under, the border between
+// two headings lying halfway between them. A heading with no word under
+// it has no unit.
+QStringList UnitsUnderHeadings(QStringView unitsLine, const QList<Cell>& headings)
+{
+    QStringList units(headings.size());
+    for (const Cell& word : CellsOf(unitsLine, 1)) {
+        const qsizetype middle2 = word.start + word.end;  // twice the word's middle
+        qsizetype h = 0;
+        while (h + 1 < headings.size() && middle2 >= headings[h].end + headings[h + 1].start)
+            ++h;
+        if (!units[h].isEmpty()) units[h].append(u' ');
+        units[h].append(word.text);
     }
     return units;
-}
-
-// Headings cut by two blanks or more ("Date UTC" stays one heading).
-QStringList SplitOnWideBlanks(QStringView line)
-{
-    QStringList out;
-    for (const QString& part : line.toString().split(QRegularExpression(QStringLiteral("\\s{2,}")), Qt::SkipEmptyParts))
-        out.append(part.trimmed());
-    return out;
 }
 
 // How many words a value of this unit spans: one per mark of a
@@ -153,10 +178,10 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
         for (QStringView u : unitsText.split(u'|'))
             units.append(Trim(u).toString());
     } else {
-        headings = SplitOnWideBlanks(headingsText);
-        units = GroupUnits(unitsText);
-        // The date may have no unit there.
-        if (units.size() + 1 == headings.size()) units.prepend(QString());
+        const QList<Cell> cells = CellsOf(pane.at(headingsLine), 2);
+        for (const Cell& cell : cells)
+            headings.append(cell.text.toString());
+        if (!cells.isEmpty()) units = UnitsUnderHeadings(pane.at(unitsLine), cells);
     }
     if (headings.size() != units.size() || headings.size() < 2)
         return ServiceRead::Refuse(
@@ -212,8 +237,9 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
                                                                     .arg(headings[c], unit)));
                 }
             }
+            if (unit.compare(u"AU", Qt::CaseInsensitive) == 0) unit = QStringLiteral("au");
             col.carried = static_cast<int>(carried.size());
-            carried.append({alias, unit, headings[c]});
+            carried.append({alias, unit, headings[c], static_cast<int>(c) + 1});
         }
         columns.append(col);
     }

@@ -43,7 +43,8 @@ QString OneField(const QString& unit)
 }
 }  // namespace
 
-void ServiceTable::Write(QStringList& lines, std::vector<int>& numbers, QList<AnalysisWarning>& warnings) const
+void ServiceTable::Write(QStringList& lines, std::vector<int>& numbers, QStringList& labels,
+                         QList<AnalysisWarning>& warnings) const
 {
     // Which columns are carried: the date always (a missing date is an
     // error of its row), the others when no row misses a value.
@@ -74,6 +75,13 @@ void ServiceTable::Write(QStringList& lines, std::vector<int>& numbers, QList<An
     };
     lines.clear();
     numbers.clear();
+    labels.clear();
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        if (!carried[static_cast<size_t>(c)]) continue;
+        const ServiceColumn& column = m_columns[c];
+        labels << (column.place > 0 ? QStringLiteral("colonne %1 (%2)").arg(column.place).arg(column.source)
+                                    : QStringLiteral("colonne %1").arg(column.source));
+    }
     lines.append(join([&](qsizetype c) { return m_columns[c].heading; }));
     // The splitter runs blanks and tabs together, so no field may be empty:
     // an empty unit is written "undefined", which the vocabulary clears.
@@ -146,6 +154,15 @@ QList<QStringView> Words(QStringView line)
         }
     }
     return words;
+}
+
+QList<QStringView> SexagesimalParts(QStringView value)
+{
+    QList<QStringView> parts;
+    for (QStringView word : Words(value))
+        for (QStringView part : word.split(u':'))
+            if (!part.isEmpty()) parts.append(part);
+    return parts;
 }
 
 bool IsMissing(QStringView value)

@@ -21,6 +21,7 @@ struct ServiceColumn {
     QString heading;  // as the vocabulary knows it: "Date", "RA", "Dobs"...
     QString unit;     // "deg", "au", "h:m:s"...
     QString source;   // the heading in the service's file, for the messages
+    int place = 0;    // its 1-based place among the file's columns
 };
 
 // One service's table, rebuilt.
@@ -31,9 +32,13 @@ public:
     bool heliocentric = false;
     DateForm dates = DateForm::CalendarExact;
     bool rightAscensionInDegrees = false;
+    // Calendar dates before 15 October 1582 are Julian-calendar dates.
+    bool julianCalendarBefore1582 = false;
     // The file's headings that the table does not carry, for the
     // information line.
     QStringList leftOut;
+    // What the user should know of the reading, as information lines.
+    QStringList notes;
 
     // Column 0 is the date. `line` is the 1-based line of the headings. A
     // column whose heading an earlier one already has (a second magnitude)
@@ -47,9 +52,11 @@ public:
     bool AddRow(QStringList values, int line);
     qsizetype RowCount() const { return m_rows.size(); }
 
-    // The tab table and its source line numbers. A column other than the
-    // date with a value left out is not carried: a warning says where.
-    void Write(QStringList& lines, std::vector<int>& numbers, QList<AnalysisWarning>& warnings) const;
+    // The tab table, its source line numbers and, per column written, how
+    // the file names it ("colonne 5 (R.A._(ICRF))"). A column other than
+    // the date with a value left out is not carried: a warning says where.
+    void Write(QStringList& lines, std::vector<int>& numbers, QStringList& labels,
+               QList<AnalysisWarning>& warnings) const;
 
 private:
     QList<ServiceColumn> m_columns;
@@ -90,6 +97,9 @@ QString DegreesText(const QList<QStringView>& parts);
 
 // The words of a line, between blanks.
 QList<QStringView> Words(QStringView line);
+// The parts of a sexagesimal value, between blanks or colons:
+// "-02:42:24" and "-02 42 24" alike.
+QList<QStringView> SexagesimalParts(QStringView value);
 
 // A value a service writes for "not available".
 bool IsMissing(QStringView value);

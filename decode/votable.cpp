@@ -8,6 +8,7 @@
 
 #include "model/text_helpers.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace eph {
@@ -23,14 +24,36 @@ const HeadingAlias kUcds[] = {
     {u"pos.ecliptic.lon", u"Long"}, {u"pos.ecliptic.lat", u"Lat"},   {u"pos.cartesian.x", u"px"},
     {u"pos.cartesian.y", u"py"},    {u"pos.cartesian.z", u"pz"},     {u"phot.mag", u"VMag"},
     {u"pos.phaseAng", u"Phase"},    {u"pos.angDistance", u"Elong."},
+    // as Miriade writes them, beside the IVOA's list
+    {u"pos.ecliptic.long", u"Long"}, {u"em.opt.V", u"VMag"},
 };
-const HeadingAlias kDistances[] = {{u"Dobs", u"Dobs"}, {u"Dhelio", u"Dhelio"}};
+const HeadingAlias kDistances[] = {{u"Dobs", u"Dobs"}, {u"Dhelio", u"Dhelio"}, {u"Distance", u"Distance"}};
 
 QString Refusal(const QString& what) { return QStringLiteral("VOTable de Miriade (IMCCE) reconnue, mais ") + what; }
 
 struct Field {
     QString name, unit, ucd, datatype;
+    QString null;  // the value that marks a missing one (<VALUES null="..."/>)
+    bool hasNull = false;
 };
+
+// Older files write a unit in quotes (unit='"h:m:s"').
+QString UnquotedUnit(QStringView unit)
+{
+    unit = Trim(unit);
+    while (unit.size() >= 2 && (unit.front() == u'"' || unit.front() == u'\'') && unit.back() == unit.front())
+        unit = Trim(unit.sliced(1, unit.size() - 2));
+    return unit.toString();
+}
+
+// Files the service wrote years ago double the quotes of some attributes
+// (unit=""h:m:s""), which XML refuses: written once, on the same line.
+void MendDoubledQuotes(QString& text)
+{
+    if (!text.contains(u"=\"\"")) return;
+    static const QRegularExpression doubled(QStringLiteral("=\"\"([^\"\\s=<>][^\"=<>]*)\"\""));
+    text.replace(doubled, QStringLiteral("=\"\\1\""));
+}
 
 // The vocabulary's heading for a field, or nothing. A UCD that also says
 // rate, velocity or error (vx: "pos.cartesian.x;phys.veloc") is not the
@@ -72,6 +95,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
         if (k > 0) text.append(u'\n');
         text.append(pane.at(k));
     }
+    MendDoubledQuotes(text);
     QXmlStreamReader xml(text);
 
     ServiceRead read;
@@ -81,7 +105,11 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
 
     QList<Field> fields;
     QString targetName, coordType, cooType, center, timeScale, status, statusText;
-    bool inTable = false, tableDone = false, columnsSet = false;
+    bool inTable = false, tableDone = false, columnsSet = false, inField = false;
+    // The table read, and a later one that has rows too.
+    QString tableName, otherTableName;
+    int tableLine = 0, otherTableLine = 0, laterTables = 0;
+    bool otherHasRows = false;
     QList<qsizetype> carriedFields;  // the field behind each carried column
     QList<ServiceColumn> carried;
     QStringList row;
@@ -96,7 +124,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
         if (date < 0) return QStringLiteral("aucun champ de date (UCD « time.epoch ») parmi les FIELD");
         table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::CalendarExact;
         carriedFields.append(date);
-        carried.append({QStringLiteral("Date"), QString(), fields[date].name});
+        carried.append({QStringLiteral("Date"), QString(), fields[date].name, static_cast<int>(date) + 1});
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i == date) continue;
             const Field& f = fields[i];
@@ -125,14 +153,25 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 }
             }
             carriedFields.append(i);
-            carried.append({heading, unit, f.name});
+            carried.append({heading, unit, f.name, static_cast<int>(i) + 1});
         }
         table.SetColumns(carried, fieldsLine);
         return QString();
     };
 
-    while (!xml.atEnd() && !tableDone) {
+    while (!xml.atEnd() && !otherHasRows) {
         xml.readNext();
+        // Once the table is read, only whether another one has rows.
+        if (tableDone) {
+            if (xml.isStartElement() && xml.name() == u"TABLE") {
+                ++laterTables;
+                otherTableName = xml.attributes().value(QLatin1StringView("name")).toString();
+                otherTableLine = static_cast<int>(xml.lineNumber());
+            } else if (xml.isStartElement() && xml.name() == u"TR" && laterTables > 0) {
+                otherHasRows = true;
+            }
+            continue;
+        }
         if (xml.isStartElement()) {
             const QStringView name = xml.name();
             const QXmlStreamAttributes at = xml.attributes();
@@ -149,12 +188,18 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 if (param == u"TimeScale") timeScale = value;
             } else if (name == u"TABLE") {
                 inTable = true;
+                tableName = at.value(QLatin1StringView("name")).toString();
+                tableLine = static_cast<int>(xml.lineNumber());
             } else if (name == u"FIELD" && inTable) {
                 if (fields.isEmpty()) fieldsLine = static_cast<int>(xml.lineNumber());
+                inField = true;
                 fields.append({at.value(QLatin1StringView("name")).toString(),
-                               at.value(QLatin1StringView("unit")).toString().trimmed(),
+                               UnquotedUnit(at.value(QLatin1StringView("unit"))),
                                at.value(QLatin1StringView("ucd")).toString(),
                                at.value(QLatin1StringView("datatype")).toString()});
+            } else if (name == u"VALUES" && inField && at.hasAttribute(QLatin1StringView("null"))) {
+                fields.last().null = Trim(at.value(QLatin1StringView("null"))).toString();
+                fields.last().hasNull = true;
             } else if ((name == u"BINARY" || name == u"BINARY2" || name == u"FITS") && inTable) {
                 return ServiceRead::Refuse(
                     kLayout, Refusal(QStringLiteral("ligne %1 : ses données sont codées en %2, que le programme ne "
@@ -174,6 +219,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
             }
         } else if (xml.isEndElement()) {
             const QStringView name = xml.name();
+            if (name == u"FIELD") inField = false;
             if (name == u"TR" && columnsSet) {
                 rowsComplete = true;
                 if (row.size() != fields.size())
@@ -185,18 +231,24 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 QStringList values;
                 for (qsizetype c = 0; c < carriedFields.size(); ++c) {
                     const QString& value = row[carriedFields[c]];
+                    const Field& field = fields[carriedFields[c]];
+                    // The field's own mark of a missing value.
+                    if (field.hasNull && value == field.null) {
+                        values.append(QString());
+                        continue;
+                    }
                     const QList<QStringView> words = Words(value);
                     const QString& unit = carried[c].unit;
                     if (c == 0 && words.size() == 2)  // "2024-12-25 00:00:00"
                         values.append(words[0].toString() + u'T' + words[1].toString());
                     else if (unit == u"h:m:s")
-                        values.append(HoursText(words));
+                        values.append(HoursText(SexagesimalParts(value)));
                     else if (unit == u"d:m:s")
-                        values.append(DegreesText(words));
+                        values.append(DegreesText(SexagesimalParts(value)));
                     else
                         values.append(words.size() == 1 ? value : QString());
                 }
-                if (!table.AddRow(values, rowLine)) tableDone = true;
+                if (!table.AddRow(values, rowLine)) break;
             } else if (name == u"TABLE" && inTable) {
                 // The first table with rows is the ephemeris; a table
                 // without them leaves its fields behind.
@@ -227,6 +279,14 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     if (table.RowCount() == 0)
         return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("son tableau n'a aucune ligne (TR)")));
 
+    if (otherHasRows)
+        table.notes << QStringLiteral(
+                           "la VOTable a plusieurs tableaux avec des lignes : seul le premier (ligne %1%2) a été lu ; "
+                           "le suivant (ligne %3%4) ne l'a pas été")
+                           .arg(tableLine)
+                           .arg(tableName.isEmpty() ? QString() : QStringLiteral(", « %1 »").arg(tableName))
+                           .arg(otherTableLine)
+                           .arg(otherTableName.isEmpty() ? QString() : QStringLiteral(", « %1 »").arg(otherTableName));
     table.heliocentric = center.contains(u"helio", Qt::CaseInsensitive) || center.startsWith(u"Sun");
     table.commentaire = targetName;
     QString coordinates = coordType;

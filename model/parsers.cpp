@@ -4,6 +4,7 @@
 #include "model/powers_of_ten.h"
 #include "model/text_helpers.h"
 
+#include <QCalendar>
 #include <QDate>
 #include <QVarLengthArray>
 
@@ -361,26 +362,33 @@ double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
 
 double StrToClockTime(QStringView text, const RegionalSettings& rs) { return TimeOf(text, u':', std::nullopt, rs); }
 
-QString FormatDateTime(double date, const RegionalSettings& rs)
+QString FormatDateTime(double date, const RegionalSettings& rs, bool julianCalendarBefore1582)
 {
-    const QDate d = QDate::fromJulianDay(kJulianDayOfDayZero + static_cast<qint64>(std::floor(date)));
-    const QString& month = rs.shortMonthNames[static_cast<size_t>(d.month() - 1)];
-    if (d.year() < 0 || d.year() > 9999)
-        return QStringLiteral("%1 %2 %3").arg(d.day(), 2, 10, QChar(u'0')).arg(month).arg(d.year(), 4, 10, QChar(u'0'));
+    const QDate gregorian = QDate::fromJulianDay(kJulianDayOfDayZero + static_cast<qint64>(std::floor(date)));
+    struct {
+        int year, month, day;
+    } d{gregorian.year(), gregorian.month(), gregorian.day()};
+    if (julianCalendarBefore1582 && gregorian < QDate(1582, 10, 15)) {
+        const QCalendar::YearMonthDay parts = QCalendar(QCalendar::System::Julian).partsFromDate(gregorian);
+        d = {parts.year, parts.month, parts.day};
+    }
+    const QString& month = rs.shortMonthNames[static_cast<size_t>(d.month - 1)];
+    if (d.year < 0 || d.year > 9999)
+        return QStringLiteral("%1 %2 %3").arg(d.day, 2, 10, QChar(u'0')).arg(month).arg(d.year, 4, 10, QChar(u'0'));
     // Built in place: this runs once per row of a table.
     QString out(8 + month.size(), Qt::Uninitialized);
     QChar* c = out.data();
     auto digit = [](int v) { return QChar(u'0' + v % 10); };
-    *c++ = digit(d.day() / 10);
-    *c++ = digit(d.day());
+    *c++ = digit(d.day / 10);
+    *c++ = digit(d.day);
     *c++ = u' ';
     for (QChar m : month)
         *c++ = m;
     *c++ = u' ';
-    *c++ = digit(d.year() / 1000);
-    *c++ = digit(d.year() / 100);
-    *c++ = digit(d.year() / 10);
-    *c++ = digit(d.year());
+    *c++ = digit(d.year / 1000);
+    *c++ = digit(d.year / 100);
+    *c++ = digit(d.year / 10);
+    *c++ = digit(d.year);
     return out;
 }
 

@@ -39,7 +39,9 @@ double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs);
 // under every locale.
 double StrToClockTime(QStringView text, const RegionalSettings& rs);
 
-// The date written "dd mmm yyyy" with the user's abbreviated month name.
-QString FormatDateTime(double date, const RegionalSettings& rs);
+// The date written "dd mmm yyyy" with the user's abbreviated month name;
+// with julianCalendarBefore1582, a day before 15 October 1582 is written in
+// the Julian calendar, as astronomers' tables write it.
+QString FormatDateTime(double date, const RegionalSettings& rs, bool julianCalendarBefore1582 = false);
 
 }  // namespace eph

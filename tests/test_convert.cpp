@@ -182,13 +182,23 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          "colonne, attendue sous la forme « 3: Dec (deg) »\n", {}},
         {"a short row says which column is missing", "Date;RA(deg);DEC(deg)\n2024-12-25T00:00:00.000;8:00:12\n", {},
          1, "Index de liste hors limites (2)\nligne 2 : 2 champs, la colonne 3 (δ) manque\n", {}},
-        // warnings: the document is written as before; --strict refuses it
-        {"a blank inside an angle shifts the columns",
+        // most rows shifted: refused, whatever the cause
+        {"a blank inside an angle of most rows shifts the columns",
          "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;+24° 31' 12\";1\n"
          "2024-12-27T00:00:00;24.5;1\n",
-         {}, 0, "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes (et 1 autres lignes de données "
-         "dans ce cas) : une valeur contient sans doute un blanc, qui décale les colonnes suivantes\n",
-         {{6, "0\t24,000000000000\t31'\t"}}},
+         {}, 1, "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes (et 1 autres lignes de données "
+         "dans ce cas) : une valeur contient sans doute un blanc, qui décale les colonnes suivantes\n"
+         "Impossible de récupérer les données\nligne 1 : 3 titres de colonnes, mais 2 lignes de données sur 3 ont un "
+         "autre nombre de champs (5 à la ligne 2) : une valeur contient sans doute un blanc ; les valeurs seraient "
+         "envoyées dans d'autres colonnes que les leurs. Vérifier le séparateur des colonnes, ou enregistrer le "
+         "tableau en séparant les colonnes par des tabulations ou des points-virgules\n",
+         {}},
+        {"headings holding blanks, as a spreadsheet saves them",
+         "Date,Ascension droite,Distance,Magnitude\n2024-12-25T00:00:00,120.05,0.648912,-0.82\n"
+         "2024-12-26T00:00:00,119.05,0.647912,-0.83\n2024-12-27T00:00:00,118.05,0.646912,-0.84\n",
+         {}, 0, "4 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : Ascension droite, "
+         "Magnitude\n", {{2, "t\tr\tDate"}, {6, "0\t0.648912\t"}}},
+        // a few odd rows: the document is written as before; --strict refuses it
         {"the same with --strict",
          "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n2024-12-27T00:00:00;24.5;1\n",
          {"--strict"}, 1, "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes : une valeur contient "

@@ -138,14 +138,14 @@ TEST(ReadDataRowsTest, MissingFieldsOfUnreadChannelsDoNoHarm)
 
 TEST(ReadDataRowsTest, UtcColumnsAndTheTimeTheyLeave)
 {
-    // Exactly "UTC" is converted; a lower-case utc is sent as it stands.
-    // Blanks end fields, so only a quoted time can hold them.
+    // A lower-case utc is named and converted like UTC. Blanks end fields,
+    // so only a quoted time can hold them.
     Table t({"Date", "UTC", "utc"},
             {"2024-12-25T06:00:00\t\"12 00 00\"\t\"12 00 00\"", "2024-12-25\t18:00:00\t18:00:00"}, u'\t');
     t.Read();
     ASSERT_EQ(t.acq.NbreData, 2);
     EXPECT_EQ(t.Value(1, 0), u"0,5");
-    EXPECT_EQ(t.Value(2, 0), u"12 00 00");
+    EXPECT_EQ(t.Value(2, 0), u"0,5");
     // The second t holds no T: it keeps the first date and takes the time
     // that the UTC column of the first row left.
     EXPECT_EQ(t.Value(0, 1), u"0,25");

@@ -410,8 +410,9 @@ TEST(ServicesTest, ARowErrorNamesTheLineOfTheFile)
     } catch (const ConversionError& e) {
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral("n'est pas une valeur en virgule flottante correcte")))
             << e.Message().toStdString();
-        EXPECT_EQ(e.Detail(), QStringLiteral("ligne 17, colonne 3 (δ) : angle attendu en degrés, sous la forme "
-                                             "24°31'12\" ou 24.52"));
+        // the file's own column: its place and heading there
+        EXPECT_EQ(e.Detail(), QStringLiteral("ligne 17, colonne 3 (DEC) : angle attendu en degrés, sous la forme "
+                                             "24°31'12\", 24:31:12 ou 24.52"));
     }
 }
 

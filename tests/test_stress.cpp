@@ -91,7 +91,7 @@ TEST(StressTest, SingleLineOfTenMegabytes)
          Result::Usable, nullptr},
         {"a quoted field of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;\"") + tenMega + u'\n' + rows,
          Result::Usable, nullptr},
-        {"mis-decoded accents all along", QStringLiteral("Date;Mv;D") + QString::fromUtf16(u"\u00C3\u00A9").repeated(2621440) + u'\n' + rows,
+        {"mis-decoded accents all along", QStringLiteral("Date;D") + QString::fromUtf16(u"\u00C3\u00A9").repeated(2621440) + u'\n' + rows,
          Result::Usable, nullptr},
         {"a degree sign to mend a million times", QStringLiteral("Date;DEC(") + QString(2621440, QChar(0x00C2)) + QChar(0x00B0) + QStringLiteral(")\n") + rows,
          Result::Usable, nullptr},
