@@ -138,7 +138,12 @@ std::optional<QStringList> ReadInput(const QString& input, QString& error)
             error = QStringLiteral("Impossible de lire l'entrée standard");
             return std::nullopt;
         }
-        return DecodeTextFile(in.readAll());
+        const QByteArray bytes = in.readAll();
+        if (const std::optional<QString> notText = NotTextDetail(bytes)) {
+            error = QStringLiteral("Impossible de récupérer les données : entrée standard\n") + *notText;
+            return std::nullopt;
+        }
+        return DecodeTextFile(bytes);
     }
     TextFile file = ReadTextFile(input);
     if (!file.ok) {

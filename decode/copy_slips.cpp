@@ -25,12 +25,41 @@ qsizetype FirstFieldEnd(QStringView line)
     return line.size();
 }
 
-// A spreadsheet's date (and time) as ISO, or nothing. Day and month come
-// in the user's order when the year is last, unless that order cannot be.
-QString SpreadsheetDate(QStringView field, const RegionalSettings& rs)
+const QRegularExpression& YearLast()
 {
-    static const QRegularExpression yearLast(QStringLiteral(
-        "^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:\\.\\d+)?))?)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4}|\\d{2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:\\.\\d+)?))?)?$"));
+    return re;
+}
+
+// The order of day and month in a column of spreadsheet dates, decided
+// once for the whole column: a number above 12 in either place decides,
+// else the user's settings. Nothing when the column holds both (a day
+// first in one row, a month first in another): no order reads it.
+// `bySettings` tells that the column alone could not decide, and that
+// the settings did: the user is told which order was taken.
+std::optional<bool> MonthFirst(const QStringList& firstFields, const RegionalSettings& rs, bool& bySettings)
+{
+    bool dayFirstSeen = false, monthFirstSeen = false, any = false;
+    for (const QString& field : firstFields) {
+        const QRegularExpressionMatch m = YearLast().match(field);
+        if (!m.hasMatch()) continue;
+        any = true;
+        dayFirstSeen = dayFirstSeen || m.captured(1).toInt() > 12;
+        monthFirstSeen = monthFirstSeen || m.captured(2).toInt() > 12;
+    }
+    bySettings = false;
+    if (dayFirstSeen && monthFirstSeen) return std::nullopt;
+    if (dayFirstSeen) return false;
+    if (monthFirstSeen) return true;
+    bySettings = any;
+    return rs.shortDateOrder == DateOrder::MDY;
+}
+
+// A spreadsheet's date (and time) as ISO, or nothing. A two-digit year
+// is a year of this century (24 is 2024).
+QString SpreadsheetDate(QStringView field, bool monthFirst)
+{
     static const QRegularExpression yearFirst(
         QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?: +(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:\\.\\d+)?))?)?$"));
     const QString text = Trim(field).toString();
@@ -41,14 +70,10 @@ QString SpreadsheetDate(QStringView field, const RegionalSettings& rs)
         month = m.captured(2).toInt();
         day = m.captured(3).toInt();
     } else {
-        m = yearLast.match(text);
+        m = YearLast().match(text);
         if (!m.hasMatch()) return QString();
         const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
-        year = m.captured(3).toInt();
-        // The user's order, unless it cannot be: 25/12 is a day first.
-        bool monthFirst = rs.shortDateOrder == DateOrder::MDY;
-        if (monthFirst && a > 12 && b <= 12) monthFirst = false;
-        if (!monthFirst && b > 12 && a <= 12) monthFirst = true;
+        year = m.captured(3).toInt() + (m.captured(3).size() == 2 ? 2000 : 0);
         month = monthFirst ? a : b;
         day = monthFirst ? b : a;
     }
@@ -80,9 +105,13 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
     }
 
     // A page selected from "Corps": what the page's top would have given.
+    // Or from any line below "Corps" and above the table: the page's
+    // text lines (coordinates, time scale) hold no tab.
     const QString top = UpperCase(out.lines[0]);
     bool page = false;
-    if (top.contains(u"CORPS") && top.contains(u':')) {
+    const bool pageText = (top.contains(u"CORPS") && top.contains(u':')) || top.contains(u"COORDONN") ||
+                          top.contains(u"ECHELLE DE TEMPS") || top.contains(u"ÉCHELLE DE TEMPS");
+    if (pageText && !out.lines[0].contains(u'\t')) {
         for (const QString& line : out.lines)
             page = page || (line.startsWith(u"Date") && line.contains(u'\t'));
     }
@@ -91,8 +120,9 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
         out.lines.insert(0, QStringLiteral("Logo IMCCE"));
         out.numbers.insert(out.numbers.begin(), 2, out.numbers.front());
         out.notes << QStringLiteral(
-            "la page a été copiée à partir de la ligne « Corps » : elle est lue comme si elle "
-            "avait été copiée entière");
+                         "la page a été copiée à partir de la ligne « %1 » : elle est lue comme si elle "
+                         "avait été copiée entière")
+                         .arg(top.contains(u"CORPS") ? QStringLiteral("Corps") : Trim(out.lines[2]).left(40).toString());
     }
 
     // A tab at the end of every line that holds one.
@@ -110,20 +140,29 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
     }
 
     // Dates a spreadsheet rewrote, in the first field of the rows.
+    QStringList firstFields;
+    for (const QString& line : out.lines)
+        if (!line.isEmpty() && line[0].isDigit()) firstFields << Trim(QStringView(line).first(FirstFieldEnd(line))).toString();
+    bool bySettings = false;
+    const std::optional<bool> monthFirst = MonthFirst(firstFields, rs, bySettings);
     int rewritten = 0;
     QString example;
     for (QString& line : out.lines) {
-        if (line.isEmpty() || !line[0].isDigit()) continue;
+        if (!monthFirst || line.isEmpty() || !line[0].isDigit()) continue;
         const qsizetype end = FirstFieldEnd(line);
-        const QString iso = SpreadsheetDate(QStringView(line).first(end), rs);
+        const QString iso = SpreadsheetDate(QStringView(line).first(end), *monthFirst);
         if (iso.isEmpty()) continue;
         if (rewritten++ == 0) example = line.first(end);
         line.replace(0, end, iso);
     }
     if (rewritten > 0)
         out.notes << QStringLiteral("%1 dates écrites par un tableur (« %2 ») ont été lues comme des dates ISO")
-                         .arg(rewritten)
-                         .arg(example);
+                             .arg(rewritten)
+                             .arg(example) +
+                         (!bySettings ? QString()
+                          : *monthFirst
+                              ? QStringLiteral(", le mois avant le jour comme le veulent les paramètres régionaux")
+                              : QStringLiteral(", le jour avant le mois comme le veulent les paramètres régionaux"));
 
     if (out.notes.isEmpty()) return std::nullopt;
     return out;

@@ -99,6 +99,44 @@ QStringList DecodeTextFile(const QByteArray& bytes)
     return lines;
 }
 
+std::optional<QString> NotTextDetail(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral(
+            "le fichier est vide : enregistrer de nouveau la page de résultats ou le tableau, ou bien le "
+            "copier et cliquer sur « Coller »");
+    struct Signature {
+        const char* start;
+        const char* what;
+    };
+    static const Signature kSignatures[] = {
+        {"PK\x03\x04", "un classeur de tableur (.xlsx, .ods) ou une archive ZIP"},
+        {"\xD0\xCF\x11\xE0", "un classeur de tableur (.xls)"},
+        {"%PDF", "un document PDF"},
+        {"\x89PNG", "une image PNG"},
+        {"\xFF\xD8\xFF", "une image JPEG"},
+        {"GIF8", "une image GIF"},
+    };
+    QString what;
+    for (const Signature& s : kSignatures)
+        if (bytes.startsWith(s.start)) what = QString::fromUtf8(s.what);
+    if (what.isEmpty()) {
+        // Control characters are a few at most in a text; in any other
+        // file they come one byte in ten. A file in UTF-16 is text.
+        const QString text = DecodeBytes(bytes.first(std::min<qsizetype>(bytes.size(), 1 << 16)));
+        qsizetype controls = 0;
+        for (QChar c : text)
+            if (c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\v' &&
+                c.unicode() != 0x1A)
+                ++controls;
+        if (controls == 0 || controls * 100 < text.size() * 3) return std::nullopt;
+        what = QStringLiteral("un fichier binaire");
+    }
+    return QStringLiteral("%1, ce n'est pas un fichier texte : l'enregistrer en CSV depuis le tableur, ou "
+                          "enregistrer la page de résultats en texte")
+        .arg(what);
+}
+
 TextFile ReadTextFile(const QString& path)
 {
     TextFile result;
@@ -122,6 +160,11 @@ TextFile ReadTextFile(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         result.error = QStringLiteral("Erreur de lecture : ") + file.errorString();
+        return result;
+    }
+    if (const std::optional<QString> notText = NotTextDetail(bytes)) {
+        result.error = QStringLiteral("Impossible de récupérer les données");
+        result.detail = *notText;
         return result;
     }
     result.lines = DecodeTextFile(bytes);

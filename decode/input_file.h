@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace eph {
 
 // Decodes a file's bytes: a UTF-8, UTF-16LE or UTF-16BE byte-order mark
@@ -24,8 +26,14 @@ struct TextFile {
     QString detail;  // one plain line more, when there is something to add
 };
 
+// Why bytes are no text file to read, in one French line that says what
+// to do (a spreadsheet's workbook, an image, an empty file...); nothing
+// when they are text.
+std::optional<QString> NotTextDetail(const QByteArray& bytes);
+
 // Reads and decodes a whole file; an unreadable one gives the French
-// input/output message and no lines.
+// input/output message and no lines, and so does a file that is empty or
+// no text at all.
 TextFile ReadTextFile(const QString& path);
 
 // The lines of a text as the text pane holds them: a final line break

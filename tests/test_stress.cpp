@@ -140,9 +140,12 @@ TEST(StressTest, BinaryFile)
     random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     file.write("\x89PNG\r\n\x1a\n" + bytes);
     file.close();
+    // The file says what it is; its text, read anyway, gives nothing.
     const TextFile read = ReadTextFile(path);
-    ASSERT_TRUE(read.ok);
-    const auto o = Analyse(read.lines);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.detail, QStringLiteral("une image PNG, ce n'est pas un fichier texte : l'enregistrer en CSV depuis "
+                                          "le tableur, ou enregistrer la page de résultats en texte"));
+    const auto o = Analyse(DecodeTextFile("\x89PNG\r\n\x1a\n" + bytes));
     EXPECT_FALSE(o->acq.AcqFaite);
 }
 
