@@ -231,6 +231,11 @@ std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& ac
     // A mended copy counts only when it reads: a mend is a guess, and a
     // guess that fails must not hide what the user's own text gave.
     if (std::optional<MendedText> mended = MendCopySlips(pane, rs)) {
+        if (!mended->refusal.isEmpty()) {
+            AnalysisReport report;
+            report.messages.append({QStringLiteral("Impossible de récupérer les données"), mended->refusal});
+            return report;
+        }
         acq.ResetForAnalysis();
         touched = true;
         AnalysisReport report;

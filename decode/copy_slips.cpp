@@ -34,24 +34,36 @@ const QRegularExpression& YearLast()
 
 // The order of day and month in a column of spreadsheet dates, decided
 // once for the whole column: a number above 12 in either place decides,
-// else the user's settings. Nothing when the column holds both (a day
-// first in one row, a month first in another): no order reads it.
-// `bySettings` tells that the column alone could not decide, and that
-// the settings did: the user is told which order was taken.
-std::optional<bool> MonthFirst(const QStringList& firstFields, const RegionalSettings& rs, bool& bySettings)
+// else the user's settings (`bySettings` then tells that the column alone
+// could not decide). Nothing when the column holds both (a day first in
+// one row, a month first in another): no order reads it, and `conflict`
+// says where.
+std::optional<bool> MonthFirst(const QStringList& firstFields, const std::vector<int>& lines,
+                               const RegionalSettings& rs, bool& bySettings, QString& conflict)
 {
-    bool dayFirstSeen = false, monthFirstSeen = false, any = false;
-    for (const QString& field : firstFields) {
-        const QRegularExpressionMatch m = YearLast().match(field);
+    qsizetype dayFirst = -1, monthFirst = -1;
+    bool any = false;
+    for (qsizetype k = 0; k < firstFields.size(); ++k) {
+        const QRegularExpressionMatch m = YearLast().match(firstFields[k]);
         if (!m.hasMatch()) continue;
         any = true;
-        dayFirstSeen = dayFirstSeen || m.captured(1).toInt() > 12;
-        monthFirstSeen = monthFirstSeen || m.captured(2).toInt() > 12;
+        if (dayFirst < 0 && m.captured(1).toInt() > 12) dayFirst = k;
+        if (monthFirst < 0 && m.captured(2).toInt() > 12) monthFirst = k;
     }
     bySettings = false;
-    if (dayFirstSeen && monthFirstSeen) return std::nullopt;
-    if (dayFirstSeen) return false;
-    if (monthFirstSeen) return true;
+    if (dayFirst >= 0 && monthFirst >= 0) {
+        conflict = QStringLiteral(
+                       "les dates de la colonne 1 ne se lisent pas dans un seul ordre : ligne %1, « %2 » met le "
+                       "jour avant le mois, et ligne %3, « %4 » le mois avant le jour. Les corriger, ou les "
+                       "enregistrer depuis le tableur sous la forme 2024-12-25")
+                       .arg(lines[static_cast<size_t>(dayFirst)])
+                       .arg(firstFields[dayFirst])
+                       .arg(lines[static_cast<size_t>(monthFirst)])
+                       .arg(firstFields[monthFirst]);
+        return std::nullopt;
+    }
+    if (dayFirst >= 0) return false;
+    if (monthFirst >= 0) return true;
     bySettings = any;
     return rs.shortDateOrder == DateOrder::MDY;
 }
@@ -141,10 +153,16 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
 
     // Dates a spreadsheet rewrote, in the first field of the rows.
     QStringList firstFields;
-    for (const QString& line : out.lines)
-        if (!line.isEmpty() && line[0].isDigit()) firstFields << Trim(QStringView(line).first(FirstFieldEnd(line))).toString();
+    std::vector<int> firstFieldLines;
+    for (qsizetype k = 0; k < out.lines.size(); ++k) {
+        const QString& line = out.lines[k];
+        if (line.isEmpty() || !line[0].isDigit()) continue;
+        firstFields << Trim(QStringView(line).first(FirstFieldEnd(line))).toString();
+        firstFieldLines.push_back(out.numbers[static_cast<size_t>(k)]);
+    }
     bool bySettings = false;
-    const std::optional<bool> monthFirst = MonthFirst(firstFields, rs, bySettings);
+    const std::optional<bool> monthFirst = MonthFirst(firstFields, firstFieldLines, rs, bySettings, out.refusal);
+    if (!out.refusal.isEmpty()) return out;
     int rewritten = 0;
     QString example;
     for (QString& line : out.lines) {

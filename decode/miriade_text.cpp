@@ -18,6 +18,10 @@
 
 #include "model/text_helpers.h"
 
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
 
 namespace eph {
 
@@ -98,23 +102,55 @@ QList<Cell> CellsOf(QStringView line, int minimumGap)
     return cells;
 }
 
-// An older output cuts its headings by blanks only, and aligns them over
-// their columns: each word of the units line ("h  m  s", "o  '  \"",
-// "AU"...) belongs to the heading it stands under, the border between
-// two headings lying halfway between them. A heading with no word under
-// it has no unit.
+bool StartsSexagesimal(QStringView w) { return w == u"h" || w == u"o" || w == u"d" || w == u"°"; }
+bool ContinuesSexagesimal(QStringView w) { return w == u"m" || w == u"s" || w == u"'" || w == u"\""; }
+
+// An older output cuts its headings by blanks only, and aligns headings
+// and units over their columns, though not exactly: the date's "h  m  s"
+// stands over the time, right of "Date UTC". Each unit ("h  m  s" and
+// "o  '  \"" being one unit each) goes to one heading, in order, some
+// headings having none; of all such assignments, the one whose units
+// stand nearest their headings is taken. Nothing when there are more
+// units than headings.
 QStringList UnitsUnderHeadings(QStringView unitsLine, const QList<Cell>& headings)
 {
-    QStringList units(headings.size());
+    QList<Cell> units;
+    bool inGroup = false;
     for (const Cell& word : CellsOf(unitsLine, 1)) {
-        const qsizetype middle2 = word.start + word.end;  // twice the word's middle
-        qsizetype h = 0;
-        while (h + 1 < headings.size() && middle2 >= headings[h].end + headings[h + 1].start)
-            ++h;
-        if (!units[h].isEmpty()) units[h].append(u' ');
-        units[h].append(word.text);
+        if (inGroup && ContinuesSexagesimal(word.text)) {
+            units.last().end = word.end;
+            units.last().text = unitsLine.sliced(units.last().start, word.end - units.last().start);
+            continue;
+        }
+        units.append(word);
+        inGroup = StartsSexagesimal(word.text);
     }
-    return units;
+    const qsizetype G = units.size(), H = headings.size();
+    if (G > H) return {};
+    // cost[g][h]: the least total distance placing the first g units
+    // among the first h headings.
+    constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max() / 4;
+    std::vector<std::vector<qsizetype>> cost(static_cast<size_t>(G + 1),
+                                             std::vector<qsizetype>(static_cast<size_t>(H + 1), kNone));
+    for (qsizetype h = 0; h <= H; ++h)
+        cost[0][static_cast<size_t>(h)] = 0;
+    auto distance = [&](qsizetype g, qsizetype h) {
+        return std::abs((units[g].start + units[g].end) - (headings[h].start + headings[h].end));
+    };
+    for (qsizetype g = 1; g <= G; ++g)
+        for (qsizetype h = g; h <= H; ++h)
+            cost[static_cast<size_t>(g)][static_cast<size_t>(h)] =
+                std::min(cost[static_cast<size_t>(g)][static_cast<size_t>(h - 1)],
+                         cost[static_cast<size_t>(g - 1)][static_cast<size_t>(h - 1)] + distance(g - 1, h - 1));
+    QStringList out(H);
+    for (qsizetype g = G, h = H; g > 0; --h) {
+        if (cost[static_cast<size_t>(g)][static_cast<size_t>(h)] ==
+            cost[static_cast<size_t>(g)][static_cast<size_t>(h - 1)])
+            continue;
+        out[h - 1] = units[g - 1].text.toString();
+        --g;
+    }
+    return out;
 }
 
 // How many words a value of this unit spans: one per mark of a
@@ -181,7 +217,7 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
         const QList<Cell> cells = CellsOf(pane.at(headingsLine), 2);
         for (const Cell& cell : cells)
             headings.append(cell.text.toString());
-        if (!cells.isEmpty()) units = UnitsUnderHeadings(pane.at(unitsLine), cells);
+        units = UnitsUnderHeadings(pane.at(unitsLine), cells);
     }
     if (headings.size() != units.size() || headings.size() < 2)
         return ServiceRead::Refuse(

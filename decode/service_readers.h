@@ -21,6 +21,9 @@ struct MendedText {
     QStringList lines;
     std::vector<int> numbers;  // 1-based line of the user's text, per line
     QStringList notes;         // what was mended, in French
+    // When the slips cannot be mended (a column of dates in both orders):
+    // why, in one line, and no lines to read.
+    QString refusal;
 };
 // Nothing when no slip was found.
 std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSettings& rs);
