@@ -80,8 +80,8 @@ QString UnusableDetail(const Analysis& a, bool headerRead, int stopLine, int min
             "page de l'IMCCE sans ligne « Date » après « DOCUMENTATION » : copier toute la page "
             "de résultats, une fois l'éphéméride calculée");
     if (!headerRead) return QStringLiteral("aucun en-tête de tableau trouvé");
-    const bool table = a.report.layout == Layout::Tab || a.report.layout == Layout::Semicolon ||
-                       a.report.layout == Layout::Comma;
+    const bool table =
+        a.report.layout == Layout::Tab || a.report.layout == Layout::Semicolon || a.report.layout == Layout::Comma;
     if (table && IsDataRow(a.pane.at(0)))
         return QStringLiteral(
             "la ligne 1 est une ligne de données : les lignes des titres et des unités manquent. Copier le "
@@ -156,10 +156,10 @@ void ReportEnd(Analysis& a, bool headerRead, int minRows)
 {
     if (a.report.rowsTruncated) a.report.messages.append({TruncationMessage(), QString()});
     if (!a.acq.AcqFaite)
-        a.report.messages.append(
-            {QStringLiteral("Impossible de récupérer les données"),
-             a.refusal.isEmpty() ? UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)
-                                 : a.refusal});
+        a.report.messages.append({QStringLiteral("Impossible de récupérer les données"),
+                                  a.refusal.isEmpty()
+                                      ? UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)
+                                      : a.refusal});
 }
 
 // The four layouts, the first whose test holds on line 0.

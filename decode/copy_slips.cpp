@@ -134,7 +134,8 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
         out.notes << QStringLiteral(
                          "la page a été copiée à partir de la ligne « %1 » : elle est lue comme si elle "
                          "avait été copiée entière")
-                         .arg(top.contains(u"CORPS") ? QStringLiteral("Corps") : Trim(out.lines[2]).left(40).toString());
+                         .arg(top.contains(u"CORPS") ? QStringLiteral("Corps")
+                                                     : Trim(out.lines[2]).left(40).toString());
     }
 
     // A tab at the end of every line that holds one.

@@ -142,7 +142,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         const QStringView line = pane.at(k);
         return run.AnyLengthRows ? !line.isEmpty() : IsDataRow(line);
     };
-    int disagreeing = 0;
+    int disagreeing = 0, firstDisagreeingLine = 0;
+    qsizetype firstDisagreeingCount = 0;
     bool lastRowCut = false;
     qsizetype previousCount = 0;
 
@@ -171,7 +172,10 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
             break;
         }
         previousCount = fields.count();
-        if (fields.count() != headings) ++disagreeing;
+        if (fields.count() != headings && disagreeing++ == 0) {
+            firstDisagreeingLine = line;
+            firstDisagreeingCount = fields.count();
+        }
         if (fields.count() > channels) more.Add(line, fields.count());
         if (fields.count() < channels) fewer.Add(line, fields.count());
         int i = 0;
@@ -281,17 +285,15 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     // Most rows disagreeing with the headings is no odd row: the columns
     // are shifted, and sending them would send wrong data.
     if (disagreeing > 0 && disagreeing * 2 > acq.NbreData) {
-        const QString where = run.HeadingLine >= 0
-                                  ? QStringLiteral("ligne %1 : ").arg(pane.LineNumber(run.HeadingLine))
-                                  : QString();
+        const QString where =
+            run.HeadingLine >= 0 ? QStringLiteral("ligne %1 : ").arg(pane.LineNumber(run.HeadingLine)) : QString();
         QString why;
         if (!run.SplitHeading.isEmpty())
             why = QStringLiteral("le titre « %1 » semble coupé en deux par un blanc").arg(run.SplitHeading);
-        else if (more.rows >= fewer.rows)
+        else if (firstDisagreeingCount > headings)
             why = QStringLiteral("une valeur contient sans doute un blanc");
         else
             why = QStringLiteral("des valeurs manquent");
-        const qsizetype example = more.rows >= fewer.rows ? more.firstCount : fewer.firstCount;
         result.refusal = QStringLiteral(
                              "%1%2 titres de colonnes, mais %3 lignes de données sur %4 ont un autre nombre de "
                              "champs (%5 à la ligne %6) : %7 ; les valeurs seraient envoyées dans d'autres "
@@ -301,15 +303,14 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                              .arg(headings)
                              .arg(disagreeing)
                              .arg(acq.NbreData)
-                             .arg(example)
-                             .arg(more.rows >= fewer.rows ? more.firstLine : fewer.firstLine)
+                             .arg(firstDisagreeingCount)
+                             .arg(firstDisagreeingLine)
                              .arg(why);
     }
 
     // A last line that starts like a row but is too short to be one: the
     // copy stopped in its middle.
-    if (!result.truncated && !lastRowCut && acq.NbreData > 0 && run.CurrentLine == lastTextLine &&
-        !run.AnyLengthRows) {
+    if (!result.truncated && !lastRowCut && acq.NbreData > 0 && run.CurrentLine == lastTextLine && !run.AnyLengthRows) {
         const QStringView cut = pane.at(run.CurrentLine);
         if (!cut.isEmpty() && cut[0].isDigit()) {
             FieldList cutFields;

@@ -132,8 +132,9 @@ std::optional<QString> NotTextDetail(const QByteArray& bytes)
         if (controls == 0 || controls * 100 < text.size() * 3) return std::nullopt;
         what = QStringLiteral("un fichier binaire");
     }
-    return QStringLiteral("%1, ce n'est pas un fichier texte : l'enregistrer en CSV depuis le tableur, ou "
-                          "enregistrer la page de résultats en texte")
+    return QStringLiteral(
+               "%1, ce n'est pas un fichier texte : l'enregistrer en CSV depuis le tableur, ou "
+               "enregistrer la page de résultats en texte")
         .arg(what);
 }
 

@@ -22,20 +22,21 @@
 #include <limits>
 #include <vector>
 
-
 namespace eph {
 
 namespace {
 
 constexpr Layout kLayout = Layout::MiriadeText;
 
+// The headings of today's outputs, then of older ones (R.A, Dec., V.Mag...).
 const HeadingAlias kAliases[] = {
-    {u"Date UTC", u"Date"},  {u"Date TT", u"Date"},  {u"Date", u"Date"}, {u"RA", u"RA"},       {u"DEC", u"DEC"},
-    {u"Dobs", u"Dobs"},      {u"Dhelio", u"Dhelio"}, {u"VMag", u"VMag"}, {u"Phase", u"Phase"}, {u"Elong.", u"Elong."},
-    {u"Longitude", u"Long"}, {u"Latitude", u"Lat"},  {u"px", u"px"},     {u"py", u"py"},       {u"pz", u"pz"},
-    // older outputs
-    {u"R.A", u"RA"},         {u"R.A.", u"RA"},       {u"Dec.", u"DEC"},  {u"Distance", u"Distance"},
-    {u"V.Mag", u"VMag"},     {u"Mv", u"VMag"},
+    {u"Date UTC", u"Date"}, {u"Date TT", u"Date"},   {u"Date", u"Date"},
+    {u"RA", u"RA"},         {u"DEC", u"DEC"},        {u"Dobs", u"Dobs"},
+    {u"Dhelio", u"Dhelio"}, {u"VMag", u"VMag"},      {u"Phase", u"Phase"},
+    {u"Elong.", u"Elong."}, {u"Longitude", u"Long"}, {u"Latitude", u"Lat"},
+    {u"px", u"px"},         {u"py", u"py"},          {u"pz", u"pz"},
+    {u"R.A", u"RA"},        {u"R.A.", u"RA"},        {u"Dec.", u"DEC"},
+    {u"V.Mag", u"VMag"},    {u"Mv", u"VMag"},        {u"Distance", u"Distance"},
 };
 
 QString Refusal(const QString& what)

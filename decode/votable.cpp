@@ -18,14 +18,14 @@ namespace {
 constexpr Layout kLayout = Layout::MiriadeVoTable;
 
 // From the UCD's first word to the vocabulary's heading. Distances share
-// one UCD and are told apart by their names.
+// one UCD and are told apart by their names. The last two are written so
+// by Miriade, beside the IVOA's list (pos.ecliptic.lon, phot.mag).
 const HeadingAlias kUcds[] = {
     {u"time.epoch", u"Date"},       {u"pos.eq.ra", u"RA"},           {u"pos.eq.dec", u"DEC"},
     {u"pos.ecliptic.lon", u"Long"}, {u"pos.ecliptic.lat", u"Lat"},   {u"pos.cartesian.x", u"px"},
     {u"pos.cartesian.y", u"py"},    {u"pos.cartesian.z", u"pz"},     {u"phot.mag", u"VMag"},
-    {u"pos.phaseAng", u"Phase"},    {u"pos.angDistance", u"Elong."},
-    // as Miriade writes them, beside the IVOA's list
-    {u"pos.ecliptic.long", u"Long"}, {u"em.opt.V", u"VMag"},
+    {u"pos.phaseAng", u"Phase"},    {u"pos.angDistance", u"Elong."}, {u"pos.ecliptic.long", u"Long"},
+    {u"em.opt.V", u"VMag"},
 };
 const HeadingAlias kDistances[] = {{u"Dobs", u"Dobs"}, {u"Dhelio", u"Dhelio"}, {u"Distance", u"Distance"}};
 
@@ -196,7 +196,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 fields.append({at.value(QLatin1StringView("name")).toString(),
                                UnquotedUnit(at.value(QLatin1StringView("unit"))),
                                at.value(QLatin1StringView("ucd")).toString(),
-                               at.value(QLatin1StringView("datatype")).toString()});
+                               at.value(QLatin1StringView("datatype")).toString(), QString(), false});
             } else if (name == u"VALUES" && inField && at.hasAttribute(QLatin1StringView("null"))) {
                 fields.last().null = Trim(at.value(QLatin1StringView("null"))).toString();
                 fields.last().hasNull = true;

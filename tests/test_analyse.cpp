@@ -364,6 +364,7 @@ TEST(ExamplesTest, EachExampleIsDetectedAndRead)
          "Jupiter : Type de coordonnées : sphériques écliptiques moyennes de la date, centre : héliocentre"},
         {"tableau-tabulations.txt", Layout::Tab, {"t", "α", "δ", "r", "Vmag"}, 10, ""},
         {"tableur-point-virgule.csv", Layout::Semicolon, {"t", "α", "δ", "r", "Vmag"}, 10, ""},
+        {"tableur-page-copiee.csv", Layout::Semicolon, {"t", "α", "δ", "r", "Vmag", "Phase", "Elong"}, 6, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
