@@ -111,8 +111,8 @@ bool ContinuesSexagesimal(QStringView w) { return w == u"m" || w == u"s" || w ==
 // stands over the time, right of "Date UTC". Each unit ("h  m  s" and
 // "o  '  \"" being one unit each) goes to one heading, in order, some
 // headings having none; of all such assignments, the one whose units
-// stand nearest their headings is taken. Nothing when there are more
-// units than headings.
+// stand nearest their headings is taken. With more units than headings,
+// the units alone, which do not count as many.
 QStringList UnitsUnderHeadings(QStringView unitsLine, const QList<Cell>& headings)
 {
     QList<Cell> units;
@@ -127,7 +127,13 @@ QStringList UnitsUnderHeadings(QStringView unitsLine, const QList<Cell>& heading
         inGroup = StartsSexagesimal(word.text);
     }
     const qsizetype G = units.size(), H = headings.size();
-    if (G > H) return {};
+    if (G > H) {
+        // More units than headings: the caller says how many of each.
+        QStringList all;
+        for (const Cell& unit : units)
+            all << unit.text.toString();
+        return all;
+    }
     // cost[g][h]: the least total distance placing the first g units
     // among the first h headings.
     constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max() / 4;
