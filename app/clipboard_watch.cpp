@@ -16,7 +16,12 @@ void ClipboardWatch::Tick()
 {
     const QMimeData* data = m_clipboard->mimeData();
     if (!data || !data->hasText()) return;
-    if (data->text().size() < kMinimumLength) return;
+    const QString text = data->text();
+    if (text.size() < kMinimumLength) return;
+    // Our own document, as put there or with its line ends rewritten by
+    // the system's clipboard.
+    if (!m_ignored.isEmpty() && (text == m_ignored || QString(text).remove(u'\r') == QString(m_ignored).remove(u'\r')))
+        return;
     Stop();
     emit Filled();
 }

@@ -23,6 +23,9 @@ public:
 
     // One tick: what the timer runs.
     void Tick();
+    // A text the watch never takes: the document this program put on the
+    // clipboard for Mesurane is no table to read.
+    void Ignore(QString text) { m_ignored = std::move(text); }
 
 signals:
     void Filled();
@@ -30,6 +33,7 @@ signals:
 private:
     QClipboard* m_clipboard;
     QTimer m_timer;
+    QString m_ignored;
 };
 
 }  // namespace eph

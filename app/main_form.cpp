@@ -251,6 +251,9 @@ void TMainForm::FichierOuvrirClick()
 
 void TMainForm::OpenFile(const QString& path)
 {
+    // A file chosen is the table the user wants: the watch must not paste
+    // over it (as "Coller" stops it too).
+    m_watch.Stop();
     TextFile file = ReadTextFile(path);
     if (!file.ok) {
         // The pane keeps its text.
@@ -294,6 +297,8 @@ AnalysisReport TMainForm::Analyse()
     AnalysisReport report;
     try {
         report = AnalyseMemo(m_paneLines, m_acq, m_rs);
+        // A table newly read has not been sent, whatever went before.
+        if (m_acq.AcqFaite) m_acq.DonneesSauvees = false;
     } catch (const ConversionError& e) {
         if (m_paneLines != before) ShowPane();
         m_preview->ShowFailure(e.Full(), {});
@@ -361,6 +366,7 @@ void TMainForm::RadianBtnClick()
 QString TMainForm::SaveClipBoard()
 {
     QString document = BuildTransferDocument(m_acq, Unit(), m_rs);
+    m_watch.Ignore(document);
     Clipboard()->setText(document);
     return document;
 }
@@ -370,14 +376,18 @@ void TMainForm::RegSaveBtnClick()
     // A half-read table is never sent, whatever the button's state.
     if (!m_acq.AcqFaite || m_transferring) return;
     if (m_dialogs.Exec(*m_constanteDlg) != QDialog::Accepted) return;
+    // The document goes on the clipboard: the watch would take it back
+    // for a table, and its paste would stall the conversation.
+    m_watch.Stop();
     const QString document = SaveClipBoard();
     m_transferring = true;
     m_regSave->setEnabled(false);
     const TransferOutcome outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier, document);
     m_transferring = false;
     UpdateButtons();
-    // Done, whatever Mesurane received: the document is on the clipboard.
-    m_acq.DonneesSauvees = true;
+    // Only a table Mesurane took is saved; after a failure "Quitter"
+    // still offers to send it.
+    if (outcome == TransferOutcome::Sent) m_acq.DonneesSauvees = true;
     const QString message = TransferMessage(outcome);
     if (!message.isEmpty()) {
         const QString why = m_formDDE->FailureDetail();
@@ -404,7 +414,10 @@ void TMainForm::AboutItemClick() { m_dialogs.Exec(*m_aboutBox); }
 
 void TMainForm::ExitItemClick()
 {
-    if (m_acq.AcqFaite && !m_acq.DonneesSauvees && m_dialogs.Confirm(this, QStringLiteral("Sauvegarde")))
+    if (m_acq.AcqFaite && !m_acq.DonneesSauvees &&
+        m_dialogs.Confirm(this, QStringLiteral("Sauvegarde"),
+                          QStringLiteral("Le tableau lu n'a pas été envoyé à Mesurane. « Oui » l'envoie avant de "
+                                         "quitter ; « Non » quitte sans l'envoyer.")))
         Guarded([this] { RegSaveBtnClick(); });
     close();
 }

@@ -31,10 +31,11 @@ void QtUserDialogs::ShowMessage(QWidget* owner, const QString& text)
     box.exec();
 }
 
-bool QtUserDialogs::Confirm(QWidget* owner, const QString& text)
+bool QtUserDialogs::Confirm(QWidget* owner, const QString& text, const QString& informative)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmer"), text, QMessageBox::Yes | QMessageBox::No,
                     owner);
+    box.setInformativeText(informative);
     CentreOnScreen(box, owner);
     return box.exec() == QMessageBox::Yes;
 }

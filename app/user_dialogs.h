@@ -20,8 +20,9 @@ public:
     virtual ~UserDialogs() = default;
     // A short message in a box centred on the screen.
     virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
-    // A confirmation box titled "Confirmer" with "Oui" and "Non".
-    virtual bool Confirm(QWidget* owner, const QString& text) = 0;
+    // A confirmation box titled "Confirmer" with "Oui" and "Non", and a
+    // line under its text saying what the answers do.
+    virtual bool Confirm(QWidget* owner, const QString& text, const QString& informative) = 0;
     // The open dialog; an empty text when it is cancelled.
     virtual QString OpenFileName(QWidget* owner) = 0;
     // Shows a dialog modally and returns its result.
@@ -35,7 +36,7 @@ public:
 class QtUserDialogs : public UserDialogs {
 public:
     void ShowMessage(QWidget* owner, const QString& text) override;
-    bool Confirm(QWidget* owner, const QString& text) override;
+    bool Confirm(QWidget* owner, const QString& text, const QString& informative) override;
     QString OpenFileName(QWidget* owner) override;
     int Exec(QDialog& dialog) override;
     bool OpenUrl(const QUrl& url) override;

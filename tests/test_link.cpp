@@ -320,7 +320,7 @@ struct Boxes : UserDialogs {
     QStringList messages;
     std::function<void(TConstanteDlg&)> choose = [](TConstanteDlg& dlg) { dlg.FileBtnClick(); };
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-    bool Confirm(QWidget*, const QString&) override { return false; }
+    bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
     QString OpenFileName(QWidget*) override { return QString(); }
     int Exec(QDialog& dialog) override
     {

@@ -50,9 +50,11 @@ struct RecordingDialogs : UserDialogs {
     bool urlOpens = true;
 
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-    bool Confirm(QWidget*, const QString& text) override
+    QString confirmInformative;
+    bool Confirm(QWidget*, const QString& text, const QString& informative) override
     {
         ++confirmations;
+        confirmInformative = informative;
         EXPECT_EQ(text, u"Sauvegarde");
         return confirmAnswer;
     }
@@ -294,7 +296,7 @@ TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
     EXPECT_EQ(w.Panel(1), u"12 données");
 }
 
-TEST(MainFormTest, QuitterAsksOnceAndNeverAfterATransfer)
+TEST(MainFormTest, QuitterAsksForATableNotYetSent)
 {
     {
         Window w;
@@ -302,6 +304,9 @@ TEST(MainFormTest, QuitterAsksOnceAndNeverAfterATransfer)
         w.Paste(ReadText(Example("imcce-page-mars.txt")));
         w.Trigger("ToolButton1");
         EXPECT_EQ(w.dialogs.confirmations, 1);
+        EXPECT_EQ(w.dialogs.confirmInformative, QStringLiteral("Le tableau lu n'a pas été envoyé à Mesurane. « Oui » "
+                                                               "l'envoie avant de quitter ; « Non » quitte sans "
+                                                               "l'envoyer."));
         EXPECT_FALSE(w.form.isVisible());
         EXPECT_FALSE(w.form.Acq().DonneesSauvees);  // "Non"
     }
@@ -319,9 +324,17 @@ TEST(MainFormTest, QuitterAsksOnceAndNeverAfterATransfer)
         w.form.show();
         w.Paste(ReadText(Example("imcce-page-mars.txt")));
         w.Trigger("RegSaveBtn");
+        w.Trigger("ToolButton1");  // the table was sent: no question
+        EXPECT_EQ(w.dialogs.confirmations, 0);
+    }
+    {
+        Window w;
+        w.form.show();
+        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.Trigger("RegSaveBtn");
         w.Paste(ReadText(Example("tableur-point-virgule.csv")));  // a new table, after a transfer
         w.Trigger("ToolButton1");
-        EXPECT_EQ(w.dialogs.confirmations, 0);
+        EXPECT_EQ(w.dialogs.confirmations, 1);
         EXPECT_FALSE(w.form.isVisible());
     }
     {
@@ -402,6 +415,31 @@ TEST(MainFormTest, MesuranePutsTheConvertersDocumentOnTheClipboard)
     EXPECT_TRUE(w.dialogs.messages.isEmpty());
     EXPECT_EQ(w.mesurane.lines.filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
     // The converter's output for the same file, byte for byte.
+    EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
+}
+
+TEST(MainFormTest, TheWatchNeverTakesBackOurDocument)
+{
+    // "IMCCE" (which starts the watch), a file, "RàZ" (which starts it
+    // again), "Mesurane", "Mesurane".
+    Window w;
+    w.Trigger("BdlBtn");
+    ASSERT_TRUE(w.form.WatchActive());
+    w.form.OpenFile(Example("imcce-page-mars.txt"));
+    EXPECT_FALSE(w.form.WatchActive());  // opening a file stops the watch
+    w.Trigger("RazBtn");
+    ASSERT_TRUE(w.form.WatchActive());
+    w.Trigger("RegSaveBtn");
+    EXPECT_FALSE(w.form.WatchActive());  // so does a transfer
+    // Our document on the clipboard is no table to read, even for a tick.
+    ASSERT_GT(Clipboard()->text().size(), 128);
+    w.form.TimerTimer();
+    EXPECT_TRUE(w.form.Acq().AcqFaite);
+    EXPECT_TRUE(w.Enabled("RegSaveBtn"));
+    w.Trigger("RegSaveBtn");
+    EXPECT_EQ(w.mesurane.lines.filter(QStringLiteral("EXECUTE")),
+              QStringList({"EXECUTE CLIP|LOAD", "EXECUTE CLIP|LOAD"}));
+    EXPECT_TRUE(w.dialogs.messages.isEmpty()) << w.dialogs.messages.join(u'|').toStdString();
     EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
 }
 
