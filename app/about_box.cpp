@@ -30,12 +30,23 @@ TAboutBox::TAboutBox(UserDialogs& dialogs, const QUrl& updatePage, QWidget* pare
     m_update->setVisible(m_updatePage.isValid() && !m_updatePage.isEmpty());
     connect(m_update, &QPushButton::clicked, this, &TAboutBox::BitBtn1Click);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    m_serviceNote = new QLabel(this);
+    m_serviceNote->setObjectName(QStringLiteral("ServiceNote"));
+    m_serviceNote->setWordWrap(true);
+    m_serviceNote->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(purpose);
     layout->addWidget(credit);
+    layout->addWidget(m_serviceNote);
     layout->addWidget(buttons);
     setMinimumWidth(380);
+}
+
+void TAboutBox::SetServiceNote(const QString& note)
+{
+    m_serviceNote->setText(note);
+    m_serviceNote->setVisible(!note.isEmpty());
 }
 
 void TAboutBox::BitBtn1Click()

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QUrl>
 
+class QLabel;
 class QPushButton;
 
 namespace eph {
@@ -19,8 +20,12 @@ public:
     TAboutBox(UserDialogs& dialogs, const QUrl& updatePage, QWidget* parent = nullptr);
 
     void BitBtn1Click();
+    // A line on the program's own service when it does not run (other
+    // programs then cannot bring this window forward); empty: none.
+    void SetServiceNote(const QString& note);
 
 private:
+    QLabel* m_serviceNote;
     UserDialogs& m_dialogs;
     QUrl m_updatePage;
     QPushButton* m_update;

@@ -108,6 +108,16 @@ TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const Web
     m_aboutBox = new TAboutBox(m_dialogs, m_pages.updatePage, this);
     m_formDDE = std::make_unique<TFormDDE>(link);
     connect(m_formDDE.get(), &TFormDDE::ServeurDDEExecuteMacro, this, &TMainForm::ServeurDDEExecuteMacro);
+    // Our own service could not start: said once in the status bar, and
+    // for good in the about box.
+    if (!m_formDDE->ServerError().isEmpty()) {
+        const QString note = QStringLiteral(
+                                 "Service du programme arrêté (les autres programmes ne peuvent pas rappeler cette "
+                                 "fenêtre) : ") +
+                             m_formDDE->ServerError();
+        statusBar()->showMessage(note, 15000);
+        m_aboutBox->SetServiceNote(note);
+    }
     m_constanteDlg = new TConstanteDlg(this);
 
     resize(767, 460);

@@ -31,8 +31,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -554,6 +558,100 @@ TEST(LocalChannelTest, UnknownVerbsAndOverlongLinesAreRefusedAndClosed)
     LocalServer second(LocalServer::Handlers{});
     EXPECT_FALSE(second.Listen(t.channel, QStringLiteral("Service"), error));
     EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT a\n"), "OK\n");
+}
+
+// Connects without a word, and keeps the connection.
+std::unique_ptr<QLocalSocket> Idle(const QString& path)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(path);
+    EXPECT_TRUE(socket->waitForConnected(1000));
+    return socket;
+}
+
+TEST(LocalChannelTest, TheServiceOutlivesItsClients)
+{
+    TempLink t;
+    LocalServer server(LocalServer::Handlers{[](const QString&) { return true; }, nullptr, nullptr, nullptr});
+    server.idleTimeoutMs = 300;
+    QString error;
+    ASSERT_TRUE(server.Listen(t.channel, QStringLiteral("Service"), error)) << error.toStdString();
+
+    // More connections than the cap: the extra ones are closed, the service
+    // goes on listening and answers once some are gone.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < LocalServer::kMaxConnections + 8; ++i)
+        idle.push_back(Idle(server.SocketPath()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == LocalServer::kMaxConnections; }, 2000));
+    EXPECT_TRUE(server.IsListening());
+    // Idle ones are closed after the idle time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, 3000));
+    EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT a\n"), "OK\n");
+
+    // A client that asks and never reads: closed once its answers pile up.
+    QLocalSocket greedy;
+    greedy.setReadBufferSize(1024);  // what it does not read stays with the server
+    greedy.connectToServer(server.SocketPath());
+    ASSERT_TRUE(greedy.waitForConnected(1000));
+    const QByteArray requests = QByteArray("CONNECT ServeurDDE\n").repeated(4096);
+    bool closed = false;
+    for (int round = 0; round < 200 && !closed; ++round) {
+        greedy.write(requests);
+        closed = QTest::qWaitFor([&] { return greedy.state() != QLocalSocket::ConnectedState; }, 20);
+    }
+    EXPECT_TRUE(closed) << "a client that never reads is served for ever";
+    EXPECT_EQ(Exchange(server.SocketPath(), "CONNECT a\n"), "OK\n");
+}
+
+TEST(LocalChannelTest, TheServiceListensAgainWhenItsSocketWasClosed)
+{
+    TempLink t;
+    LocalServer server(LocalServer::Handlers{[](const QString&) { return true; }, nullptr, nullptr, nullptr});
+    QString error;
+    ASSERT_TRUE(server.Listen(t.channel, QStringLiteral("Service"), error)) << error.toStdString();
+    const QString path = server.SocketPath();
+    // Out of files, the system refuses to accept and the socket is closed:
+    // the process is given no file to spare while clients knock.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Three numbers free below the limit: the fourth client cannot be
+    // accepted.
+    int limit = 0;
+    for (int free = 0; free < 3; ++limit)
+        if (fcntl(limit, F_GETFD) == -1) ++free;
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(limit);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Another process, with files of its own, knocks forty times.
+        rlimit wide = saved;
+        setrlimit(RLIMIT_NOFILE, &wide);
+        const QByteArray p = QFile::encodeName(path);
+        for (int i = 0; i < 40; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, p.constData(), sizeof address.sun_path - 1);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+        }
+        ::sleep(1);
+        _exit(0);
+    }
+    int status = 0;
+    bool stopped = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            stopped = stopped || !server.IsListening();
+            return waitpid(child, &status, WNOHANG) == child;
+        },
+        5000);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(stopped) << "the system never refused to accept: the test shows nothing";
+    // Whatever happened meanwhile, the service answers again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.IsListening(); }, 3 * LocalServer::kRelistenIntervalMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 3 * LocalServer::kRelistenIntervalMs));
+    EXPECT_EQ(Exchange(path, "CONNECT a\n"), "OK\n");
 }
 
 TEST(LocalChannelTest, AnotherUsersConnectionIsClosedAtOnce)

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -441,6 +442,27 @@ TEST(MainFormTest, TheWatchNeverTakesBackOurDocument)
               QStringList({"EXECUTE CLIP|LOAD", "EXECUTE CLIP|LOAD"}));
     EXPECT_TRUE(w.dialogs.messages.isEmpty()) << w.dialogs.messages.join(u'|').toStdString();
     EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
+}
+
+TEST(MainFormTest, AServiceThatCannotStartIsSaidInTheStatusBarAndTheAboutBox)
+{
+    const RegionalSettings rs = French();
+    RecordingDialogs dialogs;
+    eph::test::TempLink link;
+    LinkPlace place = link.Place();
+    place.channelFolder.clear();
+    place.channelError = QStringLiteral("Le dossier /tmp/dde-0 appartient à un autre utilisateur.");
+    TMainForm form(rs, dialogs, WebPages{kImcceForm, QUrl()}, place);
+    const QString note = QStringLiteral("Service du programme arrêté (les autres programmes ne peuvent pas rappeler "
+                                        "cette fenêtre) : Le dossier /tmp/dde-0 appartient à un autre utilisateur.");
+    EXPECT_EQ(form.statusBar()->currentMessage(), note);
+    auto* label = form.findChild<TAboutBox*>()->findChild<QLabel*>(QStringLiteral("ServiceNote"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), note);
+    EXPECT_TRUE(dialogs.messages.isEmpty());  // no box for it
+    // A service that runs says nothing.
+    Window w;
+    EXPECT_TRUE(w.form.statusBar()->currentMessage().isEmpty());
 }
 
 TEST(MainFormTest, OpensAChosenOrDroppedFileAndKeepsThePaneOnAnUnreadableOne)

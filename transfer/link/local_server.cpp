@@ -11,6 +11,20 @@ namespace eph {
 LocalServer::LocalServer(Handlers handlers, QObject* parent) : QObject(parent), m_handlers(std::move(handlers))
 {
     connect(&m_server, &QLocalServer::newConnection, this, &LocalServer::Accept);
+    m_watchdog.setInterval(kRelistenIntervalMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &LocalServer::KeepListening);
+}
+
+void LocalServer::KeepListening()
+{
+    if (m_server.isListening() || m_path.isEmpty()) return;
+    // Nobody else may have taken the name meanwhile: a socket that answers
+    // belongs to another server, and is left alone.
+    QLocalSocket probe;
+    probe.connectToServer(m_path);
+    if (probe.waitForConnected(100)) return;
+    QLocalServer::removeServer(m_path);
+    m_server.listen(m_path);
 }
 
 bool LocalServer::Listen(const QString& channelFolder, const QString& service, QString& error)
@@ -34,13 +48,15 @@ bool LocalServer::Listen(const QString& channelFolder, const QString& service, Q
         error = m_server.errorString();
         return false;
     }
+    m_path = path;
+    m_watchdog.start();
     return true;
 }
 
 void LocalServer::Accept()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        if (!PeerIsOwnUser(socket->socketDescriptor())) {
+        if (m_connections >= kMaxConnections || !PeerIsOwnUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -51,10 +67,23 @@ void LocalServer::Accept()
 
 void LocalServer::Serve(QLocalSocket* socket)
 {
+    ++m_connections;
+    connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A connection that says nothing for a while is closed; each line
+    // received gives it time again.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(idleTimeoutMs);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    idle->start();
     auto topic = std::make_shared<std::optional<QString>>();
     auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, topic, buffer] {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, topic, buffer, idle] {
+        idle->start();
         buffer->append(socket->readAll());
         for (qsizetype end = buffer->indexOf('\n'); end >= 0; end = buffer->indexOf('\n')) {
             const QByteArray line = buffer->left(end);
@@ -89,6 +118,13 @@ void LocalServer::Serve(QLocalSocket* socket)
                 return;
             }
             socket->write(*answer + '\n');
+            // A client that asks and never reads its answers would make
+            // them pile up here without end.
+            if (socket->bytesToWrite() > kMaxUnreadBytes) {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
         }
         if (buffer->size() > kMaxLineBytes) {
             socket->write("NO ligne trop longue\n");
