@@ -27,7 +27,7 @@ namespace {
 
 struct SilentBoxes : UserDialogs {
     void ShowMessage(QWidget*, const QString&) override {}
-    bool Confirm(QWidget*, const QString&) override { return false; }
+    bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
     QString OpenFileName(QWidget*) override { return QString(); }
     int Exec(QDialog&) override { return 0; }
     bool OpenUrl(const QUrl&) override { return true; }
