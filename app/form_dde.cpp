@@ -78,19 +78,23 @@ TFormDDE::TFormDDE(const LinkPlace& place, QWidget* parent)
 
 // The Wine prefix's registry is read through Wine, which takes a moment:
 // once, at the first transfer rather than at every start.
-void TFormDDE::LocateOnceInWine()
+void TFormDDE::LocateOnceInWine(const QDeadlineTimer& budget)
 {
     if (m_wineSearched) return;
     m_wineSearched = true;
     if (!m_place.wine.Ready() || m_place.winePrefix.isEmpty() || !QFileInfo(m_place.winePrefix).isDir()) return;
-    if (const std::optional<QStringList> paths = WineRegistryPaths(m_place.wine, m_place.winePrefix))
+    const int timeout = static_cast<int>(
+        std::min<qint64>(WineDdeChannel::kHelperTimeoutMs, std::max<qint64>(0, budget.remainingTime())));
+    if (const std::optional<QStringList> paths = WineRegistryPaths(m_place.wine, m_place.winePrefix, timeout))
         m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder, *paths);
 }
 
 TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier, const QString& document)
 {
     m_failureDetail.clear();
-    LocateOnceInWine();
+    // One time budget for the whole send, the search through Wine included.
+    const QDeadlineTimer budget(MesuraneLink::kSendBudgetMs);
+    LocateOnceInWine(budget);
     // A Windows Mesurane that is there: through Wine and the helper.
 #ifndef Q_OS_WIN
     if (IsWindowsProgram(m_executable) && QFileInfo(m_executable).isFile()) {
@@ -100,9 +104,9 @@ TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier, const QString& docu
         }
         WineDdeChannel channel(m_place.wine);
         channel.SetDocument(document);
-        const WineTools tools = m_place.wine;
         MesuraneLink link(
-            channel, m_executable, [tools] { return WineMesuraneRunning(tools); }, StartProgram, WaitRunningEvents);
+            channel, m_executable, [&channel] { return channel.MesuraneRunning(); }, StartProgram, WaitRunningEvents);
+        link.sendBudgetMs = static_cast<int>(std::max<qint64>(0, budget.remainingTime()));
         return link.EnvoieDonnees(nouveauFichier);
     }
 #else

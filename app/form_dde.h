@@ -57,7 +57,7 @@ signals:
     void ServeurDDEExecuteMacro();
 
 private:
-    void LocateOnceInWine();
+    void LocateOnceInWine(const QDeadlineTimer& budget);
 
     LocalChannel ClientDDE;
     LocalServer ServeurDDE;

@@ -392,7 +392,11 @@ void TMainForm::RegSaveBtnClick()
     const QString document = SaveClipBoard();
     m_transferring = true;
     m_regSave->setEnabled(false);
+    // The wait is bounded; the user sees that it is one.
+    statusBar()->showMessage(
+        QStringLiteral("Envoi à Mesurane… (au plus %1 s)").arg(MesuraneLink::kSendBudgetMs / 1000));
     const TransferOutcome outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier, document);
+    statusBar()->clearMessage();
     m_transferring = false;
     UpdateButtons();
     // Only a table Mesurane took is saved; after a failure "Quitter"

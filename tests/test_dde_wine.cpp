@@ -179,7 +179,7 @@ TEST(DdeWineTest, TheRegistryStepsReadWhatWasWrittenAndCreateNothing)
               0);
     EXPECT_EQ(Helper({"registry"}).output,
               u"C:\\Program Files\\Colvaine\\Mesurane\\Mesurane.exe\n\nC:\\ffmpeg\\Rizazirozudere.exe\n");
-    const std::optional<QStringList> paths = WineRegistryPaths(Tools(), QStringLiteral("/prefix"));
+    const std::optional<QStringList> paths = WineRegistryPaths(Tools(), QStringLiteral("/prefix"), WineDdeChannel::kHelperTimeoutMs);
     ASSERT_TRUE(paths);
     EXPECT_EQ(*paths, (QStringList{"/prefix/dosdevices/c:/Program Files/Colvaine/Mesurane/Mesurane.exe", QString(),
                                    "/prefix/dosdevices/c:/ffmpeg/Rizazirozudere.exe"}));

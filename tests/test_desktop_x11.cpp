@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/user_dialogs.h"
 #include "link_support.h"
+#include "x11_support.h"
 #include "test_support.h"
 #include "transfer/link/wine_link.h"
 
@@ -20,64 +21,9 @@
 #include <QToolButton>
 
 using namespace eph;
+using namespace eph::test;
 
 namespace {
-
-// The real browser seam (EPHEMERIDES_BROWSER), with boxes that record
-// instead of waiting for a click.
-struct Boxes : QtUserDialogs {
-    QStringList messages;
-    QString fileToOpen;
-    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-    bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
-    QString OpenFileName(QWidget*) override { return fileToOpen; }
-    // The destination dialog takes "Nouveau fichier".
-    int Exec(QDialog& dialog) override
-    {
-        if (auto* destination = qobject_cast<TConstanteDlg*>(&dialog)) destination->FileBtnClick();
-        return dialog.result();
-    }
-};
-
-// Runs a program to its end while this one keeps serving the clipboard.
-QByteArray RunToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 10000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForStarted(5000)) << program.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs));
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-// Mesurane, played by the test peer on the window's channel, reads the X
-// clipboard when it is told to load it.
-struct PeerMesurane {
-    eph::test::TempLink link;
-    QString log = link.dir.filePath(QStringLiteral("peer.log"));
-    QProcess process;
-    bool Start()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), link.dir.path());
-        environment.insert(QStringLiteral("MESURANE_PEER_LOG"), log);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(EPH_PEER), {"--service", "Mesurane"});
-        return process.waitForReadyRead(10000) && process.readLine().trimmed() == "ready";
-    }
-    ~PeerMesurane()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-};
 
 // "Mesurane" with "Nouveau fichier": the X clipboard and what the peer
 // read from it are the converter's document for the same input.
@@ -147,54 +93,6 @@ TEST(DesktopX11Test, OpensAHorizonsFileAndMesuraneReceivesTheConvertersDocument)
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"4 données");
     EXPECT_TRUE(form.Acq().AcqFaite);
     ExpectMesuraneReceivesTheConvertersDocument(form, peer, file, boxes);
-}
-
-// A user's journey: a table pasted, "RàZ" (which watches the clipboard
-// again), a file opened with "Ouvrir...", then "Mesurane" twice. The
-// document put on the clipboard is never taken back for a table (it is
-// longer than 128 characters), and Mesurane receives it twice, each time
-// the converter's document for the file.
-TEST(DesktopX11Test, TableRazOpenThenMesuraneTwiceSendsTheFileTwice)
-{
-    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
-    const QString page = QStringLiteral(EPH_SOURCE_DIR "/examples/imcce-page-mars.txt");
-    const QString sheet = QStringLiteral(EPH_SOURCE_DIR "/examples/tableur-point-virgule.csv");
-    const RegionalSettings rs = eph::test::French();
-    Boxes boxes;
-    boxes.fileToOpen = page;
-    PeerMesurane peer;
-    ASSERT_TRUE(peer.Start());
-    TMainForm form(rs, boxes, WebPages{}, peer.link.Place());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto click = [&](const char* button) {
-        QTest::mouseClick(form.findChild<QToolButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-    };
-
-    RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", sheet});
-    click("PasteBtn");
-    ASSERT_TRUE(form.Acq().AcqFaite);
-    click("RazBtn");
-    ASSERT_TRUE(form.WatchActive());
-    click("ToolButton2");  // "Ouvrir..."
-    EXPECT_FALSE(form.WatchActive());
-    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"12 données");
-
-    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", page});
-    for (int transfer = 1; transfer <= 2; ++transfer) {
-        SCOPED_TRACE(transfer);
-        click("RegSaveBtn");
-        // Two ticks of the watch, were it running.
-        QTest::qWait(2 * ClipboardWatch::kIntervalMs + 200);
-        EXPECT_TRUE(form.Acq().AcqFaite);
-        EXPECT_TRUE(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn"))->isEnabled());
-        EXPECT_EQ(RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"}), expected);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return ReadAll(peer.log).count("EXECUTE CLIP|LOAD\n") == transfer; }, 5000));
-    }
-    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
-    EXPECT_EQ(ReadAll(peer.log + QStringLiteral(".clipboard")), expected + expected);
-    EXPECT_TRUE(form.Acq().DonneesSauvees);
 }
 
 // A table copied elsewhere with a blank inside an angle: "Coller" takes it,

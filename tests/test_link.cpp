@@ -14,6 +14,8 @@
 #include "transfer/link/locate.h"
 #include "transfer/link/mesurane_link.h"
 #include "transfer/link/platform.h"
+#include "transfer/link/wait.h"
+#include "transfer/link/wine_link.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -301,8 +304,9 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
         },
         [&](int ms) { waits << ms; });
     EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
-    EXPECT_EQ(starts.size(), 1);  // the link's own start, after the first refusal
-    EXPECT_EQ(waits, QList<int>{1000});
+    EXPECT_EQ(starts.size(), 1);  // the link's own start, after the first refusal, once
+    // its first wait, then it is looked for until it answers
+    EXPECT_EQ(waits, (QList<int>{MesuraneLink::kStartWaitMs, MesuraneLink::kPollMs, MesuraneLink::kPollMs}));
     EXPECT_EQ(channel.calls, (QStringList{"connect Mesurane ServeurDDE", "connect Mesurane ServeurDDE",
                                           "connect Mesurane ServeurDDE", "execute CLIP|LOAD", "disconnect"}));
 
@@ -316,6 +320,74 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
                                            "disconnect"}));
     EXPECT_EQ(TransferMessage(TransferOutcome::Refused), u"Transfert non effectué");
     EXPECT_EQ(TransferMessage(TransferOutcome::NoLink), u"Impossible de lancer Mesurane");
+}
+
+TEST(MesuraneLinkTest, ASlowMesuraneIsStartedOnceThenWaitedFor)
+{
+    TempLink t;  // the marker is free: Mesurane does not run
+    QStringList starts;
+    QList<int> waits;
+    ScriptedChannel channel;
+    channel.connectsRefused = 5;  // it opens its service after a while
+    MesuraneLink link(
+        channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
+        [&](const QString& path) {
+            starts << path;
+            return true;
+        },
+        [&](int ms) { waits << ms; });
+    EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
+    EXPECT_EQ(starts.size(), 1);
+    EXPECT_EQ(waits, (QList<int>{2000, 500, 500, 500, 500, 500}));
+    EXPECT_EQ(channel.calls.filter(QRegularExpression(QStringLiteral("^connect "))).size(), 6);
+
+    // One that never comes: still started once, and the send ends.
+    ScriptedChannel never;
+    never.connectsRefused = 1000;
+    starts.clear();
+    waits.clear();
+    MesuraneLink lost(
+        never, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
+        [&](const QString& path) {
+            starts << path;
+            return true;
+        },
+        [&](int ms) { waits << ms; });
+    EXPECT_EQ(lost.EnvoieDonnees(true), TransferOutcome::NoLink);
+    EXPECT_EQ(starts.size(), 1);
+    EXPECT_EQ(waits.size(), 1 + MesuraneLink::kPolls);
+}
+
+TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
+{
+    // A wine that never ends, and a helper that is there.
+    TempLink t;
+    const QString wine = t.dir.filePath(QStringLiteral("wine"));
+    {
+        QFile script(wine);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+    }
+    QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString helper = t.dir.filePath(QStringLiteral("ephemerides-dde.exe"));
+    QFile(helper).open(QIODevice::WriteOnly);
+    const WineTools tools = WineToolsFrom(wine, helper);
+    ASSERT_TRUE(tools.Ready());
+    WineDdeChannel channel(tools);
+    int starts = 0;
+    MesuraneLink link(
+        channel, QStringLiteral("/opt/Mesurane.exe"), [&channel] { return channel.MesuraneRunning(); },
+        [&](const QString&) {
+            ++starts;
+            return true;
+        },
+        WaitRunningEvents);
+    link.sendBudgetMs = 3000;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::NoLink);
+    EXPECT_LT(clock.elapsed(), 3000 + 1500);
+    EXPECT_EQ(starts, 1);
 }
 
 // --- The transfer, against the test peer -----------------------------------
@@ -427,7 +499,7 @@ TEST(TransferTest, RefusedAdviseIsSurvivedAndARefusedExecuteIsSaid)
         p.Open();
         p.Send();
         EXPECT_EQ(p.boxes.messages, QStringList{"Transfert non effectué\n" + TransferDetail(TransferOutcome::Refused)});
-        EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+        EXPECT_FALSE(p.form->Acq().DonneesSauvees);  // not received: "Quitter" will ask
     }
 }
 
@@ -440,7 +512,7 @@ TEST(TransferTest, MesuraneAbsentAndNotStartable)
     p.Send();
     EXPECT_LT(clock.elapsed(), 3500);
     EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane\n" + TransferDetail(TransferOutcome::NoLink)});
-    EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+    EXPECT_FALSE(p.form->Acq().DonneesSauvees);  // not received: "Quitter" will ask
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"Données de l'institut"));
 }
 
@@ -472,7 +544,7 @@ TEST(TransferTest, APeerThatNeverAnswersCostsBoundedTimeAndTheWindowKeepsRunning
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_GT(ticks, 10);  // the event loop ran throughout
     EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane\n" + TransferDetail(TransferOutcome::NoLink)});
-    EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+    EXPECT_FALSE(p.form->Acq().DonneesSauvees);  // not received: "Quitter" will ask
 }
 
 TEST(TransferTest, MesuraneIsStartedWhenItsMarkerIsFree)

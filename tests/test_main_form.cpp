@@ -444,6 +444,20 @@ TEST(MainFormTest, TheWatchNeverTakesBackOurDocument)
     EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
 }
 
+TEST(MainFormTest, TheStatusBarSaysThatASendIsWaiting)
+{
+    Window w;
+    QString during;
+    w.mesurane.server.onLine = [&](const QByteArray& line) {
+        if (line.startsWith("EXECUTE")) during = w.form.statusBar()->currentMessage();
+    };
+    w.form.OpenFile(Example("imcce-page-mars.txt"));
+    w.Trigger("RegSaveBtn");
+    EXPECT_EQ(during, QStringLiteral("Envoi à Mesurane… (au plus 20 s)"));
+    EXPECT_TRUE(w.form.statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(w.Panel(1), u"12 données");
+}
+
 TEST(MainFormTest, AServiceThatCannotStartIsSaidInTheStatusBarAndTheAboutBox)
 {
     const RegionalSettings rs = French();

@@ -5,6 +5,7 @@
 // local implementation (local_channel.h) speaks over a local socket; a DDE
 // one serves on Windows.
 
+#include <QDeadlineTimer>
 #include <QString>
 
 namespace eph {
@@ -22,6 +23,9 @@ public:
     // Whether the command was accepted (not whether it was carried out).
     virtual bool Execute(const QString& command) = 0;
     virtual void Disconnect() = 0;
+    // The time the whole exchange may still take: no step waits past it.
+    // A channel whose steps are short by nature may ignore it.
+    virtual void SetDeadline(QDeadlineTimer deadline) { (void)deadline; }
 };
 
 }  // namespace eph

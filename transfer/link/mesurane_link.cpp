@@ -2,6 +2,8 @@
 
 #include "transfer/link/locate.h"
 
+#include <algorithm>
+
 namespace eph {
 
 namespace {
@@ -49,19 +51,20 @@ MesuraneLink::MesuraneLink(Channel& channel, QString serviceApplication, std::fu
 {
 }
 
-void MesuraneLink::LaunchIfAbsent()
+bool MesuraneLink::StartOnce()
 {
-    if (m_running()) return;
-    if (m_start(m_serviceApplication)) m_wait(kStartWaitMs);
+    if (m_startTried) return false;
+    m_startTried = true;
+    m_launched = m_start(m_serviceApplication);
+    if (m_launched) m_wait(static_cast<int>(std::min<qint64>(kStartWaitMs, m_deadline.remainingTime())));
+    return m_launched;
 }
 
-// Connect; on failure start the program and connect once more, at once.
-// Then a warm advise of the item (detached when refused) and one request.
+// Connect, then a warm advise of the item (detached when refused) and one
+// request. A failed connection detaches the item too.
 bool MesuraneLink::Open(const QString& service)
 {
-    bool connected = m_channel.Connect(service, kTopic);
-    if (!connected && m_start(m_serviceApplication)) connected = m_channel.Connect(service, kTopic);
-    if (!connected) {
+    if (m_deadline.hasExpired() || !m_channel.Connect(service, kTopic)) {
         m_item.clear();
         return false;
     }
@@ -70,15 +73,29 @@ bool MesuraneLink::Open(const QString& service)
     return true;
 }
 
+// Mesurane is started at most once per send: when its marker says it is
+// absent, or when it does not answer. A Mesurane this send started is then
+// looked for until it answers; one that ran already gets one more try.
+// Every step fits in one time budget.
 TransferOutcome MesuraneLink::EnvoieDonnees(bool nouveauFichier)
 {
-    LaunchIfAbsent();
+    m_startTried = m_launched = false;
+    m_deadline = QDeadlineTimer(sendBudgetMs);
+    m_channel.SetDeadline(m_deadline);
+    if (!m_running()) StartOnce();
     const QString service = ServiceNameFor(m_serviceApplication);
     m_item = kItem;
-    if (!Open(service)) {
-        m_wait(kRetryWaitMs);
-        if (!Open(service)) return TransferOutcome::NoLink;
+    bool open = Open(service);
+    if (!open && (m_launched || StartOnce())) {
+        for (int poll = 0; poll < kPolls && !open && !m_deadline.hasExpired(); ++poll) {
+            m_wait(static_cast<int>(std::min<qint64>(kPollMs, m_deadline.remainingTime())));
+            open = Open(service);
+        }
+    } else if (!open && !m_deadline.hasExpired()) {
+        m_wait(static_cast<int>(std::min<qint64>(kRetryWaitMs, m_deadline.remainingTime())));
+        open = Open(service);
     }
+    if (!open) return TransferOutcome::NoLink;
     const bool accepted = m_channel.Execute(nouveauFichier ? QStringLiteral("CLIP|LOAD") : QStringLiteral("CLIP|ADD"));
     m_channel.Disconnect();
     return accepted ? TransferOutcome::Sent : TransferOutcome::Refused;

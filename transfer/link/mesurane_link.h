@@ -35,9 +35,18 @@ public:
 
     static constexpr int kStartWaitMs = 2000;
     static constexpr int kRetryWaitMs = 1000;
+    // A Mesurane started by this send is then looked for this often, this
+    // many times (it may take a while to open its service).
+    static constexpr int kPollMs = 500;
+    static constexpr int kPolls = 12;
+    // The whole send, whatever Mesurane or Wine do.
+    static constexpr int kSendBudgetMs = 20000;
+    int sendBudgetMs = kSendBudgetMs;
 
 private:
-    void LaunchIfAbsent();
+    // Starts Mesurane, once per send, and gives it its first wait; true
+    // when it was started now.
+    bool StartOnce();
     bool Open(const QString& service);
 
     Channel& m_channel;
@@ -48,6 +57,9 @@ private:
     // The item attached to the conversation: set for the first attempt,
     // detached by a failed one or a refused advise.
     QString m_item;
+    bool m_startTried = false;  // once per send
+    bool m_launched = false;    // and it did start
+    QDeadlineTimer m_deadline;
 };
 
 }  // namespace eph

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace eph {
 
 WineTools FindWineTools(const QString& ownFolder)
@@ -84,9 +86,9 @@ bool WineMesuraneRunning(const WineTools& tools)
     return run.exit == 0 && run.output.trimmed() == u"running";
 }
 
-std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QString& winePrefix)
+std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QString& winePrefix, int timeoutMs)
 {
-    const HelperRun run = RunHelper(tools, {QStringLiteral("registry")}, WineDdeChannel::kHelperTimeoutMs);
+    const HelperRun run = RunHelper(tools, {QStringLiteral("registry")}, timeoutMs);
     if (run.exit != 0) return std::nullopt;
     QStringList paths = run.output.split(u'\n');
     paths.resize(3);
@@ -97,10 +99,23 @@ std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QStri
 
 WineDdeChannel::WineDdeChannel(WineTools tools) : m_tools(std::move(tools)) {}
 
+int WineDdeChannel::HelperTimeout() const
+{
+    return static_cast<int>(std::min<qint64>(kHelperTimeoutMs, std::max<qint64>(0, m_deadline.remainingTime())));
+}
+
+bool WineDdeChannel::MesuraneRunning() const
+{
+    if (m_deadline.hasExpired()) return false;
+    const HelperRun run = RunHelper(m_tools, {QStringLiteral("running")}, HelperTimeout());
+    return run.exit == 0 && run.output.trimmed() == u"running";
+}
+
 bool WineDdeChannel::Connect(const QString& service, const QString& topic)
 {
     Disconnect();
-    const HelperRun run = RunHelper(m_tools, {QStringLiteral("connect"), service, topic}, kHelperTimeoutMs);
+    if (m_deadline.hasExpired()) return false;
+    const HelperRun run = RunHelper(m_tools, {QStringLiteral("connect"), service, topic}, HelperTimeout());
     m_connected = run.exit == 0;
     if (m_connected) {
         m_service = service;
@@ -131,7 +146,8 @@ bool WineDdeChannel::Execute(const QString& command)
         if (!document.open() || document.write(m_document.toUtf8()) < 0 || !document.flush()) return false;
         arguments << QStringLiteral("--clipboard") << WindowsPathOf(document.fileName());
     }
-    return RunHelper(m_tools, arguments, kHelperTimeoutMs).exit == 0;
+    if (m_deadline.hasExpired()) return false;
+    return RunHelper(m_tools, arguments, HelperTimeout()).exit == 0;
 }
 
 void WineDdeChannel::Disconnect()

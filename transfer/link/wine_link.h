@@ -56,7 +56,7 @@ HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int ti
 bool WineMesuraneRunning(const WineTools& tools);
 // The three registry values where Mesurane records its path, in the order
 // they are searched, as Linux paths; nothing when the helper does not run.
-std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QString& winePrefix);
+std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QString& winePrefix, int timeoutMs);
 
 // The channel through the helper. A conversation is one run of the helper:
 // Connect asks whether the service answers; Advise and Request remember the
@@ -73,16 +73,22 @@ public:
     bool Request(const QString& item) override;
     bool Execute(const QString& command) override;
     void Disconnect() override;
+    void SetDeadline(QDeadlineTimer deadline) override { m_deadline = deadline; }
+    // Mesurane's semaphore, within the same time.
+    bool MesuraneRunning() const;
 
-    // Generous: the helper's own waits are 1000 ms per transaction, and
-    // Wine may first have to start its server.
-    static constexpr int kHelperTimeoutMs = 15000;
+    // The helper's own waits are 1000 ms per transaction, and Wine may
+    // first have to start its server (a few seconds); a run never goes past
+    // the send's deadline either.
+    static constexpr int kHelperTimeoutMs = 8000;
 
 private:
     WineTools m_tools;
     QString m_document;
     QString m_service, m_topic, m_item;
     bool m_connected = false;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    int HelperTimeout() const;
 };
 
 }  // namespace eph

@@ -1,0 +1,69 @@
+// A user's journey on a real X11 display (run under xvfb-run, a display
+// of its own): what happens between commands, where the clipboard the
+// program writes is also the one it watches.
+
+#include "app/main_form.h"
+#include "test_support.h"
+#include "x11_support.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace eph;
+using namespace eph::test;
+
+namespace {
+
+// A user's journey: a table pasted, "RàZ" (which watches the clipboard
+// again), a file opened with "Ouvrir...", then "Mesurane" twice. The
+// document put on the clipboard is never taken back for a table (it is
+// longer than 128 characters), and Mesurane receives it twice, each time
+// the converter's document for the file.
+TEST(DesktopX11Test, TableRazOpenThenMesuraneTwiceSendsTheFileTwice)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString page = QStringLiteral(EPH_SOURCE_DIR "/examples/imcce-page-mars.txt");
+    const QString sheet = QStringLiteral(EPH_SOURCE_DIR "/examples/tableur-point-virgule.csv");
+    const RegionalSettings rs = eph::test::French();
+    Boxes boxes;
+    boxes.fileToOpen = page;
+    PeerMesurane peer;
+    ASSERT_TRUE(peer.Start());
+    TMainForm form(rs, boxes, WebPages{}, peer.link.Place());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto click = [&](const char* button) {
+        QTest::mouseClick(form.findChild<QToolButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    };
+
+    RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", sheet});
+    // xclip serves the table from its own process once it owns the
+    // clipboard: "Coller" once the table is there.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text().startsWith(u"Date;"); }, 5000));
+    click("PasteBtn");
+    ASSERT_TRUE(form.Acq().AcqFaite);
+    click("RazBtn");
+    ASSERT_TRUE(form.WatchActive());
+    click("ToolButton2");  // "Ouvrir..."
+    EXPECT_FALSE(form.WatchActive());
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"12 données");
+
+    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", page});
+    for (int transfer = 1; transfer <= 2; ++transfer) {
+        SCOPED_TRACE(transfer);
+        click("RegSaveBtn");
+        // Two ticks of the watch, were it running.
+        QTest::qWait(2 * ClipboardWatch::kIntervalMs + 200);
+        EXPECT_TRUE(form.Acq().AcqFaite);
+        EXPECT_TRUE(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn"))->isEnabled());
+        EXPECT_EQ(RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"}), expected);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(peer.log).count("EXECUTE CLIP|LOAD\n") == transfer; }, 5000));
+    }
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
+    EXPECT_EQ(ReadAll(peer.log + QStringLiteral(".clipboard")), expected + expected);
+    EXPECT_TRUE(form.Acq().DonneesSauvees);
+}
+
+}  // namespace
