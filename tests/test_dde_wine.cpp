@@ -9,10 +9,12 @@
 #include "transfer/link/mesurane_link.h"
 #include "transfer/link/wine_link.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace eph;
@@ -210,10 +212,57 @@ TEST(DdeWineTest, OurServerTakesTheFocusOnlyOnACommandThatHoldsALine)
 
 // The desktop program's link to a Windows Mesurane found in the registry
 // of its Wine prefix: the peer receives the command and the document.
+TEST(DdeWineTest, TheDocumentCanComeOnTheStandardInput)
+{
+    Peer peer;
+    ASSERT_TRUE(peer.Ready());
+    const HelperRun run = RunHelper(
+        Tools(), {"execute", "Mesurane", "ServeurDDE", "ServeurItem", "CLIP|LOAD", "--clipboard", "-"}, 20000, kDocument);
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(peer.Clipboard(), kDocument);
+}
+
+// A user whose temporary folder has a name Windows' code page cannot spell
+// (Japanese letters): Wine and Mesurane run there too, and the document,
+// which goes on the helper's standard input, never passes through it.
+TEST(DdeWineTest, ATemporaryFolderWindowsCannotSpellIsNoObstacle)
+{
+    QTemporaryDir logs;  // where the peer writes, named in letters Windows can spell
+    QTemporaryDir japanese(QDir::temp().filePath(QStringLiteral("一時-XXXXXX")));
+    ASSERT_TRUE(japanese.isValid());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(japanese.path()));
+    {
+        const QString log = logs.filePath(QStringLiteral("peer.log"));
+        QProcess peer;
+        peer.start(QStringLiteral("wine"), {kPeer, WindowsPathOf(log), "--service", "Mesurane", "--seconds", "60"});
+        ASSERT_TRUE(peer.waitForReadyRead(30000));
+        ASSERT_EQ(peer.readLine().trimmed(), "ready");
+        eph::test::TempLink t;
+        t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
+        LinkPlace place = t.Place();
+        place.wine = Tools();
+        TFormDDE holder(place);
+        EXPECT_EQ(holder.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(log).contains("CLIPBOARD "); }, 10000));
+        EXPECT_EQ(ReadAll(log + QStringLiteral(".clipboard")), kDocument);
+        EXPECT_TRUE(QDir(japanese.path()).entryList({QStringLiteral("ephemerides-*")}, QDir::Files).isEmpty());
+        peer.kill();
+        peer.waitForFinished(5000);
+    }
+    // The Wine server that ran there goes with it.
+    QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+}
+
 TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
 {
     Peer peer;
     ASSERT_TRUE(peer.Ready());
+
     eph::test::TempLink t;
     t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
     LinkPlace place = t.Place();

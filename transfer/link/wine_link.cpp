@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -54,7 +53,7 @@ QString UnixPathOf(const QString& windowsPath, const QString& winePrefix)
     return QDir(winePrefix).filePath(QStringLiteral("dosdevices/") + windowsPath[0].toLower() + u':' + rest);
 }
 
-HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int timeoutMs)
+HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int timeoutMs, const QByteArray& input)
 {
     HelperRun run;
     if (!tools.Ready()) return run;
@@ -67,6 +66,9 @@ HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int ti
     QObject::connect(&process, &QProcess::finished, [&] { wait.Wake(); });
     QObject::connect(&process, &QProcess::errorOccurred, [&] { wait.Wake(); });
     process.start(tools.wine, QStringList{tools.helper} + arguments);
+    // Written as the helper reads it, then closed: its end of file.
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
     const bool ended = wait.Until([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
     if (!ended) {
         process.kill();
@@ -140,14 +142,11 @@ bool WineDdeChannel::Execute(const QString& command)
 {
     if (!m_connected) return false;
     QStringList arguments{QStringLiteral("execute"), m_service, m_topic, m_item, command};
-    // The document, byte for byte, in a file of this user only.
-    QTemporaryFile document(QDir::temp().filePath(QStringLiteral("ephemerides-XXXXXX.txt")));
-    if (!m_document.isEmpty()) {
-        if (!document.open() || document.write(m_document.toUtf8()) < 0 || !document.flush()) return false;
-        arguments << QStringLiteral("--clipboard") << WindowsPathOf(document.fileName());
-    }
+    // The document, byte for byte, on the helper's standard input: no file
+    // is left behind, and no folder name need be one Windows can spell.
+    if (!m_document.isEmpty()) arguments << QStringLiteral("--clipboard") << QStringLiteral("-");
     if (m_deadline.hasExpired()) return false;
-    return RunHelper(m_tools, arguments, HelperTimeout()).exit == 0;
+    return RunHelper(m_tools, arguments, HelperTimeout(), m_document.toUtf8()).exit == 0;
 }
 
 void WineDdeChannel::Disconnect()

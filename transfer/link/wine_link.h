@@ -49,8 +49,9 @@ struct HelperRun {
     QString errors;
 };
 // Runs the helper under wine, the event loop running (no user input) for
-// at most `timeoutMs`.
-HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int timeoutMs);
+// at most `timeoutMs`, with `input` on its standard input.
+HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int timeoutMs,
+                    const QByteArray& input = QByteArray());
 
 // Mesurane's semaphore, as the helper sees it.
 bool WineMesuraneRunning(const WineTools& tools);

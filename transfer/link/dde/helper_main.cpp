@@ -16,8 +16,8 @@
 //       Whether a conversation opens.
 //   ephemerides-dde execute SERVICE TOPIC ITEM COMMAND [--clipboard FILE]
 //                   [--start EXECUTABLE] [--verbose]
-//       One whole transfer conversation: the file's UTF-8 text put on the
-//       clipboard, connect (starting EXECUTABLE once if the service does
+//       One whole transfer conversation: the file's UTF-8 text ("-": the
+//       standard input's, read to its end) put on the clipboard, connect (starting EXECUTABLE once if the service does
 //       not answer), advise and request ITEM ("" for none), then the
 //       command as an asynchronous execute, and disconnect.
 //   ephemerides-dde serve SERVICE [--seconds N]
@@ -74,12 +74,21 @@ int Execute(const std::vector<std::string>& args)
             return Usage();
     }
     if (!clipboard.empty()) {
-        std::ifstream file(clipboard, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "cannot read %s\n", clipboard.c_str());
-            return kWrongUse;
+        std::string text;
+        if (clipboard == "-") {
+            // The bytes as they come: no CR added or taken away.
+            _setmode(_fileno(stdin), _O_BINARY);
+            char block[65536];
+            for (size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;)
+                text.append(block, got);
+        } else {
+            std::ifstream file(clipboard, std::ios::binary);
+            if (!file) {
+                std::fprintf(stderr, "cannot read %s\n", clipboard.c_str());
+                return kWrongUse;
+            }
+            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         if (!eph::dde::PutClipboardText(text)) {
             std::fputs("cannot write the clipboard\n", stderr);
             return kNoLink;
