@@ -325,37 +325,37 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
 TEST(MesuraneLinkTest, ASlowMesuraneIsStartedOnceThenWaitedFor)
 {
     TempLink t;  // the marker is free: Mesurane does not run
-    QStringList starts;
-    QList<int> waits;
-    ScriptedChannel channel;
-    channel.connectsRefused = 5;  // it opens its service after a while
-    MesuraneLink link(
-        channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
-        [&](const QString& path) {
-            starts << path;
-            return true;
-        },
-        [&](int ms) { waits << ms; });
-    EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
-    EXPECT_EQ(starts.size(), 1);
-    EXPECT_EQ(waits, (QList<int>{2000, 500, 500, 500, 500, 500}));
-    EXPECT_EQ(channel.calls.filter(QRegularExpression(QStringLiteral("^connect "))).size(), 6);
-
-    // One that never comes: still started once, and the send ends.
-    ScriptedChannel never;
-    never.connectsRefused = 1000;
-    starts.clear();
-    waits.clear();
-    MesuraneLink lost(
-        never, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
-        [&](const QString& path) {
-            starts << path;
-            return true;
-        },
-        [&](int ms) { waits << ms; });
-    EXPECT_EQ(lost.EnvoieDonnees(true), TransferOutcome::NoLink);
-    EXPECT_EQ(starts.size(), 1);
-    EXPECT_EQ(waits.size(), 1 + MesuraneLink::kPolls);
+    struct Case {
+        const char* name;
+        int connectsRefused;
+        TransferOutcome outcome;
+        QList<int> waits;
+    };
+    const QList<int> allPolls(MesuraneLink::kPolls, MesuraneLink::kPollMs);
+    const Case cases[] = {
+        // it opens its service after a while
+        {"slow", 5, TransferOutcome::Sent, QList<int>{2000} + QList<int>(5, 500)},
+        // it never does: still started once, and the send ends
+        {"never", 1000, TransferOutcome::NoLink, QList<int>{2000} + allPolls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList starts;
+        QList<int> waits;
+        ScriptedChannel channel;
+        channel.connectsRefused = c.connectsRefused;
+        MesuraneLink link(
+            channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
+            [&](const QString& path) {
+                starts << path;
+                return true;
+            },
+            [&](int ms) { waits << ms; });
+        EXPECT_EQ(link.EnvoieDonnees(true), c.outcome);
+        EXPECT_EQ(starts.size(), 1);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(channel.calls.filter(QRegularExpression(QStringLiteral("^connect "))).size(), c.waits.size());
+    }
 }
 
 TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
