@@ -8,6 +8,7 @@
 #include "decode/analyse.h"
 #include "decode/input_file.h"
 #include "model/conversion_error.h"
+#include "transfer/link/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -276,6 +278,52 @@ void TMainForm::OpenFile(const QString& path)
 }
 
 namespace {
+// While a send waits, the user's input goes nowhere but Échap, which ends
+// the send: no second command can start in its middle.
+class SendInputGuard : public QObject {
+public:
+    SendInputGuard()
+    {
+        SendCancellation::Begin();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SendInputGuard() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        SendCancellation::End();
+    }
+    SendInputGuard(const SendInputGuard&) = delete;
+    SendInputGuard& operator=(const SendInputGuard&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) SendCancellation::Cancel();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+}  // namespace
+
+namespace {
 // The wait cursor while a long text is shown and analysed (a 50 MB paste
 // takes about two seconds), restored however the command ends.
 struct WaitCursor {
@@ -392,10 +440,14 @@ void TMainForm::RegSaveBtnClick()
     const QString document = SaveClipBoard();
     m_transferring = true;
     m_regSave->setEnabled(false);
-    // The wait is bounded; the user sees that it is one.
-    statusBar()->showMessage(
-        QStringLiteral("Envoi à Mesurane… (au plus %1 s)").arg(MesuraneLink::kSendBudgetMs / 1000));
-    const TransferOutcome outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier, document);
+    // The wait is bounded; the user sees that it is one, and may end it.
+    statusBar()->showMessage(QStringLiteral("Envoi à Mesurane… (au plus %1 s ; Échap pour annuler)")
+                                 .arg(MesuraneLink::kSendBudgetMs / 1000));
+    TransferOutcome outcome;
+    {
+        const SendInputGuard guard;
+        outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier, document);
+    }
     statusBar()->clearMessage();
     m_transferring = false;
     UpdateButtons();

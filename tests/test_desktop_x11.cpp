@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "transfer/link/wine_link.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
@@ -116,6 +117,8 @@ TEST(DesktopX11Test, PastedTableWithAShiftedRowIsReadWithAWarning)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", table});
+    // xclip serves the table once it owns the clipboard: "Coller" then.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text().startsWith(u"Date;"); }, 5000));
     QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("PasteBtn")), Qt::LeftButton);
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"3 données");
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel2"))->text(), u"⚠ 1");

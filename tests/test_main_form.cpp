@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -453,9 +455,33 @@ TEST(MainFormTest, TheStatusBarSaysThatASendIsWaiting)
     };
     w.form.OpenFile(Example("imcce-page-mars.txt"));
     w.Trigger("RegSaveBtn");
-    EXPECT_EQ(during, QStringLiteral("Envoi à Mesurane… (au plus 20 s)"));
+    EXPECT_EQ(during, QStringLiteral("Envoi à Mesurane… (au plus 20 s ; Échap pour annuler)"));
     EXPECT_TRUE(w.form.statusBar()->currentMessage().isEmpty());
     EXPECT_EQ(w.Panel(1), u"12 données");
+}
+
+TEST(MainFormTest, EchapEndsAWaitingSendAndNothingElseActsMeanwhile)
+{
+    Window w;
+    w.mesurane.server.silent = true;  // a Mesurane that never answers
+    w.form.OpenFile(Example("imcce-page-mars.txt"));
+    const QString pane = w.Pane();
+    Clipboard()->setText(QStringLiteral("x").repeated(200));
+    QTimer::singleShot(200, [&] {
+        // A click on "Coller" during the wait goes nowhere; Échap ends it.
+        QTest::mouseClick(w.form.findChild<QToolButton*>(QStringLiteral("PasteBtn")), Qt::LeftButton);
+        QTest::keyClick(&w.form, Qt::Key_Escape);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    w.Trigger("RegSaveBtn");
+    EXPECT_LT(clock.elapsed(), 900);  // one answer alone would have taken 1000 ms
+    EXPECT_EQ(w.dialogs.messages,
+              QStringList{QStringLiteral("Envoi annulé\nL'envoi a été interrompu (Échap) ; le document reste dans le "
+                                         "presse-papiers, à coller dans Mesurane.")});
+    EXPECT_EQ(w.Pane(), pane);
+    EXPECT_FALSE(w.form.Acq().DonneesSauvees);
+    EXPECT_TRUE(w.Enabled("RegSaveBtn"));
 }
 
 TEST(MainFormTest, AServiceThatCannotStartIsSaidInTheStatusBarAndTheAboutBox)

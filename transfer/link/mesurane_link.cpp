@@ -1,6 +1,7 @@
 #include "transfer/link/mesurane_link.h"
 
 #include "transfer/link/locate.h"
+#include "transfer/link/wait.h"
 
 #include <algorithm>
 
@@ -20,6 +21,8 @@ QString TransferMessage(TransferOutcome outcome)
         return QStringLiteral("Transfert non effectué");
     case TransferOutcome::NoLink:
         return QStringLiteral("Impossible de lancer Mesurane");
+    case TransferOutcome::Cancelled:
+        return QStringLiteral("Envoi annulé");
     }
     return QString();
 }
@@ -37,6 +40,10 @@ QString TransferDetail(TransferOutcome outcome)
         return QStringLiteral(
             "Mesurane n'a pas répondu ; le document reste dans le presse-papiers, à coller dans "
             "Mesurane une fois lancé.");
+    case TransferOutcome::Cancelled:
+        return QStringLiteral(
+            "L'envoi a été interrompu (Échap) ; le document reste dans le presse-papiers, à coller dans "
+            "Mesurane.");
     }
     return QString();
 }
@@ -62,9 +69,11 @@ bool MesuraneLink::StartOnce()
 
 // Connect, then a warm advise of the item (detached when refused) and one
 // request. A failed connection detaches the item too.
+bool MesuraneLink::Stopped() const { return m_deadline.hasExpired() || SendCancellation::Cancelled(); }
+
 bool MesuraneLink::Open(const QString& service)
 {
-    if (m_deadline.hasExpired() || !m_channel.Connect(service, kTopic)) {
+    if (Stopped() || !m_channel.Connect(service, kTopic)) {
         m_item.clear();
         return false;
     }
@@ -87,17 +96,18 @@ TransferOutcome MesuraneLink::EnvoieDonnees(bool nouveauFichier)
     m_item = kItem;
     bool open = Open(service);
     if (!open && (m_launched || StartOnce())) {
-        for (int poll = 0; poll < kPolls && !open && !m_deadline.hasExpired(); ++poll) {
+        for (int poll = 0; poll < kPolls && !open && !Stopped(); ++poll) {
             m_wait(static_cast<int>(std::min<qint64>(kPollMs, m_deadline.remainingTime())));
             open = Open(service);
         }
-    } else if (!open && !m_deadline.hasExpired()) {
+    } else if (!open && !Stopped()) {
         m_wait(static_cast<int>(std::min<qint64>(kRetryWaitMs, m_deadline.remainingTime())));
         open = Open(service);
     }
-    if (!open) return TransferOutcome::NoLink;
+    if (!open) return SendCancellation::Cancelled() ? TransferOutcome::Cancelled : TransferOutcome::NoLink;
     const bool accepted = m_channel.Execute(nouveauFichier ? QStringLiteral("CLIP|LOAD") : QStringLiteral("CLIP|ADD"));
     m_channel.Disconnect();
+    if (!accepted && SendCancellation::Cancelled()) return TransferOutcome::Cancelled;
     return accepted ? TransferOutcome::Sent : TransferOutcome::Refused;
 }
 

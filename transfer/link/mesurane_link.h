@@ -12,9 +12,10 @@
 namespace eph {
 
 enum class TransferOutcome {
-    Sent,     // the command was accepted
-    Refused,  // "Transfert non effectué"
-    NoLink,   // "Impossible de lancer Mesurane"
+    Sent,       // the command was accepted
+    Refused,    // "Transfert non effectué"
+    NoLink,     // "Impossible de lancer Mesurane"
+    Cancelled,  // the user pressed Échap
 };
 
 // The message the user is shown, empty when the data were sent.
@@ -48,6 +49,8 @@ private:
     // when it was started now.
     bool StartOnce();
     bool Open(const QString& service);
+    // The budget is spent, or the user cancelled.
+    bool Stopped() const;
 
     Channel& m_channel;
     QString m_serviceApplication;

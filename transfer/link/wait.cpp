@@ -6,6 +6,35 @@
 
 namespace eph {
 
+namespace {
+bool g_active = false;
+bool g_cancelled = false;
+QEventLoop* g_innermost = nullptr;
+}  // namespace
+
+void SendCancellation::Begin()
+{
+    g_active = true;
+    g_cancelled = false;
+}
+
+void SendCancellation::End()
+{
+    g_active = false;
+    g_cancelled = false;
+}
+
+bool SendCancellation::Active() { return g_active; }
+
+void SendCancellation::Cancel()
+{
+    if (!g_active) return;
+    g_cancelled = true;
+    if (g_innermost) g_innermost->quit();
+}
+
+bool SendCancellation::Cancelled() { return g_cancelled; }
+
 void WaitRunningEvents(int ms)
 {
     EventWait wait;
@@ -18,11 +47,14 @@ bool EventWait::Until(const std::function<bool()>& done, int ms)
     clock.start();
     while (!done()) {
         const qint64 left = ms - clock.elapsed();
-        if (left <= 0) return false;
+        if (left <= 0 || SendCancellation::Cancelled()) return false;
         QEventLoop loop;
         m_loop = &loop;
+        QEventLoop* outer = g_innermost;
+        g_innermost = &loop;
         QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(SendCancellation::Active() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        g_innermost = outer;
         m_loop = nullptr;
     }
     return true;

@@ -13,6 +13,18 @@ namespace eph {
 // Waits `ms` milliseconds.
 void WaitRunningEvents(int ms);
 
+// A send the user may cancel (Échap). While one is open, the waits let the
+// user's input through, for the window to filter it (it lets only Échap
+// act), and every wait ends at once when it is cancelled.
+class SendCancellation {
+public:
+    static void Begin();
+    static void End();
+    static bool Active();
+    static void Cancel();
+    static bool Cancelled();
+};
+
 // Runs the event loop until `done` holds or `ms` milliseconds have passed;
 // Wake(), called from a signal handler, makes it look at `done` again.
 class EventWait {
