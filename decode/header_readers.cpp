@@ -123,7 +123,7 @@ QStringList HeadingCells(Analysis& a, qsizetype k, QStringView line, qsizetype r
     FieldList fields;
     SplitLine(line, a.run.Separator, fields, kFieldLimit);
     QStringList cells = fields.ToStringList();
-    const QStringList wholeCells = CutAtSeparator(a.pane.at(k), a.run.Separator);
+    const QStringList wholeCells = CutAtSeparator(line, a.run.Separator);
     const qsizetype rowFields = FirstRowFieldCount(a, rowsFrom);
     if (rowFields > 0 && cells.size() != rowFields && wholeCells.size() == rowFields) {
         cells = wholeCells;

@@ -29,7 +29,10 @@ TEST(SpreadsheetTest, HeadingsWithBlanksAreCutAtTheSeparatorAlone)
     for (QChar sep : {u';', u',', u'\t'}) {
         SCOPED_TRACE(QString(sep).toStdString());
         Reading run;
-        QString heading = QStringLiteral("Date;Ascension droite;Déclinaison;Distance;Magnitude;Phase;Élongation\n");
+        // a unit in parentheses, after a blank, in the tables that have them
+        QString heading = sep == u'\t'
+                              ? QStringLiteral("Date;Ascension droite;Déclinaison;Distance;Magnitude;Phase;Élongation\n")
+                              : QStringLiteral("Date;Ascension droite;Déclinaison;Distance (au);Magnitude;Phase;Élongation\n");
         heading.replace(u';', sep);
         // a tab table has its units line; the others have none
         const QString units = sep == u'\t' ? QStringLiteral("\tdeg\tdeg\tau\tmag\tdeg\tdeg\n") : QString();
@@ -37,6 +40,7 @@ TEST(SpreadsheetTest, HeadingsWithBlanksAreCutAtTheSeparatorAlone)
         ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
         EXPECT_EQ(run.Sent(), QStringList({"t", "r", "Phase"}));
         EXPECT_EQ(run.Column("r"), QStringList({"0.648912", "0.647912", "0.646912"}));
+        EXPECT_EQ(run.Channel("r").Unite, QStringLiteral("ua"));
         EXPECT_EQ(run.Column("Phase"), QStringList({"21.34", "21.14", "21.04"}));
         EXPECT_EQ(run.report.WarningCount(), 0);
     }
