@@ -240,7 +240,10 @@ void TMainForm::BDLbtnClick()
 {
     m_watch.Stop();
     if (!m_dialogs.OpenUrl(m_pages.imcceForm)) {
-        m_dialogs.ShowMessage(this, QStringLiteral("Impossible d'accéder au Bureau des Longitudes"));
+        // The address, for the user to open it by hand.
+        m_dialogs.ShowMessage(this, QStringLiteral("Impossible d'accéder au Bureau des Longitudes\n"
+                                                   "Ouvrir cette adresse dans un navigateur : ") +
+                                        m_pages.imcceForm.toString());
         return;
     }
     m_watch.Start();
@@ -359,6 +362,7 @@ AnalysisReport TMainForm::Analyse()
         if (m_acq.AcqFaite) m_acq.DonneesSauvees = false;
     } catch (const ConversionError& e) {
         if (m_paneLines != before) ShowPane();
+        ClearCounts();
         m_preview->ShowFailure(e.Full(), {});
         throw;
     }
@@ -373,6 +377,8 @@ void TMainForm::ShowReport(const AnalysisReport& report)
     if (report.countsShown) {
         m_panels[0]->setText(report.LineCountText());
         m_panels[1]->setText(report.RowCountText());
+    } else {
+        ClearCounts();
     }
     // Panel 2: how many warnings; their list where the pointer rests.
     QStringList notes;
@@ -400,6 +406,14 @@ void TMainForm::ShowReport(const AnalysisReport& report)
     }
     for (const AnalysisMessage& message : report.messages)
         m_dialogs.ShowMessage(this, message.Full());
+}
+
+// A failed analysis leaves no counts of the table before it, which would
+// read as this one's.
+void TMainForm::ClearCounts()
+{
+    m_panels[0]->clear();
+    m_panels[1]->clear();
 }
 
 void TMainForm::UpdateButtons()

@@ -76,6 +76,7 @@ public:
     // file, a file named on the command line).
     void OpenFile(const QString& path);
     void UpdateButtons();
+    void ClearCounts();
     // The document for Mesurane, on the clipboard as Unicode text.
     // Puts the document on the clipboard, and returns it.
     QString SaveClipBoard();

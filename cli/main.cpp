@@ -14,6 +14,14 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef _WIN32
+#include <io.h>
+#define EPH_ISATTY _isatty
+#else
+#include <unistd.h>
+#define EPH_ISATTY isatty
+#endif
+
 using namespace eph;
 
 namespace {
@@ -133,6 +141,12 @@ std::optional<RegionalSettings> SettingsFor(const Options& o, QString& error)
 std::optional<QStringList> ReadInput(const QString& input, QString& error)
 {
     if (input == u"-") {
+        // Someone typing, not a file: say what is awaited and how to end.
+        if (EPH_ISATTY(0))
+            std::fputs(
+                "Lecture de l'entrée standard : coller ou taper le tableau, puis Ctrl+D "
+                "(Ctrl+Z puis Entrée sous Windows) pour finir.\n",
+                stderr);
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
             error = QStringLiteral("Impossible de lire l'entrée standard");

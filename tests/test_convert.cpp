@@ -7,6 +7,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct Result {
@@ -236,6 +243,47 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
     EXPECT_EQ(folder.exitCode, 2);
     EXPECT_EQ(folder.err, QStringLiteral("Accès refusé : %1\n%1 est un dossier : choisir un fichier .txt ou .csv\n")
                               .arg(dir.path()));
+}
+
+// A terminal on the standard input: the converter says what it waits for
+// and how to end, rather than waiting in silence.
+TEST(ConvertTest, ATerminalOnTheStandardInputIsToldHowToEnd)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const QByteArray slave = ptsname(master);
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int tty = open(slave.constData(), O_RDWR);
+        if (tty < 0) _exit(20);
+        dup2(tty, 0);
+        dup2(errors[1], 2);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(EPH_CONVERT, EPH_CONVERT, "--locale", "fr_FR", static_cast<char*>(nullptr));
+        _exit(21);
+    }
+    close(errors[1]);
+    QByteArray err;
+    char buffer[512];
+    pollfd readable{errors[0], POLLIN, 0};
+    while (!err.contains('\n') && poll(&readable, 1, 5000) > 0) {
+        const ssize_t got = read(errors[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        err.append(buffer, got);
+    }
+    EXPECT_TRUE(err.startsWith("Lecture de l'entrée standard : coller ou taper le tableau, puis Ctrl+D"))
+        << err.toStdString();
+    const char endOfText = 0x04;  // Ctrl+D
+    EXPECT_EQ(write(master, &endOfText, 1), 1);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    close(errors[0]);
+    close(master);
 }
 
 TEST(ConvertTest, HelpIsInFrench)

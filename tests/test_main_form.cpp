@@ -263,7 +263,8 @@ TEST(MainFormTest, BrowserFailureLeavesTheWatchStopped)
     w.dialogs.urlOpens = false;
     w.Trigger("BdlBtn");
     EXPECT_FALSE(w.form.WatchActive());
-    EXPECT_EQ(w.dialogs.messages, QStringList{"Impossible d'accéder au Bureau des Longitudes"});
+    EXPECT_EQ(w.dialogs.messages, QStringList{"Impossible d'accéder au Bureau des Longitudes\nOuvrir cette adresse dans "
+                                              "un navigateur : https://ssp.imcce.fr/forms/ephemeris"});
 }
 
 TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)
@@ -358,7 +359,7 @@ TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
     EXPECT_EQ(w.dialogs.messages, QStringList{"'25:00:00' n'est pas une heure correcte\n"
                                               "ligne 2, colonne 1 (t) : heure attendue sous la forme "
                                               "2024-12-25T06:00:00"});
-    EXPECT_EQ(w.Panel(1), u"12 données");  // the counts of the last analysis that read its rows
+    EXPECT_TRUE(w.Panel(1).isEmpty());  // no counts of the table before, which would read as this one's
     EXPECT_EQ(w.form.Preview().Rows().rowCount(), 0);
     auto* reason = w.form.findChild<QLabel*>(QStringLiteral("PreviewReason"));
     EXPECT_TRUE(reason->text().contains(u"'25:00:00' n'est pas une heure correcte"));
