@@ -17,12 +17,14 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMimeData>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -184,6 +186,9 @@ void TMainForm::CreateWidgets()
     m_memo->setReadOnly(true);
     m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_memo->setAcceptDrops(false);
+    // Tab stops wide enough for a date-time with milliseconds, so that the
+    // columns of a copied page stay under their headings.
+    m_memo->setTabStopDistance(m_memo->fontMetrics().horizontalAdvance(QStringLiteral("2024-12-25T00:00:00.000  ")));
 
     m_preview = new PreviewPane(m_acq, m_rs);
     m_preview->setObjectName(QStringLiteral("Preview"));
@@ -200,6 +205,12 @@ void TMainForm::CreateWidgets()
         help << QString::fromUtf16(line);
     m_memoAide->setPlainText(help.join(u'\n'));
     m_memoAide->setEnabled(false);
+    // Greyed as secondary, yet readable: dark grey on the window's light
+    // background (about 7:1), where the style's disabled grey gives 1.6:1.
+    QPalette aide = m_memoAide->palette();
+    aide.setColor(QPalette::Disabled, QPalette::Text, QColor(0x55, 0x55, 0x55));
+    aide.setColor(QPalette::Disabled, QPalette::Base, QColor(0xf4, 0xf4, 0xf4));
+    m_memoAide->setPalette(aide);
     m_memoAide->setFixedHeight(132);
     m_memoAide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -255,6 +266,7 @@ void TMainForm::TimerTimer() { m_watch.Tick(); }
 void TMainForm::PasteBtnClick()
 {
     m_watch.Stop();
+    m_loaded = QStringLiteral("presse-papiers");
     LoadPane(LinesOfText(Clipboard()->text()));
 }
 
@@ -277,6 +289,7 @@ void TMainForm::OpenFile(const QString& path)
         m_dialogs.ShowMessage(this, message);
         return;
     }
+    m_loaded = QFileInfo(path).fileName();
     LoadPane(std::move(file.lines));
 }
 
@@ -337,8 +350,12 @@ struct WaitCursor {
 };
 }  // namespace
 
+// The title says what the pane holds: a file's name, or the clipboard.
+QString TMainForm::Title() const { return m_loaded.isEmpty() ? kTitle : kTitle + QStringLiteral(" — ") + m_loaded; }
+
 void TMainForm::LoadPane(QStringList lines)
 {
+    setWindowTitle(Title());
     AnalysisReport report;
     {
         const WaitCursor wait;
@@ -543,7 +560,7 @@ void TMainForm::dropEvent(QDropEvent* event)
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Enter) setWindowTitle(kImcceHint);
-    if (event->type() == QEvent::Leave) setWindowTitle(kTitle);
+    if (event->type() == QEvent::Leave) setWindowTitle(Title());
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -101,6 +101,7 @@ private:
     void CreateWidgets();
     // Puts lines into the pane and analyses them.
     void LoadPane(QStringList lines);
+    QString Title() const;
     AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);
     void ShowPane();
@@ -112,6 +113,8 @@ private:
     // The pane's lines, as the analysis reads them (and repairs them).
     QStringList m_paneLines;
     bool m_activated = false;
+    // What the pane holds, for the title: a file's name or "presse-papiers".
+    QString m_loaded;
 
     ClipboardWatch m_watch;
     QAction* m_actions[8] = {};

@@ -40,12 +40,17 @@ bool QtUserDialogs::Confirm(QWidget* owner, const QString& text, const QString& 
     return box.exec() == QMessageBox::Yes;
 }
 
+QString OpenFileFilters()
+{
+    return QStringLiteral(
+        "Fichiers d'éphémérides (*.txt *.csv *.xml *.vot);;"
+        "Tableaux en texte (*.txt *.csv);;"
+        "Tous les fichiers (*)");
+}
+
 QString QtUserDialogs::OpenFileName(QWidget* owner)
 {
-    QFileDialog dialog(owner, QStringLiteral("Ouverture de fichier"), QDir::currentPath(),
-                       QStringLiteral("Fichiers d'éphémérides (*.txt *.csv);;"
-                                      "Fichiers de Miriade et de JPL Horizons (*.txt *.csv *.xml *.vot);;"
-                                      "Tous les fichiers (*)"));
+    QFileDialog dialog(owner, QStringLiteral("Ouverture de fichier"), QDir::currentPath(), OpenFileFilters());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("txt"));

@@ -31,6 +31,10 @@ public:
     virtual bool OpenUrl(const QUrl& url) = 0;
 };
 
+// The open dialog's filters, the first one chosen: the services' files
+// (VOTable .xml, .vot) with the text files.
+QString OpenFileFilters();
+
 // The real boxes. A browser command given in EPHEMERIDES_BROWSER replaces
 // the default browser (the end-to-end test uses it).
 class QtUserDialogs : public UserDialogs {

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 using namespace eph;
 using eph::test::French;
 using eph::test::kUnusable;
@@ -545,6 +547,45 @@ TEST(MainFormTest, TitleShowsTheHintWhileThePointerRestsOnImcce)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(imcce, &leave);
     EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides");
+}
+
+// WCAG's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(MainFormTest, TitleHelpLinesTabStopsAndTheOpenDialogsFilter)
+{
+    Window w;
+    // The title says what is loaded; the hint still comes and goes.
+    w.form.OpenFile(Example("imcce-page-mars.txt"));
+    EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides — imcce-page-mars.txt");
+    w.Paste(ReadText(Example("tableur-point-virgule.csv")));
+    EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides — presse-papiers");
+    auto* imcce = w.form.findChild<QToolButton*>(QStringLiteral("BdlBtn"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(imcce, &leave);
+    EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides — presse-papiers");
+
+    // The help lines, greyed but readable.
+    auto* aide = w.form.findChild<QPlainTextEdit*>(QStringLiteral("MemoAide"));
+    const QPalette palette = aide->palette();
+    EXPECT_GE(Contrast(palette.color(QPalette::Disabled, QPalette::Text),
+                       palette.color(QPalette::Disabled, QPalette::Base)),
+              4.5);
+
+    // A date-time with milliseconds stays under its heading.
+    auto* memo = w.form.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+    EXPECT_GT(memo->tabStopDistance(), memo->fontMetrics().horizontalAdvance(QStringLiteral("2024-12-25T00:00:00.000")));
+
+    // "Ouvrir..." offers the services' files with the text files.
+    EXPECT_TRUE(OpenFileFilters().section(QStringLiteral(";;"), 0, 0).contains(QStringLiteral("*.xml")));
 }
 
 TEST(MainFormTest, QtBoxesSpeakFrenchAndTheFontIsCalibriOrCarlito)
