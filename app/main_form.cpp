@@ -330,8 +330,10 @@ protected:
         case QEvent::TouchEnd:
         case QEvent::ContextMenu:
         case QEvent::Drop:
-        case QEvent::Close:
             return true;
+        case QEvent::Close:
+            // The user closing a window; a tooltip closing itself goes on.
+            return event->spontaneous();
         default:
             return false;
         }
