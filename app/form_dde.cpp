@@ -83,9 +83,8 @@ void TFormDDE::LocateOnceInWine(const QDeadlineTimer& budget)
     if (m_wineSearched) return;
     m_wineSearched = true;
     if (!m_place.wine.Ready() || m_place.winePrefix.isEmpty() || !QFileInfo(m_place.winePrefix).isDir()) return;
-    const int timeout = static_cast<int>(
-        std::min<qint64>(WineDdeChannel::kHelperTimeoutMs, std::max<qint64>(0, budget.remainingTime())));
-    if (const std::optional<QStringList> paths = WineRegistryPaths(m_place.wine, m_place.winePrefix, timeout))
+    if (const std::optional<QStringList> paths = WineRegistryPaths(
+            m_place.wine, m_place.winePrefix, WithinDeadline(WineDdeChannel::kHelperTimeoutMs, budget)))
         m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder, *paths);
 }
 
@@ -106,7 +105,7 @@ TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier, const QString& docu
         channel.SetDocument(document);
         MesuraneLink link(
             channel, m_executable, [&channel] { return channel.MesuraneRunning(); }, StartProgram, WaitRunningEvents);
-        link.sendBudgetMs = static_cast<int>(std::max<qint64>(0, budget.remainingTime()));
+        link.sendBudgetMs = WithinDeadline(MesuraneLink::kSendBudgetMs, budget);
         return link.EnvoieDonnees(nouveauFichier);
     }
 #else

@@ -187,7 +187,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     // A first date without "T" leaves no date to read: the
                     // message quotes the text itself rather than nothing.
                     if (run.DateText.isEmpty() && !fields.at(i).contains(u'T'))
-                        throw ConversionError(QStringLiteral("'%1' n'est pas une date correcte").arg(fields.at(i)));
+                        throw ConversionError(DateMessage(fields.at(i)));
                     SplitDateTime(fields.at(i), run);
                     // Rows come many to a day: the date of the previous row is
                     // reused, its text shared rather than written again.

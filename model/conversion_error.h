@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <exception>
 
@@ -31,5 +32,7 @@ private:
 
 // "Index de liste hors limites (i)".
 QString ListIndexMessage(qsizetype index);
+// "'text' n'est pas une date correcte".
+QString DateMessage(QStringView text);
 
 }  // namespace eph

@@ -30,7 +30,7 @@ namespace {
 {
     Fail(u"'%1' n'est pas une valeur en virgule flottante correcte", text);
 }
-[[noreturn]] void FailDate(QStringView text) { Fail(u"'%1' n'est pas une date correcte", text); }
+[[noreturn]] void FailDate(QStringView text) { throw ConversionError(DateMessage(text)); }
 [[noreturn]] void FailTime(QStringView text) { Fail(u"'%1' n'est pas une heure correcte", text); }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -365,13 +365,10 @@ double StrToClockTime(QStringView text, const RegionalSettings& rs) { return Tim
 QString FormatDateTime(double date, const RegionalSettings& rs, bool julianCalendarBefore1582)
 {
     const QDate gregorian = QDate::fromJulianDay(kJulianDayOfDayZero + static_cast<qint64>(std::floor(date)));
-    struct {
-        int year, month, day;
-    } d{gregorian.year(), gregorian.month(), gregorian.day()};
-    if (julianCalendarBefore1582 && gregorian < QDate(1582, 10, 15)) {
-        const QCalendar::YearMonthDay parts = QCalendar(QCalendar::System::Julian).partsFromDate(gregorian);
-        d = {parts.year, parts.month, parts.day};
-    }
+    const QCalendar calendar = julianCalendarBefore1582 && gregorian < QDate(1582, 10, 15)
+                                   ? QCalendar(QCalendar::System::Julian)
+                                   : QCalendar();
+    const QCalendar::YearMonthDay d = calendar.partsFromDate(gregorian);
     const QString& month = rs.shortMonthNames[static_cast<size_t>(d.month - 1)];
     if (d.year < 0 || d.year > 9999)
         return QStringLiteral("%1 %2 %3").arg(d.day, 2, 10, QChar(u'0')).arg(month).arg(d.year, 4, 10, QChar(u'0'));

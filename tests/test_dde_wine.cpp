@@ -317,7 +317,7 @@ TEST(DdeWineTest, ARefusingWindowsMesuraneGivesTransfertNonEffectue)
     ASSERT_TRUE(peer.Ready());
     WineDdeChannel channel(Tools());
     MesuraneLink link(
-        channel, kPeer, [] { return WineMesuraneRunning(Tools()); }, [](const QString&) { return false; }, [](int) {});
+        channel, kPeer, [] { return WineMesuraneRunning(Tools(), WineDdeChannel::kHelperTimeoutMs); }, [](const QString&) { return false; }, [](int) {});
     const TransferOutcome outcome = link.EnvoieDonnees(false);
     EXPECT_EQ(outcome, TransferOutcome::Refused);
     EXPECT_EQ(TransferMessage(outcome), u"Transfert non effectué");

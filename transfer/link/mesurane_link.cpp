@@ -3,8 +3,6 @@
 #include "transfer/link/locate.h"
 #include "transfer/link/wait.h"
 
-#include <algorithm>
-
 namespace eph {
 
 namespace {
@@ -63,7 +61,7 @@ bool MesuraneLink::StartOnce()
     if (m_startTried) return false;
     m_startTried = true;
     m_launched = m_start(m_serviceApplication);
-    if (m_launched) m_wait(static_cast<int>(std::min<qint64>(kStartWaitMs, m_deadline.remainingTime())));
+    if (m_launched) m_wait(WithinDeadline(kStartWaitMs, m_deadline));
     return m_launched;
 }
 
@@ -97,11 +95,11 @@ TransferOutcome MesuraneLink::EnvoieDonnees(bool nouveauFichier)
     bool open = Open(service);
     if (!open && (m_launched || StartOnce())) {
         for (int poll = 0; poll < kPolls && !open && !Stopped(); ++poll) {
-            m_wait(static_cast<int>(std::min<qint64>(kPollMs, m_deadline.remainingTime())));
+            m_wait(WithinDeadline(kPollMs, m_deadline));
             open = Open(service);
         }
     } else if (!open && !Stopped()) {
-        m_wait(static_cast<int>(std::min<qint64>(kRetryWaitMs, m_deadline.remainingTime())));
+        m_wait(WithinDeadline(kRetryWaitMs, m_deadline));
         open = Open(service);
     }
     if (!open) return SendCancellation::Cancelled() ? TransferOutcome::Cancelled : TransferOutcome::NoLink;

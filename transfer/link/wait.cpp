@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace eph {
 
 namespace {
@@ -34,6 +36,12 @@ void SendCancellation::Cancel()
 }
 
 bool SendCancellation::Cancelled() { return g_cancelled; }
+
+int WithinDeadline(int ms, const QDeadlineTimer& deadline)
+{
+    if (deadline.isForever()) return ms;
+    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, ms));
+}
 
 void WaitRunningEvents(int ms)
 {

@@ -4,6 +4,8 @@
 // click or key reaches the program meanwhile, so no second command can
 // start in the middle of a transfer.
 
+#include <QDeadlineTimer>
+
 #include <functional>
 
 class QEventLoop;
@@ -12,6 +14,10 @@ namespace eph {
 
 // Waits `ms` milliseconds.
 void WaitRunningEvents(int ms);
+
+// A step of `ms` milliseconds cut to what is left before the deadline
+// (0 once it has passed; `ms` when there is none).
+int WithinDeadline(int ms, const QDeadlineTimer& deadline);
 
 // A send the user may cancel (Échap). While one is open, the waits let the
 // user's input through, for the window to filter it (it lets only Échap

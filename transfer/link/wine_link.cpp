@@ -6,8 +6,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <algorithm>
-
 namespace eph {
 
 WineTools FindWineTools(const QString& ownFolder)
@@ -82,9 +80,9 @@ HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int ti
     return run;
 }
 
-bool WineMesuraneRunning(const WineTools& tools)
+bool WineMesuraneRunning(const WineTools& tools, int timeoutMs)
 {
-    const HelperRun run = RunHelper(tools, {QStringLiteral("running")}, WineDdeChannel::kHelperTimeoutMs);
+    const HelperRun run = RunHelper(tools, {QStringLiteral("running")}, timeoutMs);
     return run.exit == 0 && run.output.trimmed() == u"running";
 }
 
@@ -101,16 +99,11 @@ std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QStri
 
 WineDdeChannel::WineDdeChannel(WineTools tools) : m_tools(std::move(tools)) {}
 
-int WineDdeChannel::HelperTimeout() const
-{
-    return static_cast<int>(std::min<qint64>(kHelperTimeoutMs, std::max<qint64>(0, m_deadline.remainingTime())));
-}
+int WineDdeChannel::HelperTimeout() const { return WithinDeadline(kHelperTimeoutMs, m_deadline); }
 
 bool WineDdeChannel::MesuraneRunning() const
 {
-    if (m_deadline.hasExpired()) return false;
-    const HelperRun run = RunHelper(m_tools, {QStringLiteral("running")}, HelperTimeout());
-    return run.exit == 0 && run.output.trimmed() == u"running";
+    return !m_deadline.hasExpired() && WineMesuraneRunning(m_tools, HelperTimeout());
 }
 
 bool WineDdeChannel::Connect(const QString& service, const QString& topic)

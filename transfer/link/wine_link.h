@@ -54,7 +54,7 @@ HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int ti
                     const QByteArray& input = QByteArray());
 
 // Mesurane's semaphore, as the helper sees it.
-bool WineMesuraneRunning(const WineTools& tools);
+bool WineMesuraneRunning(const WineTools& tools, int timeoutMs);
 // The three registry values where Mesurane records its path, in the order
 // they are searched, as Linux paths; nothing when the helper does not run.
 std::optional<QStringList> WineRegistryPaths(const WineTools& tools, const QString& winePrefix, int timeoutMs);
