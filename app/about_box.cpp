@@ -27,9 +27,18 @@ TAboutBox::TAboutBox(UserDialogs& dialogs, const QUrl& updatePage, QWidget* pare
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     m_update = buttons->addButton(QStringLiteral("Version à jour"), QDialogButtonBox::ActionRole);
     m_update->setObjectName(QStringLiteral("BitBtn1"));
-    m_update->setVisible(m_updatePage.isValid() && !m_updatePage.isEmpty());
     connect(m_update, &QPushButton::clicked, this, &TAboutBox::BitBtn1Click);
+    QPushButton* choose = buttons->addButton(QStringLiteral("Choisir Mesurane…"), QDialogButtonBox::ActionRole);
+    choose->setObjectName(QStringLiteral("ChoisirMesurane"));
+    connect(choose, &QPushButton::clicked, this, &TAboutBox::ChooseMesurane);
+    // After the last button is added: the box lays its buttons out again
+    // and shows them all.
+    m_update->setVisible(m_updatePage.isValid() && !m_updatePage.isEmpty());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    m_mesuraneNote = new QLabel(this);
+    m_mesuraneNote->setObjectName(QStringLiteral("MesuraneNote"));
+    m_mesuraneNote->setWordWrap(true);
+    m_mesuraneNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_serviceNote = new QLabel(this);
     m_serviceNote->setObjectName(QStringLiteral("ServiceNote"));
     m_serviceNote->setWordWrap(true);
@@ -38,6 +47,7 @@ TAboutBox::TAboutBox(UserDialogs& dialogs, const QUrl& updatePage, QWidget* pare
     layout->addWidget(title);
     layout->addWidget(purpose);
     layout->addWidget(credit);
+    layout->addWidget(m_mesuraneNote);
     layout->addWidget(m_serviceNote);
     layout->addWidget(buttons);
     setMinimumWidth(380);
@@ -48,6 +58,8 @@ void TAboutBox::SetServiceNote(const QString& note)
     m_serviceNote->setText(note);
     m_serviceNote->setVisible(!note.isEmpty());
 }
+
+void TAboutBox::SetMesuraneNote(const QString& note) { m_mesuraneNote->setText(note); }
 
 void TAboutBox::BitBtn1Click()
 {

@@ -23,9 +23,16 @@ public:
     // A line on the program's own service when it does not run (other
     // programs then cannot bring this window forward); empty: none.
     void SetServiceNote(const QString& note);
+    // Which Mesurane a send uses (or where it was looked for).
+    void SetMesuraneNote(const QString& note);
+
+signals:
+    // "Choisir Mesurane…": the user says where Mesurane is.
+    void ChooseMesurane();
 
 private:
     QLabel* m_serviceNote;
+    QLabel* m_mesuraneNote;
     UserDialogs& m_dialogs;
     QUrl m_updatePage;
     QPushButton* m_update;

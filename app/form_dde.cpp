@@ -5,6 +5,7 @@
 #include "transfer/link/wait.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ bool KnownTopic(const QString& topic)
 
 }  // namespace
 
-LinkPlace LinkPlace::OfThisUser(const QSettings& settings)
+LinkPlace LinkPlace::OfThisUser(QSettings& settings)
 {
     LinkPlace place;
     place.settings = &settings;
@@ -86,6 +87,47 @@ void TFormDDE::LocateOnceInWine(const QDeadlineTimer& budget)
     if (const std::optional<QStringList> paths = WineRegistryPaths(
             m_place.wine, m_place.winePrefix, WithinDeadline(WineDdeChannel::kHelperTimeoutMs, budget)))
         m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder, *paths);
+}
+
+bool TFormDDE::ChooseMesurane(const QString& path, QString& why)
+{
+    if (!UsableMesurane(path, why)) return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (m_place.settings) {
+        m_place.settings->setValue(QLatin1String(kChosenMesuraneKey), absolute);
+        m_place.settings->sync();
+        if (m_place.settings->status() != QSettings::NoError)
+            why = QStringLiteral(
+                      "Ce choix vaut jusqu'à la fermeture du programme : les réglages (%1) ne peuvent "
+                      "pas être écrits.")
+                      .arg(QDir::toNativeSeparators(m_place.settings->fileName()));
+    }
+    m_executable = absolute;
+    // The user's word stands, even if the settings could not keep it: no
+    // later search through Wine replaces it.
+    m_wineSearched = true;
+    return true;
+}
+
+QString TFormDDE::WhereMesurane() const
+{
+    if (QFileInfo(m_executable).isFile())
+        return QStringLiteral("Mesurane utilisé : %1 ; « Choisir Mesurane… » en indique un autre.")
+            .arg(QDir::toNativeSeparators(m_executable));
+    const QStringList places =
+        LookedForPlaces(m_place.settings, m_place.programFiles, m_place.ownFolder, m_place.winePrefix);
+    return QStringLiteral("Mesurane n'a pas été trouvé ; cherché dans : %1. « Choisir Mesurane… » indique où il est.")
+        .arg(places.join(QStringLiteral(" ; ")));
+}
+
+QString TFormDDE::ChoiceFolder() const
+{
+    const QFileInfo executable(m_executable);
+    // A bare name (no install folder known) says nothing of a place.
+    const QString folders[] = {executable.isAbsolute() ? executable.absolutePath() : QString(), m_place.programFiles};
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
 }
 
 TransferOutcome TFormDDE::EnvoieDonnees(bool nouveauFichier, const QString& document)

@@ -19,11 +19,13 @@ namespace eph {
 // Where the link looks and talks; the program passes the real places, the
 // tests temporary ones.
 struct LinkPlace {
-    const QSettings* settings = nullptr;  // where Mesurane records its path
-    QString programFiles;                 // the Program Files folder
-    QString ownFolder;                    // this program's folder
-    QString channelFolder;                // empty when there is none
-    QString channelError;                 // why, in French
+    // Where Mesurane records its path, and where the user's own choice of
+    // it is kept.
+    QSettings* settings = nullptr;
+    QString programFiles;   // the Program Files folder
+    QString ownFolder;      // this program's folder
+    QString channelFolder;  // empty when there is none
+    QString channelError;   // why, in French
     // The service this program serves: its executable's name up to the
     // first ".".
     QString ownService;
@@ -33,7 +35,7 @@ struct LinkPlace {
     WineTools wine;
 
     // The places of this user and this program.
-    static LinkPlace OfThisUser(const QSettings& settings);
+    static LinkPlace OfThisUser(QSettings& settings);
 };
 
 class TFormDDE : public QWidget {
@@ -45,6 +47,17 @@ public:
     // what the clipboard holds, for a Mesurane under Wine.
     TransferOutcome EnvoieDonnees(bool nouveauFichier, const QString& document);
     const QString& ServiceApplication() const { return m_executable; }
+    // The Mesurane the user chose ("Choisir Mesurane…"): kept in the
+    // settings and used from now on. False, with why, for a file that is
+    // not a program; true with a why when the settings could not keep it.
+    bool ChooseMesurane(const QString& path, QString& why);
+    // Which Mesurane a send uses, or where it was looked for when there is
+    // none, and how to say where it is; in French, for the failure box and
+    // the about box.
+    QString WhereMesurane() const;
+    // Where the program dialog opens: the folder of the Mesurane in use
+    // when it exists, else Program Files, else the home folder.
+    QString ChoiceFolder() const;
     // Why the last transfer failed, when there is more to say than the
     // outcome's own detail (no channel folder, Wine missing); else empty.
     const QString& FailureDetail() const { return m_failureDetail; }

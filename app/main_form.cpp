@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -43,6 +44,7 @@ namespace eph {
 namespace {
 
 const QString kTitle = QStringLiteral("Lecture d'un fichier d'éphémérides");
+const QString kChooseMesurane = QStringLiteral("Choisir Mesurane…");
 const QString kImcceHint = QStringLiteral("Institut de Mécanique Céleste et de Calcul des Ephémérides");
 
 // The six lines of instructions under the pane.
@@ -111,6 +113,7 @@ TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const Web
     connect(&m_watch, &ClipboardWatch::Filled, this, [this] { Guarded([this] { PasteBtnClick(); }); });
     m_aboutBox = new TAboutBox(m_dialogs, m_pages.updatePage, this);
     m_formDDE = std::make_unique<TFormDDE>(link);
+    connect(m_aboutBox, &TAboutBox::ChooseMesurane, this, [this] { ChooseMesuraneClick(); });
     connect(m_formDDE.get(), &TFormDDE::ServeurDDEExecuteMacro, this, &TMainForm::ServeurDDEExecuteMacro);
     // Our own service could not start: said once in the status bar, and
     // for good in the about box.
@@ -169,6 +172,19 @@ void TMainForm::CreateActions()
     m_radian = m_actions[3];
     m_regSave = m_actions[4];
     m_raz = m_actions[5];
+    // A right click on "Mesurane" (once a table is read; the about box
+    // offers it always) says where Mesurane is.
+    auto* choose = new QAction(kChooseMesurane, this);
+    choose->setObjectName(QStringLiteral("ChoisirMesurane"));
+    connect(choose, &QAction::triggered, this, [this] { ChooseMesuraneClick(); });
+    if (QWidget* send = toolBar->widgetForAction(m_regSave)) {
+        send->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(send, &QWidget::customContextMenuRequested, this, [send, choose](const QPoint& at) {
+            QMenu menu;
+            menu.addAction(choose);
+            menu.exec(send->mapToGlobal(at));
+        });
+    }
     QAction* imcce = m_actions[0];
     imcce->setToolTip(kImcceHint);
     // The hint shows in the title while the pointer rests on "IMCCE".
@@ -471,6 +487,13 @@ void TMainForm::RegSaveBtnClick()
     // for a table, and its paste would stall the conversation.
     m_watch.Stop();
     const QString document = SaveClipBoard();
+    // A Mesurane chosen after a failure gets the same table at once.
+    while (SendDocument(document) == TransferOutcome::NoLink && OfferMesuraneChoice()) {
+    }
+}
+
+TransferOutcome TMainForm::SendDocument(const QString& document)
+{
     m_transferring = true;
     m_regSave->setEnabled(false);
     // The wait is bounded; the user sees that it is one, and may end it.
@@ -487,11 +510,40 @@ void TMainForm::RegSaveBtnClick()
     // Only a table Mesurane took is saved; after a failure "Quitter"
     // still offers to send it.
     if (outcome == TransferOutcome::Sent) m_acq.DonneesSauvees = true;
-    const QString message = TransferMessage(outcome);
-    if (!message.isEmpty()) {
+    if (outcome != TransferOutcome::Sent && outcome != TransferOutcome::NoLink) {
         const QString why = m_formDDE->FailureDetail();
-        m_dialogs.ShowMessage(this, message + u'\n' + (why.isEmpty() ? TransferDetail(outcome) : why));
+        m_dialogs.ShowMessage(this, TransferMessage(outcome) + u'\n' + (why.isEmpty() ? TransferDetail(outcome) : why));
     }
+    return outcome;
+}
+
+// Mesurane could not be reached: the box says which one was used, or
+// where it was looked for, and offers to say where it is.
+bool TMainForm::OfferMesuraneChoice()
+{
+    const QString why = m_formDDE->FailureDetail();
+    const QString text = TransferMessage(TransferOutcome::NoLink) + u'\n' +
+                         (why.isEmpty() ? TransferDetail(TransferOutcome::NoLink) : why) + u'\n' +
+                         m_formDDE->WhereMesurane();
+    // A file that is not a program, or a dialog closed, brings the box
+    // back: it still says what went wrong.
+    while (m_dialogs.MessageWithChoice(this, text, kChooseMesurane))
+        if (ChooseMesuraneClick()) return true;
+    return false;
+}
+
+bool TMainForm::ChooseMesuraneClick()
+{
+    const QString path = m_dialogs.ProgramFileName(this, m_formDDE->ChoiceFolder());
+    if (path.isEmpty()) return false;
+    QString why;
+    const bool chosen = m_formDDE->ChooseMesurane(path, why);
+    if (!why.isEmpty()) m_dialogs.ShowMessage(this, why);
+    if (chosen) {
+        m_aboutBox->SetMesuraneNote(m_formDDE->WhereMesurane());
+        statusBar()->showMessage(m_formDDE->WhereMesurane(), 10000);
+    }
+    return chosen;
 }
 
 void TMainForm::ServeurDDEExecuteMacro()
@@ -509,7 +561,11 @@ void TMainForm::RazBtnClick()
     m_watch.Start();
 }
 
-void TMainForm::AboutItemClick() { m_dialogs.Exec(*m_aboutBox); }
+void TMainForm::AboutItemClick()
+{
+    m_aboutBox->SetMesuraneNote(m_formDDE->WhereMesurane());
+    m_dialogs.Exec(*m_aboutBox);
+}
 
 void TMainForm::ExitItemClick()
 {

@@ -9,6 +9,7 @@
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
 #include "transfer/document.h"
+#include "transfer/link/mesurane_link.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -67,6 +68,9 @@ public:
     void RazBtnClick();
     void AboutItemClick();
     void ExitItemClick();
+    // "Choisir Mesurane…" (the about box, a right click on "Mesurane", the
+    // box of a failed send): true when a usable program was chosen.
+    bool ChooseMesuraneClick();
     // One tick of the clipboard watch.
     void TimerTimer();
     // When the window first takes the focus: the clipboard is emptied.
@@ -105,6 +109,10 @@ private:
     AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);
     void ShowPane();
+    // One send of the document on the clipboard; a failure other than an
+    // unreachable Mesurane is said here.
+    TransferOutcome SendDocument(const QString& document);
+    bool OfferMesuraneChoice();
 
     const RegionalSettings& m_rs;
     UserDialogs& m_dialogs;

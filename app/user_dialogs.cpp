@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 
 namespace eph {
@@ -40,6 +41,16 @@ bool QtUserDialogs::Confirm(QWidget* owner, const QString& text, const QString& 
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtUserDialogs::MessageWithChoice(QWidget* owner, const QString& text, const QString& choice)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok, owner);
+    QPushButton* chosen = box.addButton(choice, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    CentreOnScreen(box, owner);
+    box.exec();
+    return box.clickedButton() == chosen;
+}
+
 QString OpenFileFilters()
 {
     return QStringLiteral(
@@ -54,6 +65,24 @@ QString QtUserDialogs::OpenFileName(QWidget* owner)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString ProgramFileFilters()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Programmes (*.exe)");
+#else
+    return QStringLiteral("Programmes Windows (*.exe);;Tous les fichiers (*)");
+#endif
+}
+
+QString QtUserDialogs::ProgramFileName(QWidget* owner, const QString& folder)
+{
+    QFileDialog dialog(owner, QStringLiteral("Choisir Mesurane"), folder, ProgramFileFilters());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }

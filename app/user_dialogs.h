@@ -23,8 +23,14 @@ public:
     // A confirmation box titled "Confirmer" with "Oui" and "Non", and a
     // line under its text saying what the answers do.
     virtual bool Confirm(QWidget* owner, const QString& text, const QString& informative) = 0;
+    // A message with one more button than "OK", labelled `choice`; true
+    // when the user took it.
+    virtual bool MessageWithChoice(QWidget* owner, const QString& text, const QString& choice) = 0;
     // The open dialog; an empty text when it is cancelled.
     virtual QString OpenFileName(QWidget* owner) = 0;
+    // The dialog that picks a program, opened in `folder`; an empty text
+    // when it is cancelled.
+    virtual QString ProgramFileName(QWidget* owner, const QString& folder) = 0;
     // Shows a dialog modally and returns its result.
     virtual int Exec(QDialog& dialog) = 0;
     // Opens a web page in the default browser; false when that failed.
@@ -34,6 +40,9 @@ public:
 // The open dialog's filters, the first one chosen: the services' files
 // (VOTable .xml, .vot) with the text files.
 QString OpenFileFilters();
+// The program dialog's filters: Windows programs first, then (outside
+// Windows) any file, for a Mesurane of this system.
+QString ProgramFileFilters();
 
 // The real boxes. A browser command given in EPHEMERIDES_BROWSER replaces
 // the default browser (the end-to-end test uses it).
@@ -41,7 +50,9 @@ class QtUserDialogs : public UserDialogs {
 public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     bool Confirm(QWidget* owner, const QString& text, const QString& informative) override;
+    bool MessageWithChoice(QWidget* owner, const QString& text, const QString& choice) override;
     QString OpenFileName(QWidget* owner) override;
+    QString ProgramFileName(QWidget* owner, const QString& folder) override;
     int Exec(QDialog& dialog) override;
     bool OpenUrl(const QUrl& url) override;
 };

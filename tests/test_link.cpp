@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
@@ -133,6 +134,19 @@ TEST(LocateMesuraneTest, FirstNonEmptyExistingFileWinsLinksFollowedNothingWritte
              set(t, "Software/Mesurane/Path", t.dir.filePath("b.exe"));
          },
          [](const TempLink& t) { return t.dir.filePath("b.exe"); }},
+        {"the user's own choice comes before Mesurane's keys", [&](TempLink& t) {
+             Touch(t.dir.filePath("a.exe"));
+             Touch(t.dir.filePath("chosen.exe"));
+             set(t, "Software/Mesurane/Mesurane/Path", t.dir.filePath("a.exe"));
+             set(t, kChosenMesuraneKey, t.dir.filePath("chosen.exe"));
+         },
+         [](const TempLink& t) { return t.dir.filePath("chosen.exe"); }},
+        {"a choice whose file is gone is passed over", [&](TempLink& t) {
+             Touch(t.dir.filePath("a.exe"));
+             set(t, "Software/Mesurane/Mesurane/Path", t.dir.filePath("a.exe"));
+             set(t, kChosenMesuraneKey, t.dir.filePath("gone.exe"));
+         },
+         [](const TempLink& t) { return t.dir.filePath("a.exe"); }},
         {"the Rizazirozudere key", [&](TempLink& t) {
              Touch(t.dir.filePath("r.exe"));
              set(t, "Software/Rizazirozudere/Path", t.dir.filePath("r.exe"));
@@ -395,9 +409,23 @@ TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
 struct Boxes : UserDialogs {
     QStringList messages;
     std::function<void(TConstanteDlg&)> choose = [](TConstanteDlg& dlg) { dlg.FileBtnClick(); };
+    // "Choisir Mesurane…" is taken while programs are left to give.
+    QStringList programs;
+    QStringList folders;
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
+    bool MessageWithChoice(QWidget*, const QString& text, const QString& choice) override
+    {
+        EXPECT_EQ(choice, u"Choisir Mesurane…");
+        messages << text;
+        return !programs.isEmpty();
+    }
     QString OpenFileName(QWidget*) override { return QString(); }
+    QString ProgramFileName(QWidget*, const QString& folder) override
+    {
+        folders << folder;
+        return programs.isEmpty() ? QString() : programs.takeFirst();
+    }
     int Exec(QDialog& dialog) override
     {
         dialog.setResult(QDialog::Rejected);
@@ -503,6 +531,20 @@ TEST(TransferTest, RefusedAdviseIsSurvivedAndARefusedExecuteIsSaid)
     }
 }
 
+// The box of a Mesurane that could not be reached names every place it
+// was looked for.
+void ExpectNotFoundBox(const Program& p)
+{
+    ASSERT_EQ(p.boxes.messages.size(), 1);
+    const QStringList lines = p.boxes.messages.first().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], u"Impossible de lancer Mesurane");
+    EXPECT_EQ(lines[1], TransferDetail(TransferOutcome::NoLink));
+    EXPECT_EQ(lines[2], "Mesurane n'a pas été trouvé ; cherché dans : les réglages de Mesurane (" + p.link.settingsFile +
+                            ") ; le dossier de ce programme (" + p.link.ownFolder + ") ; " + p.link.programFiles +
+                            "/Colvaine/Mesurane. « Choisir Mesurane… » indique où il est.");
+}
+
 TEST(TransferTest, MesuraneAbsentAndNotStartable)
 {
     Program p;
@@ -511,7 +553,7 @@ TEST(TransferTest, MesuraneAbsentAndNotStartable)
     clock.start();
     p.Send();
     EXPECT_LT(clock.elapsed(), 3500);
-    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane\n" + TransferDetail(TransferOutcome::NoLink)});
+    ExpectNotFoundBox(p);
     EXPECT_FALSE(p.form->Acq().DonneesSauvees);  // not received: "Quitter" will ask
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"Données de l'institut"));
 }
@@ -543,7 +585,7 @@ TEST(TransferTest, APeerThatNeverAnswersCostsBoundedTimeAndTheWindowKeepsRunning
     p.Send();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_GT(ticks, 10);  // the event loop ran throughout
-    EXPECT_EQ(p.boxes.messages, QStringList{"Impossible de lancer Mesurane\n" + TransferDetail(TransferOutcome::NoLink)});
+    ExpectNotFoundBox(p);
     EXPECT_FALSE(p.form->Acq().DonneesSauvees);  // not received: "Quitter" will ask
 }
 
@@ -566,6 +608,71 @@ TEST(TransferTest, MesuraneIsStartedWhenItsMarkerIsFree)
     EXPECT_TRUE(lines.first().startsWith("pid "));
     EXPECT_TRUE(p.boxes.messages.isEmpty()) << p.boxes.messages.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains("EXECUTE CLIP|LOAD"));
+}
+
+TEST(TransferTest, AMesuraneChosenAfterAFailureGetsTheTableAndIsKept)
+{
+    Program p;
+    // A file that is not a program, then Mesurane (the test peer, which
+    // serves "Mesurane" once started).
+    const QString text = p.link.dir.filePath(QStringLiteral("notes.txt"));
+    Touch(text);
+    const QString program = p.link.dir.filePath(QStringLiteral("Mesurane"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(EPH_PEER), program));
+    p.boxes.programs = {text, program};
+    const QString log = p.link.dir.filePath(QStringLiteral("started.log"));
+    qputenv("MESURANE_PEER_LOG", QFile::encodeName(log));
+    p.Open();
+    p.Send();
+    qunsetenv("MESURANE_PEER_LOG");
+    const QList<QByteArray> lines = ReadAll(log).split('\n');
+    if (lines.first().startsWith("pid ")) ::kill(static_cast<pid_t>(lines.first().mid(4).toLongLong()), SIGTERM);
+
+    // Nothing found; the text file refused, and the box back; the
+    // program chosen, and the table sent to it.
+    ASSERT_EQ(p.boxes.messages.size(), 3) << p.boxes.messages.join(u'|').toStdString();
+    EXPECT_TRUE(p.boxes.messages[0].startsWith(u"Impossible de lancer Mesurane\n"));
+    EXPECT_EQ(p.boxes.messages[2], p.boxes.messages[0]);
+    EXPECT_EQ(p.boxes.messages[1], "« " + text + " » n'est pas un programme : choisir Mesurane.exe (ou le programme "
+                                                 "Mesurane).");
+    EXPECT_EQ(p.boxes.folders.first(), p.link.programFiles);  // where the dialog opened
+    EXPECT_TRUE(lines.contains("EXECUTE CLIP|LOAD")) << ReadAll(log).toStdString();
+    EXPECT_TRUE(p.form->Acq().DonneesSauvees);
+    EXPECT_EQ(p.form->FormDDE().WhereMesurane(),
+              "Mesurane utilisé : " + program + " ; « Choisir Mesurane… » en indique un autre.");
+
+    // Kept in the settings, and used by the next start.
+    p.link.settings->sync();
+    EXPECT_EQ(p.link.settings->value(kChosenMesuraneKey).toString(), program);
+    const TFormDDE next(p.link.Place());
+    EXPECT_EQ(next.ServiceApplication(), program);
+}
+
+TEST(TransferTest, ChoosingMesuraneIsReachableWithoutAFailedSend)
+{
+    Program p;
+    const QString program = p.link.dir.filePath(QStringLiteral("Mesurane.exe"));
+    Touch(program);
+    p.boxes.programs = {program};
+    TMainForm form(p.rs, p.boxes, WebPages{}, p.link.Place());
+    // From the about box, before any table.
+    auto* about = form.findChild<QDialog*>(QStringLiteral("AboutBox"));
+    ASSERT_NE(about, nullptr);
+    about->findChild<QPushButton*>(QStringLiteral("ChoisirMesurane"))->click();
+    EXPECT_EQ(form.FormDDE().ServiceApplication(), program);
+    EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("MesuraneNote"))->text(),
+              "Mesurane utilisé : " + program + " ; « Choisir Mesurane… » en indique un autre.");
+    // And from a right click on "Mesurane".
+    auto* send = form.findChild<QWidget*>(QStringLiteral("RegSaveBtn"), Qt::FindChildrenRecursively);
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->contextMenuPolicy(), Qt::CustomContextMenu);
+    auto* choose = form.findChild<QAction*>(QStringLiteral("ChoisirMesurane"));
+    ASSERT_NE(choose, nullptr);
+    EXPECT_EQ(choose->text(), u"Choisir Mesurane…");
+    p.boxes.programs = {QString()};  // cancelled: nothing changes
+    choose->trigger();
+    EXPECT_EQ(form.FormDDE().ServiceApplication(), program);
+    EXPECT_TRUE(p.boxes.messages.isEmpty());
 }
 
 // --- The program's own topic, and the channel's rules ----------------------

@@ -63,7 +63,14 @@ struct RecordingDialogs : UserDialogs {
         EXPECT_EQ(text, u"Sauvegarde");
         return confirmAnswer;
     }
+    bool MessageWithChoice(QWidget*, const QString& text, const QString&) override
+    {
+        messages << text;
+        return false;
+    }
     QString OpenFileName(QWidget*) override { return fileToOpen; }
+    QString programToChoose;
+    QString ProgramFileName(QWidget*, const QString&) override { return programToChoose; }
     int Exec(QDialog& dialog) override
     {
         dialogsShown << dialog.objectName();

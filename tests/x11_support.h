@@ -24,7 +24,13 @@ struct Boxes : QtUserDialogs {
     QString fileToOpen;
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
+    bool MessageWithChoice(QWidget*, const QString& text, const QString&) override
+    {
+        messages << text;
+        return false;
+    }
     QString OpenFileName(QWidget*) override { return fileToOpen; }
+    QString ProgramFileName(QWidget*, const QString&) override { return QString(); }
     // The destination dialog takes "Nouveau fichier".
     int Exec(QDialog& dialog) override
     {

@@ -20,6 +20,7 @@ QString LocateMesurane(const QSettings* settings, const QString& programFiles, c
         return value.isEmpty() ? wineRegistry.value(step) : value;
     };
     const QString candidates[] = {
+        settings ? settings->value(QLatin1String(kChosenMesuraneKey)).toString() : QString(),
         path("Software/Mesurane/Mesurane/Path", 0),
         path("Software/Mesurane/Path", 1),
         path("Software/Rizazirozudere/Path", 2),
@@ -38,6 +39,42 @@ QString ServiceNameFor(const QString& executable)
 {
     return executable.contains(QStringLiteral("mpeg"), Qt::CaseSensitive) ? QStringLiteral("Rizazirozudere")
                                                                           : QStringLiteral("Mesurane");
+}
+
+QStringList LookedForPlaces(const QSettings* settings, const QString& programFiles, const QString& ownFolder,
+                            const QString& winePrefix)
+{
+    QStringList places;
+    if (settings)
+        places << QStringLiteral("les réglages de Mesurane (%1)").arg(QDir::toNativeSeparators(settings->fileName()));
+    if (!winePrefix.isEmpty())
+        places << QStringLiteral("le registre du préfixe Wine %1").arg(QDir::toNativeSeparators(winePrefix));
+    if (!ownFolder.isEmpty())
+        places << QStringLiteral("le dossier de ce programme (%1)").arg(QDir::toNativeSeparators(ownFolder));
+    if (const QString install = DefaultInstallFolder(programFiles); !install.isEmpty())
+        places << QDir::toNativeSeparators(QDir::cleanPath(install));
+    return places;
+}
+
+bool UsableMesurane(const QString& path, QString& why)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile()) {
+        why = QStringLiteral("« %1 » n'est pas un fichier.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const bool windowsProgram = path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive);
+#ifdef Q_OS_WIN
+    const bool startable = windowsProgram;
+#else
+    const bool startable = windowsProgram || file.isExecutable();
+#endif
+    if (!startable) {
+        why = QStringLiteral("« %1 » n'est pas un programme : choisir Mesurane.exe (ou le programme Mesurane).")
+                  .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace eph

@@ -14,8 +14,12 @@ namespace eph {
 // folder.
 QString DefaultInstallFolder(const QString& programFiles);
 
+// Where the user said Mesurane is ("Choisir Mesurane…"), in the same
+// store: our own key, beside Mesurane's.
+inline constexpr char kChosenMesuraneKey[] = "Software/Ephemerides/Mesurane";
+
 // The first of these that is not empty and names an existing file (links
-// followed): the "Path" values under Software/Mesurane/Mesurane,
+// followed): the user's own choice; the "Path" values under Software/Mesurane/Mesurane,
 // Software/Mesurane and Software/Rizazirozudere; Mesurane.exe in the
 // program's own folder; Mesurane.exe in the default install folder. Else
 // Rizazirozudere.exe in the default install folder, whether it exists or
@@ -28,5 +32,17 @@ QString LocateMesurane(const QSettings* settings, const QString& programFiles, c
 // The service Mesurane answers on: "Rizazirozudere" for an executable whose
 // path holds "mpeg" (in that case only), else "Mesurane".
 QString ServiceNameFor(const QString& executable);
+
+// Where LocateMesurane looks, in French and in its order, for a user who
+// must find Mesurane by hand: the settings store, the Wine prefix's
+// registry (when there is a prefix), this program's folder, the default
+// install folder.
+QStringList LookedForPlaces(const QSettings* settings, const QString& programFiles, const QString& ownFolder,
+                            const QString& winePrefix);
+
+// Whether a file the user chose can be started as Mesurane: an existing
+// file, a Windows program (".exe") or, outside Windows, one marked
+// executable. Else why not, in French.
+bool UsableMesurane(const QString& path, QString& why);
 
 }  // namespace eph
