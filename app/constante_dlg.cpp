@@ -1,9 +1,15 @@
 #include "app/constante_dlg.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace eph {
+
+namespace {
+// Room for the title bar's icon and buttons beside the title, in pixels.
+constexpr int kTitleBarButtons = 150;
+}  // namespace
 
 TConstanteDlg::TConstanteDlg(QWidget* parent) : QDialog(parent)
 {
@@ -21,12 +27,17 @@ TConstanteDlg::TConstanteDlg(QWidget* parent) : QDialog(parent)
     connect(m_fileBtn, &QPushButton::clicked, this, &TConstanteDlg::FileBtnClick);
     connect(pageBtn, &QPushButton::clicked, this, &TConstanteDlg::PageBtnClick);
     connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    // The question the buttons answer; wide enough that the title bar,
+    // with its buttons, shows the whole title.
+    auto* question = new QLabel(QStringLiteral("Envoyer le tableau à Mesurane comme :"));
+    question->setObjectName(QStringLiteral("Question"));
+    question->setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(question);
     layout->addWidget(m_fileBtn);
     layout->addWidget(pageBtn);
     layout->addWidget(cancelBtn);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(260);
 }
 
 void TConstanteDlg::FileBtnClick()

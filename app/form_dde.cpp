@@ -116,8 +116,8 @@ QString TFormDDE::WhereMesurane() const
             .arg(QDir::toNativeSeparators(m_executable));
     const QStringList places =
         LookedForPlaces(m_place.settings, m_place.programFiles, m_place.ownFolder, m_place.winePrefix);
-    return QStringLiteral("Mesurane n'a pas été trouvé ; cherché dans : %1. « Choisir Mesurane… » indique où il est.")
-        .arg(places.join(QStringLiteral(" ; ")));
+    return QStringLiteral("Mesurane n'a pas été trouvé. Cherché dans :\n– %1\n« Choisir Mesurane… » indique où il est.")
+        .arg(places.join(QStringLiteral("\n– ")));
 }
 
 QString TFormDDE::ChoiceFolder() const

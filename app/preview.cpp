@@ -170,6 +170,7 @@ PreviewPane::PreviewPane(const Acquisition& acq, const RegionalSettings& rs, QWi
 void PreviewPane::ShowTable(AngleUnit unit, const QStringList& notes)
 {
     m_notes = notes;
+    m_unit = unit;
     m_channels.Refresh(unit);
     m_rows.Refresh(unit);
     m_channelsView->resizeColumnsToContents();
@@ -183,6 +184,7 @@ void PreviewPane::ShowTable(AngleUnit unit, const QStringList& notes)
 void PreviewPane::ShowFailure(const QString& reason, const QStringList& notes)
 {
     m_notes = notes;
+    m_unit = AngleUnit::Degrees;
     m_channels.Refresh(AngleUnit::Degrees);
     m_rows.Refresh(AngleUnit::Degrees);
     m_reason->setText(QStringLiteral("Les données ne peuvent pas être envoyées : ") + reason +
@@ -202,8 +204,9 @@ void PreviewPane::showEvent(QShowEvent* event)
 
 namespace {
 
-// The points of two channels, where both values read as numbers.
-QList<QPointF> Points(const Acquisition& acq, int horizontal, int vertical, const RegionalSettings& rs)
+// The points of two channels as they are sent (angles in radians in
+// radian mode), where both values read as numbers.
+QList<QPointF> Points(const Acquisition& acq, int horizontal, int vertical, AngleUnit unit, const RegionalSettings& rs)
 {
     QList<QPointF> points;
     points.reserve(acq.NbreData);
@@ -211,14 +214,21 @@ QList<QPointF> Points(const Acquisition& acq, int horizontal, int vertical, cons
     const Tvoie& v = acq.Voies[static_cast<size_t>(vertical)];
     for (int r = 0; r < acq.NbreData; ++r) {
         try {
-            const auto x = static_cast<double>(StrToFloatLocal(h.Valeur[r], rs));
-            const auto y = static_cast<double>(StrToFloatLocal(v.Valeur[r], rs));
+            const auto x = static_cast<double>(StrToFloatLocal(SentValue(h, r, unit, rs), rs));
+            const auto y = static_cast<double>(StrToFloatLocal(SentValue(v, r, unit, rs), rs));
             if (std::isfinite(x) && std::isfinite(y)) points.append(QPointF(x, y));
         } catch (const ConversionError&) {
             // a value that is not a number has no place on the graph
         }
     }
     return points;
+}
+
+// A channel's name, with the unit its values are sent in.
+QString AxisTitle(const Tvoie& v, AngleUnit unit)
+{
+    const QString sentUnit = SentUnit(v, unit);
+    return sentUnit.isEmpty() ? v.Nom : QStringLiteral("%1 (%2)").arg(v.Nom, sentUnit);
 }
 
 void FitAxis(QValueAxis* axis, double low, double high)
@@ -248,9 +258,9 @@ void PreviewPane::DrawGraph()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
     chart->setTitleFont(titleFont);
     if (m_acq.AcqFaite && within(horizontal) && within(vertical)) {
-        const QString hName = m_acq.Voies[static_cast<size_t>(horizontal)].Nom;
-        const QString vName = m_acq.Voies[static_cast<size_t>(vertical)].Nom;
-        const QList<QPointF> points = Points(m_acq, horizontal, vertical, m_rs);
+        const Tvoie& hChannel = m_acq.Voies[static_cast<size_t>(horizontal)];
+        const Tvoie& vChannel = m_acq.Voies[static_cast<size_t>(vertical)];
+        const QList<QPointF> points = Points(m_acq, horizontal, vertical, m_unit, m_rs);
         auto* series = new QLineSeries;
         series->replace(points);
         // A line needs two points: a short table (one VOTable row) shows
@@ -259,8 +269,11 @@ void PreviewPane::DrawGraph()
         chart->addSeries(series);
         auto* hAxis = new QValueAxis;
         auto* vAxis = new QValueAxis;
-        hAxis->setTitleText(polar ? hName + QStringLiteral(" (°)") : hName);
-        vAxis->setTitleText(vName);
+        // Around the circle the angle is in degrees or radians, as sent.
+        const bool radians = polar && m_unit == AngleUnit::Radians && hChannel.Angulaire;
+        hAxis->setTitleText(polar ? hChannel.Nom + (radians ? QStringLiteral(" (rad)") : QStringLiteral(" (°)"))
+                                  : AxisTitle(hChannel, m_unit));
+        vAxis->setTitleText(AxisTitle(vChannel, m_unit));
         double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
         if (!points.isEmpty()) {
             x0 = x1 = points[0].x();
@@ -273,21 +286,21 @@ void PreviewPane::DrawGraph()
             }
         }
         if (polar) {
-            // the angle in degrees around the whole circle, the radius from 0
-            hAxis->setRange(0, 360);
+            // the angle around the whole circle, the radius from 0
+            hAxis->setRange(0, radians ? 2 * M_PI : 360);
             hAxis->setTickCount(9);
-            hAxis->setLabelFormat(QStringLiteral("%d"));
+            hAxis->setLabelFormat(radians ? QStringLiteral("%.2f") : QStringLiteral("%d"));
             FitAxis(vAxis, 0, y1);
             auto* polarChart = static_cast<QPolarChart*>(chart);
             polarChart->addAxis(hAxis, QPolarChart::PolarOrientationAngular);
             polarChart->addAxis(vAxis, QPolarChart::PolarOrientationRadial);
-            chart->setTitle(QStringLiteral("Graphe polaire : %1, %2").arg(hName, vName));
+            chart->setTitle(QStringLiteral("Graphe polaire : %1, %2").arg(hChannel.Nom, vChannel.Nom));
         } else {
             FitAxis(hAxis, x0, x1);
             FitAxis(vAxis, y0, y1);
             chart->addAxis(hAxis, Qt::AlignBottom);
             chart->addAxis(vAxis, Qt::AlignLeft);
-            chart->setTitle(QStringLiteral("Graphe orthonormé : %2 selon %1").arg(hName, vName));
+            chart->setTitle(QStringLiteral("Graphe orthonormé : %2 selon %1").arg(hChannel.Nom, vChannel.Nom));
         }
         series->attachAxis(hAxis);
         series->attachAxis(vAxis);

@@ -89,6 +89,8 @@ private:
     QChartView* m_chartView;
     // The graph is drawn when the tab is shown, not at every analysis.
     bool m_graphStale = false;
+    // The unit the table is shown in, and the graph drawn in.
+    AngleUnit m_unit = AngleUnit::Degrees;
     QStringList m_notes;
 };
 

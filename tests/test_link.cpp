@@ -78,6 +78,14 @@ TEST(ConstanteDlgTest, OpensOnNouveauFichierAndAnswersEnterAndEsc)
     EXPECT_EQ(page->text(), u"Nouvelle &page");
     EXPECT_EQ(cancel->text(), u"&Annuler");
     EXPECT_FALSE(dlg.NouveauFichier);
+    // The question above the buttons, and room for the whole title beside
+    // the title bar's buttons.
+    auto* question = dlg.findChild<QLabel*>(QStringLiteral("Question"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), u"Envoyer le tableau à Mesurane comme :");
+    dlg.show();
+    EXPECT_GE(dlg.width(), dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + 150);
+    dlg.hide();
 
     struct Case {
         const char* name;
@@ -537,12 +545,12 @@ void ExpectNotFoundBox(const Program& p)
 {
     ASSERT_EQ(p.boxes.messages.size(), 1);
     const QStringList lines = p.boxes.messages.first().split(u'\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], u"Impossible de lancer Mesurane");
-    EXPECT_EQ(lines[1], TransferDetail(TransferOutcome::NoLink));
-    EXPECT_EQ(lines[2], "Mesurane n'a pas été trouvé ; cherché dans : les réglages de Mesurane (" + p.link.settingsFile +
-                            ") ; le dossier de ce programme (" + p.link.ownFolder + ") ; " + p.link.programFiles +
-                            "/Colvaine/Mesurane. « Choisir Mesurane… » indique où il est.");
+    EXPECT_EQ(lines, (QStringList{"Impossible de lancer Mesurane", TransferDetail(TransferOutcome::NoLink),
+                                  "Mesurane n'a pas été trouvé. Cherché dans :",
+                                  "– les réglages de Mesurane (" + p.link.settingsFile + ")",
+                                  "– le dossier de ce programme (" + p.link.ownFolder + ")",
+                                  "– " + p.link.programFiles + "/Colvaine/Mesurane",
+                                  "« Choisir Mesurane… » indique où il est."}));
 }
 
 TEST(TransferTest, MesuraneAbsentAndNotStartable)

@@ -11,6 +11,9 @@
 #include "transfer/link/local_server.h"
 
 #include <QAction>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -417,6 +420,44 @@ TEST(MainFormTest, RadianButtonChangesThePreviewAndTheDocument)
     w.Trigger("RadianBtn");
     EXPECT_EQ(w.Action("RadianBtn")->text(), u"Degré");
     EXPECT_EQ(w.Cell(0, 2), u"24,520000000000");
+}
+
+// The graph draws the values as they are sent, and its axes say in what.
+TEST(MainFormTest, TheGraphFollowsTheAngleUnit)
+{
+    Window w;
+    w.form.show();
+    w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
+    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    auto graph = [&] {
+        QChart* chart = w.form.findChild<QChartView*>()->chart();
+        struct Drawn {
+            QStringList titles;
+            double angleMax;
+            QPointF first;
+        } drawn{{}, 0, {}};
+        for (QAbstractAxis* axis : chart->axes())
+            drawn.titles << axis->titleText();
+        auto* angle = qobject_cast<QValueAxis*>(chart->axes().first());
+        drawn.angleMax = angle ? angle->max() : 0;
+        drawn.first = static_cast<QLineSeries*>(chart->series().first())->at(0);
+        return drawn;
+    };
+    const auto degrees = graph();
+    EXPECT_EQ(degrees.titles, (QStringList{"α (°)", "r (ua)"}));
+    EXPECT_EQ(degrees.angleMax, 360);
+    EXPECT_NEAR(degrees.first.x(), 120.05144, 1e-9);
+    w.Trigger("RadianBtn");
+    const auto radians = graph();
+    EXPECT_EQ(radians.titles, (QStringList{"α (rad)", "r (ua)"}));
+    EXPECT_NEAR(radians.angleMax, 2 * M_PI, 1e-12);
+    EXPECT_NEAR(radians.first.x(), 2.095292899760, 1e-12);
+    EXPECT_EQ(radians.first.y(), degrees.first.y());  // a distance is not an angle
+
+    // The orthonormal graph names its units too.
+    w.Paste(QStringLiteral("Date;X(au);Y(au)\n") +
+            QStringLiteral("2024-12-25T00:00:00;1;0\n2024-12-26T00:00:00;0;1\n2024-12-27T00:00:00;-1;0\n"));
+    EXPECT_EQ(graph().titles, (QStringList{"x (ua)", "y (ua)"}));
 }
 
 TEST(MainFormTest, MesuranePutsTheConvertersDocumentOnTheClipboard)
