@@ -84,6 +84,9 @@ void TFormDDE::LocateOnceInWine(const QDeadlineTimer& budget)
     if (m_wineSearched) return;
     m_wineSearched = true;
     if (!m_place.wine.Ready() || m_place.winePrefix.isEmpty() || !QFileInfo(m_place.winePrefix).isDir()) return;
+    // Wine takes seconds to start (more in a prefix it must first set up):
+    // not when the settings already decide.
+    if (!WineRegistryCanMatter(m_place.settings)) return;
     if (const std::optional<QStringList> paths = WineRegistryPaths(
             m_place.wine, m_place.winePrefix, WithinDeadline(WineDdeChannel::kHelperTimeoutMs, budget)))
         m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder, *paths);

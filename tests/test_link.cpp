@@ -193,6 +193,38 @@ TEST(LocateMesuraneTest, FirstNonEmptyExistingFileWinsLinksFollowedNothingWritte
     EXPECT_EQ(LocateMesurane(nullptr, QString(), QString()), u"Rizazirozudere.exe");
 }
 
+// Wine's registry is read (seconds of Wine) only when it could change what
+// is found: it fills the keys the settings leave empty.
+TEST(LocateMesuraneTest, WineIsAskedOnlyWhenItsRegistryCouldMatter)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> keys;  // key, file ("" : none)
+        bool matters;
+    };
+    const char* first = "Software/Mesurane/Mesurane/Path";
+    const char* second = "Software/Mesurane/Path";
+    const char* third = "Software/Rizazirozudere/Path";
+    const Case cases[] = {
+        {"nothing in the settings", {}, true},
+        {"the user's choice", {{kChosenMesuraneKey, "m"}}, false},
+        {"a choice whose file is gone", {{kChosenMesuraneKey, "gone"}}, true},
+        {"the first key", {{first, "m"}}, false},
+        {"the second key, the first empty", {{second, "m"}}, true},
+        {"the second key after a first naming nothing", {{first, "gone"}, {second, "m"}}, false},
+        {"every key set, none found", {{first, "gone"}, {second, "gone"}, {third, "gone"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempLink t;
+        Touch(t.dir.filePath("m"));
+        for (const auto& [key, file] : c.keys)
+            t.settings->setValue(key, t.dir.filePath(QString::fromUtf8(file)));
+        EXPECT_EQ(WineRegistryCanMatter(t.settings.get()), c.matters);
+    }
+    EXPECT_TRUE(WineRegistryCanMatter(nullptr));
+}
+
 TEST(LocateMesuraneTest, ServiceIsRizazirozudereOnlyForMpegInLowerCase)
 {
     struct Case {
@@ -880,3 +912,4 @@ TEST(LocalChannelTest, AnotherUsersConnectionIsClosedAtOnce)
 }
 
 }  // namespace
+

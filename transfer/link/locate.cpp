@@ -5,6 +5,12 @@
 
 namespace eph {
 
+namespace {
+// Where Mesurane records its path, in the order they are read.
+constexpr const char* kMesuraneKeys[] = {"Software/Mesurane/Mesurane/Path", "Software/Mesurane/Path",
+                                         "Software/Rizazirozudere/Path"};
+}  // namespace
+
 QString DefaultInstallFolder(const QString& programFiles)
 {
     if (programFiles.isEmpty()) return QString();
@@ -21,9 +27,9 @@ QString LocateMesurane(const QSettings* settings, const QString& programFiles, c
     };
     const QString candidates[] = {
         settings ? settings->value(QLatin1String(kChosenMesuraneKey)).toString() : QString(),
-        path("Software/Mesurane/Mesurane/Path", 0),
-        path("Software/Mesurane/Path", 1),
-        path("Software/Rizazirozudere/Path", 2),
+        path(kMesuraneKeys[0], 0),
+        path(kMesuraneKeys[1], 1),
+        path(kMesuraneKeys[2], 2),
         ownFolder.isEmpty() ? QString() : QDir(ownFolder).filePath(QStringLiteral("Mesurane.exe")),
         install.isEmpty() ? QString() : install + QStringLiteral("Mesurane.exe"),
     };
@@ -33,6 +39,21 @@ QString LocateMesurane(const QSettings* settings, const QString& programFiles, c
         if (!candidate.isEmpty() && QFileInfo(candidate).isFile()) return candidate;
     }
     return install + QStringLiteral("Rizazirozudere.exe");
+}
+
+bool WineRegistryCanMatter(const QSettings* settings)
+{
+    if (!settings) return true;
+    auto names = [&](const char* key) {
+        const QString value = settings->value(QLatin1String(key)).toString();
+        return !value.isEmpty() && QFileInfo(value).isFile();
+    };
+    if (names(kChosenMesuraneKey)) return false;
+    for (const char* key : kMesuraneKeys) {
+        if (settings->value(QLatin1String(key)).toString().isEmpty()) return true;
+        if (names(key)) return false;
+    }
+    return false;
 }
 
 QString ServiceNameFor(const QString& executable)

@@ -29,6 +29,11 @@ inline constexpr char kChosenMesuraneKey[] = "Software/Ephemerides/Mesurane";
 QString LocateMesurane(const QSettings* settings, const QString& programFiles, const QString& ownFolder,
                        const QStringList& wineRegistry = {});
 
+// Whether the Wine prefix's registry could change what LocateMesurane
+// finds: it fills only the keys the settings leave empty, so not once the
+// user's choice, or a key before any empty one, names an existing file.
+bool WineRegistryCanMatter(const QSettings* settings);
+
 // The service Mesurane answers on: "Rizazirozudere" for an executable whose
 // path holds "mpeg" (in that case only), else "Mesurane".
 QString ServiceNameFor(const QString& executable);
