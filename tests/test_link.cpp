@@ -517,6 +517,29 @@ struct Program {
         ASSERT_TRUE(form->Acq().AcqFaite);
     }
     void Send() { form->findChild<QAction*>(QStringLiteral("RegSaveBtn"))->trigger(); }
+
+    // Mesurane as a program to start: a link named Mesurane to the test
+    // peer, which then serves "Mesurane".
+    QString PeerAsMesurane()
+    {
+        const QString program = link.dir.filePath(QStringLiteral("Mesurane"));
+        EXPECT_TRUE(QFile::link(QStringLiteral(EPH_PEER), program));
+        return program;
+    }
+    // Opens the example and sends it; the lines the peer started by the
+    // send logged (its pid first). That peer is stopped whatever the
+    // outcome.
+    QList<QByteArray> OpenAndSendToAStartedPeer()
+    {
+        const QString log = link.dir.filePath(QStringLiteral("started.log"));
+        qputenv("MESURANE_PEER_LOG", QFile::encodeName(log));
+        Open();
+        Send();
+        qunsetenv("MESURANE_PEER_LOG");
+        const QList<QByteArray> lines = ReadAll(log).split('\n');
+        if (lines.first().startsWith("pid ")) ::kill(static_cast<pid_t>(lines.first().mid(4).toLongLong()), SIGTERM);
+        return lines;
+    }
 };
 
 TEST(TransferTest, PeerReceivesTheCommandOnceAndTheDocumentIsOnTheClipboard)
@@ -632,19 +655,10 @@ TEST(TransferTest, APeerThatNeverAnswersCostsBoundedTimeAndTheWindowKeepsRunning
 TEST(TransferTest, MesuraneIsStartedWhenItsMarkerIsFree)
 {
     Program p;
-    // Mesurane, as its settings record it: a link named Mesurane to the
-    // test peer, which then serves "Mesurane".
-    const QString program = p.link.dir.filePath(QStringLiteral("Mesurane"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(EPH_PEER), program));
+    // Mesurane, as its settings record it.
+    const QString program = p.PeerAsMesurane();
     p.link.settings->setValue("Software/Mesurane/Path", program);
-    const QString log = p.link.dir.filePath(QStringLiteral("started.log"));
-    qputenv("MESURANE_PEER_LOG", QFile::encodeName(log));
-    p.Open();
-    p.Send();
-    qunsetenv("MESURANE_PEER_LOG");
-    const QList<QByteArray> lines = ReadAll(log).split('\n');
-    // The peer started by the program is stopped whatever the outcome.
-    if (lines.first().startsWith("pid ")) ::kill(static_cast<pid_t>(lines.first().mid(4).toLongLong()), SIGTERM);
+    const QList<QByteArray> lines = p.OpenAndSendToAStartedPeer();
     EXPECT_TRUE(lines.first().startsWith("pid "));
     EXPECT_TRUE(p.boxes.messages.isEmpty()) << p.boxes.messages.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains("EXECUTE CLIP|LOAD"));
@@ -657,16 +671,9 @@ TEST(TransferTest, AMesuraneChosenAfterAFailureGetsTheTableAndIsKept)
     // serves "Mesurane" once started).
     const QString text = p.link.dir.filePath(QStringLiteral("notes.txt"));
     Touch(text);
-    const QString program = p.link.dir.filePath(QStringLiteral("Mesurane"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(EPH_PEER), program));
+    const QString program = p.PeerAsMesurane();
     p.boxes.programs = {text, program};
-    const QString log = p.link.dir.filePath(QStringLiteral("started.log"));
-    qputenv("MESURANE_PEER_LOG", QFile::encodeName(log));
-    p.Open();
-    p.Send();
-    qunsetenv("MESURANE_PEER_LOG");
-    const QList<QByteArray> lines = ReadAll(log).split('\n');
-    if (lines.first().startsWith("pid ")) ::kill(static_cast<pid_t>(lines.first().mid(4).toLongLong()), SIGTERM);
+    const QList<QByteArray> lines = p.OpenAndSendToAStartedPeer();
 
     // Nothing found; the text file refused, and the box back; the
     // program chosen, and the table sent to it.
@@ -676,7 +683,7 @@ TEST(TransferTest, AMesuraneChosenAfterAFailureGetsTheTableAndIsKept)
     EXPECT_EQ(p.boxes.messages[1], "« " + text + " » n'est pas un programme : choisir Mesurane.exe (ou le programme "
                                                  "Mesurane).");
     EXPECT_EQ(p.boxes.folders.first(), p.link.programFiles);  // where the dialog opened
-    EXPECT_TRUE(lines.contains("EXECUTE CLIP|LOAD")) << ReadAll(log).toStdString();
+    EXPECT_TRUE(lines.contains("EXECUTE CLIP|LOAD")) << lines.join('|').toStdString();
     EXPECT_TRUE(p.form->Acq().DonneesSauvees);
     EXPECT_EQ(p.form->FormDDE().WhereMesurane(),
               "Mesurane utilisé : " + program + " ; « Choisir Mesurane… » en indique un autre.");
