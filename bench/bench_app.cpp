@@ -28,7 +28,9 @@ namespace {
 struct SilentBoxes : UserDialogs {
     void ShowMessage(QWidget*, const QString&) override {}
     bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
+    bool MessageWithChoice(QWidget*, const QString&, const QString&) override { return false; }
     QString OpenFileName(QWidget*) override { return QString(); }
+    QString ProgramFileName(QWidget*, const QString&) override { return QString(); }
     int Exec(QDialog&) override { return 0; }
     bool OpenUrl(const QUrl&) override { return true; }
 };
