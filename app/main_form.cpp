@@ -18,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,11 +89,19 @@ QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 void SetUpApplication(QApplication& app)
 {
     InitImages();
+    // Qt's French texts: compiled in on Windows, the system's on Linux.
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    // Calibri where installed, else Carlito, which has the same metrics.
+    const QLocale french(QLocale::French, QLocale::France);
+    for (const QString& folder : {QStringLiteral(":/i18n"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QApplication::installTranslator(translator);
+            break;
+        }
+    }
+    // Calibri where installed, else Carlito, which has the same metrics: the
+    // system's, or the copy compiled into the Windows program.
+    for (const QString& face : QDir(QStringLiteral(":/fonts")).entryList(QDir::Files))
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + face);
     QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
     QFont font(QStringLiteral("Calibri"));
     font.setPointSizeF(10);

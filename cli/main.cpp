@@ -15,6 +15,7 @@
 #include <optional>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define EPH_ISATTY _isatty
 #else
@@ -186,6 +187,13 @@ bool WriteDocument(const QByteArray& bytes, const std::optional<QString>& output
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // The document's bytes as they are: text mode would turn its CR LF
+    // into CR CR LF on the way out, and read a UTF-16 or binary input up to
+    // its first 0x1A only.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     QString error;
     const std::optional<Options> options = ParseArguments(argc, argv, error);
     if (!options) {
