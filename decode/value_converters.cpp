@@ -78,7 +78,7 @@ long double FractionAfterPoint(QStringView text, qsizetype dot)
     for (qsizetype i = dot + 1; i < end; ++i)
         digits.push_back(static_cast<char>(text[i].unicode()));
     long double fraction = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+    ReadLongDouble(digits.data(), digits.data() + digits.size(), fraction);
     return fraction;
 }
 

@@ -8,10 +8,13 @@
 #include <QDate>
 #include <QVarLengthArray>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,6 +138,30 @@ qint32 StrToInt(QStringView text)
 
 // --- Reals ---------------------------------------------------------------
 
+std::from_chars_result ReadLongDouble(const char* first, const char* last, long double& value)
+{
+#ifdef __MINGW32__
+    // The reader wants a NUL-terminated text and reads from where it
+    // starts: whitespace and a sign, which from_chars would refuse, are
+    // refused here too.
+    if (first == last || *first == '+' || std::isspace(static_cast<unsigned char>(*first)))
+        return {first, std::errc::invalid_argument};
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    const long double read = __mingw_strtold(text.c_str(), &end);
+    if (end == text.c_str()) return {first, std::errc::invalid_argument};
+    const char* ptr = first + (end - text.c_str());
+    // Out of range both ways, as from_chars says it: too large, or too
+    // small to hold (then zero or a denormal).
+    if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
+    value = read;
+    return {ptr, std::errc()};
+#else
+    return std::from_chars(first, last, value);
+#endif
+}
+
 long double StrToFloat(QStringView text, const RegionalSettings& rs)
 {
     const QStringView t = Trim(text);
@@ -199,7 +226,7 @@ long double StrToFloat(QStringView text, const RegionalSettings& rs)
     }
 
     long double value = 0;
-    const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    const auto r = ReadLongDouble(ascii.data(), ascii.data() + ascii.size(), value);
     if (r.ec == std::errc::result_out_of_range) {
         // from_chars says "out of range" both for overflow and for a value
         // too small to hold; the latter reads as zero.

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <charconv>
+
 namespace eph {
 
 // Decimal, or hexadecimal after "$", "x" or "0x", in the 32-bit range;
@@ -22,6 +24,11 @@ long double StrToFloat(QStringView text, const RegionalSettings& rs);
 // Reads a real written with either decimal mark: the first "." (or ",")
 // is taken for the user's separator.
 long double StrToFloatLocal(QStringView text, const RegionalSettings& rs);
+
+// std::from_chars for an x87 extended real, correctly rounded on every
+// platform: mingw-w64's library reads a long double only to a double's
+// precision and range, so there its own correct reader stands in.
+std::from_chars_result ReadLongDouble(const char* first, const char* last, long double& value);
 
 // Dates as days since 30 December 1899. The first form follows the user's
 // short date order and separator; the second takes them as parameters (the

@@ -8,6 +8,8 @@
 //            [--silent] [--seconds N]
 // --silent blocks every transaction after the connection (never answers).
 // It prints "ready" once it serves, and quits after N seconds (default 30).
+// Without arguments (started as Mesurane is, by its path alone) it logs to
+// the file DDE_PEER_LOG names.
 
 #include "transfer/link/dde/dde.h"
 
@@ -83,8 +85,11 @@ HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA 
 int main(int argc, char** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY);
-    if (argc < 2) return 3;
-    gOptions.log = argv[1];
+    // Started by the program as Mesurane is, by its path alone: the log
+    // then comes from the environment.
+    const char* logFromEnvironment = std::getenv("DDE_PEER_LOG");
+    if (argc < 2 && !logFromEnvironment) return 3;
+    gOptions.log = argc < 2 ? logFromEnvironment : argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--service" && i + 1 < argc)

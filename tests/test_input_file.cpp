@@ -5,7 +5,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace eph;
 
@@ -96,12 +98,16 @@ TEST(ReadTextFileTest, ReadsAFileOrSaysWhyNot)
     EXPECT_FALSE(folder.ok);
     EXPECT_EQ(folder.error, u"Accès refusé");
 
-    if (geteuid() != 0) {  // root reads every file
+#ifndef _WIN32
+    // Windows has no permission bits to take reading away; root reads
+    // every file.
+    if (geteuid() != 0) {
         ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
         const TextFile denied = ReadTextFile(path);
         EXPECT_FALSE(denied.ok);
         EXPECT_EQ(denied.error, u"Accès refusé");
     }
+#endif
 }
 
 TEST(LinesOfTextTest, KeepsTheLastEmptyLineAsThePaneDoes)

@@ -230,7 +230,9 @@ TEST(StrToFloatTest, AgreesWithACorrectlyRoundedReadingOverManyTexts)
         if (next() & 1) text.insert(0, "-");
         SCOPED_TRACE(text);
         long double expected = 0;
-        std::from_chars(text.data(), text.data() + text.size(), expected);
+        // The correctly rounded reader of the platform (std::from_chars
+        // where it reads long doubles right).
+        ReadLongDouble(text.data(), text.data() + text.size(), expected);
         EXPECT_EQ(StrToFloat(QString::fromStdString(text), rs), expected);
     }
 }
