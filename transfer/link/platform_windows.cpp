@@ -13,10 +13,12 @@ namespace eph {
 
 std::optional<QString> ChannelFolder(QString& error)
 {
-    // DDE needs no folder; the local channel's tests may still ask for one.
+    // DDE needs no folder: the place is named but not made, so that the
+    // program leaves nothing in the user's folders (an uninstall removes
+    // everything).
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        error = QStringLiteral("Le dossier de communication %1 n'a pas pu être créé.").arg(folder);
+    if (folder.isEmpty()) {
+        error = QStringLiteral("Aucun dossier de communication avec Mesurane.");
         return std::nullopt;
     }
     return folder;
