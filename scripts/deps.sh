@@ -18,3 +18,8 @@ eph_install_deps() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
+
+# The project's version, as CMakeLists.txt gives it.
+eph_version() {
+    sed -n 's/^project(Ephemerides .*VERSION \([0-9.]*\)).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
+}
