@@ -308,16 +308,32 @@ struct ScriptedChannel : Channel {
     void Disconnect() override { calls << "disconnect"; }
 };
 
+// What a link asked of the system: the programs it started (each start
+// succeeds) and the waits.
+struct Recorded {
+    QStringList starts;
+    QList<int> waits;
+    std::function<bool(const QString&)> Start()
+    {
+        return [this](const QString& path) {
+            starts << path;
+            return true;
+        };
+    }
+    std::function<void(int)> Wait()
+    {
+        return [this](int ms) { waits << ms; };
+    }
+};
+
 TEST(MesuraneLinkTest, StartsMesuraneOnlyWhenItsMarkerIsFree)
 {
     TempLink t;
-    QStringList starts;
-    QList<int> waits;
-    auto start = [&](const QString& path) {
-        starts << path;
-        return true;
-    };
-    auto wait = [&](int ms) { waits << ms; };
+    Recorded r;
+    QStringList& starts = r.starts;
+    QList<int>& waits = r.waits;
+    const auto start = r.Start();
+    const auto wait = r.Wait();
     {
         const MarkerHold marker(t.channel);  // Mesurane runs
         ASSERT_TRUE(marker.Held());
@@ -346,17 +362,12 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
 {
     TempLink t;
     const MarkerHold marker(t.channel);
-    QStringList starts;
-    QList<int> waits;
+    Recorded r;
+    const QStringList& starts = r.starts;
+    const QList<int>& waits = r.waits;
     ScriptedChannel channel;
     channel.connectsRefused = 2;  // the first attempt and its own start fail
-    MesuraneLink link(
-        channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
-        [&](const QString& path) {
-            starts << path;
-            return true;
-        },
-        [&](int ms) { waits << ms; });
+    MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(), r.Start(), r.Wait());
     EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
     EXPECT_EQ(starts.size(), 1);  // the link's own start, after the first refusal, once
     // its first wait, then it is looked for until it answers
@@ -394,17 +405,12 @@ TEST(MesuraneLinkTest, ASlowMesuraneIsStartedOnceThenWaitedFor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList starts;
-        QList<int> waits;
+        Recorded r;
+        const QStringList& starts = r.starts;
+        const QList<int>& waits = r.waits;
         ScriptedChannel channel;
         channel.connectsRefused = c.connectsRefused;
-        MesuraneLink link(
-            channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(),
-            [&](const QString& path) {
-                starts << path;
-                return true;
-            },
-            [&](int ms) { waits << ms; });
+        MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(), r.Start(), r.Wait());
         EXPECT_EQ(link.EnvoieDonnees(true), c.outcome);
         EXPECT_EQ(starts.size(), 1);
         EXPECT_EQ(waits, c.waits);

@@ -44,14 +44,12 @@ QString LocateMesurane(const QSettings* settings, const QString& programFiles, c
 bool WineRegistryCanMatter(const QSettings* settings)
 {
     if (!settings) return true;
-    auto names = [&](const char* key) {
-        const QString value = settings->value(QLatin1String(key)).toString();
-        return !value.isEmpty() && QFileInfo(value).isFile();
-    };
-    if (names(kChosenMesuraneKey)) return false;
+    auto value = [&](const char* key) { return settings->value(QLatin1String(key)).toString(); };
+    if (const QString chosen = value(kChosenMesuraneKey); !chosen.isEmpty() && QFileInfo(chosen).isFile()) return false;
     for (const char* key : kMesuraneKeys) {
-        if (settings->value(QLatin1String(key)).toString().isEmpty()) return true;
-        if (names(key)) return false;
+        const QString path = value(key);
+        if (path.isEmpty()) return true;
+        if (QFileInfo(path).isFile()) return false;
     }
     return false;
 }
