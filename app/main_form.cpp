@@ -399,17 +399,9 @@ AnalysisReport TMainForm::Analyse()
 {
     // The repairs of the analysis are written back into the pane.
     const QStringList before = m_paneLines;
-    AnalysisReport report;
-    try {
-        report = AnalyseMemo(m_paneLines, m_acq, m_rs);
-        // A table newly read has not been sent, whatever went before.
-        if (m_acq.AcqFaite) m_acq.DonneesSauvees = false;
-    } catch (const ConversionError& e) {
-        if (m_paneLines != before) ShowPane();
-        ClearCounts();
-        m_preview->ShowFailure(e.Full(), {});
-        throw;
-    }
+    const AnalysisReport report = AnalyseMemo(m_paneLines, m_acq, m_rs);
+    // A table newly read has not been sent, whatever went before.
+    if (report.usable) m_acq.DonneesSauvees = false;
     if (m_paneLines != before) ShowPane();
     return report;
 }

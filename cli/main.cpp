@@ -217,17 +217,19 @@ int main(int argc, char** argv)
     }
 
     Acquisition acq;
+    const AnalysisReport report = AnalyseMemo(*lines, acq, *rs);
+    PrintReport(report);
+    if (!report.usable) return kExitUnusable;
+    if (options->strict && report.WarningCount() > 0) {
+        PrintError(QStringLiteral("--strict : des avertissements, aucun document écrit."));
+        return kExitUnusable;
+    }
     QByteArray document;
     try {
-        const AnalysisReport report = AnalyseMemo(*lines, acq, *rs);
-        PrintReport(report);
-        if (!acq.AcqFaite) return kExitUnusable;
-        if (options->strict && report.WarningCount() > 0) {
-            PrintError(QStringLiteral("--strict : des avertissements, aucun document écrit."));
-            return kExitUnusable;
-        }
         document = BuildTransferDocument(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degrees, *rs).toUtf8();
     } catch (const ConversionError& e) {
+        // A value the document cannot carry (an angle not in degrees, in
+        // radian mode).
         PrintError(e.Full());
         return kExitUnusable;
     }

@@ -8,7 +8,7 @@
 #include "model/conversion_error.h"
 
 #include <algorithm>
-#include <exception>
+#include <memory>
 #include <optional>
 
 namespace eph {
@@ -162,24 +162,40 @@ void ReportEnd(Analysis& a, bool headerRead, int minRows)
                                       : a.refusal});
 }
 
+// A text that does not convert, or an index outside the table, stops the
+// reading where it stands: the user is told that error alone, without the
+// counts and warnings of a table read halfway, and the table is not sent.
+AnalysisReport Stopped(Layout layout, const ConversionError& e, Acquisition& acq)
+{
+    acq.AcqFaite = false;
+    AnalysisReport report;
+    report.layout = layout;
+    report.messages.append({e.Message(), e.Detail()});
+    return report;
+}
+
 // The four layouts, the first whose test holds on line 0.
 AnalysisReport ReadLayouts(QStringList& lines, const std::vector<int>* numbers, Acquisition& acq,
                            const RegionalSettings& rs)
 {
     AnalysisReport report;
     Analysis a{acq, AnalysisRun{}, PaneLines(lines, numbers), report};
-    bool headerRead = false;
-    if (a.pane.count >= 2) {
-        RepairAccents(lines);
-        for (const LayoutRule& rule : kLayouts) {
-            if (!rule.applies(a.pane)) continue;
-            report.layout = rule.layout;
-            headerRead = rule.read(a);
-            if (headerRead) ReadTable(a, rs, {}, kLayoutMinRows);
-            break;
+    try {
+        bool headerRead = false;
+        if (a.pane.count >= 2) {
+            RepairAccents(lines);
+            for (const LayoutRule& rule : kLayouts) {
+                if (!rule.applies(a.pane)) continue;
+                report.layout = rule.layout;
+                headerRead = rule.read(a);
+                if (headerRead) ReadTable(a, rs, {}, kLayoutMinRows);
+                break;
+            }
         }
+        ReportEnd(a, headerRead, kLayoutMinRows);
+    } catch (const ConversionError& e) {
+        return Stopped(report.layout, e, acq);
     }
-    ReportEnd(a, headerRead, kLayoutMinRows);
     return report;
 }
 
@@ -201,19 +217,23 @@ AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& sour
     a.run.JulianCalendarBefore1582 = table.julianCalendarBefore1582;
     a.run.AnyLengthRows = true;
     a.run.ColumnLabels = labels;
-    const bool headerRead = ReadTabHeader(a);
-    for (const QString& note : table.notes)
-        report.warnings.append({0, note, true});
-    ReadTable(a, rs, table.leftOut, kServiceMinRows);
-    report.lineCount = source.count;
-    ReportEnd(a, headerRead, kServiceMinRows);
+    try {
+        const bool headerRead = ReadTabHeader(a);
+        for (const QString& note : table.notes)
+            report.warnings.append({0, note, true});
+        ReadTable(a, rs, table.leftOut, kServiceMinRows);
+        report.lineCount = source.count;
+        ReportEnd(a, headerRead, kServiceMinRows);
+    } catch (const ConversionError& e) {
+        return Stopped(table.layout, e, acq);
+    }
     return report;
 }
 
-// The readers of the services' files, then the slips of a copy.
-// `touched` says whether the acquisition was used for a reading that failed.
-std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& acq, const RegionalSettings& rs,
-                                             bool& touched)
+// The readers of the services' files, then the slips of a copy; nothing
+// when none of them reads the text, and the acquisition is then as the
+// layouts left it.
+std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
 {
     const PaneLines pane(lines);
     for (auto reader : {ReadMiriadeVoTable, ReadMiriadeText, ReadHorizons}) {
@@ -229,22 +249,21 @@ std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& ac
         return ReadServiceTable(read.table, pane, acq, rs);
     }
     // A mended copy counts only when it reads: a mend is a guess, and a
-    // guess that fails must not hide what the user's own text gave.
+    // guess that fails must not hide what the user's own text gave. So it
+    // is read into a table of its own, which replaces the user's only when
+    // it is usable.
     if (std::optional<MendedText> mended = MendCopySlips(pane, rs)) {
         if (!mended->refusal.isEmpty()) {
             AnalysisReport report;
             report.messages.append({QStringLiteral("Impossible de récupérer les données"), mended->refusal});
             return report;
         }
-        acq.ResetForAnalysis();
-        touched = true;
-        AnalysisReport report;
-        try {
-            report = ReadLayouts(mended->lines, &mended->numbers, acq, rs);
-        } catch (const ConversionError&) {
-            acq.AcqFaite = false;
-        }
-        if (acq.AcqFaite) {
+        auto guess = std::make_unique<Acquisition>();
+        guess->ResetForAnalysis();
+        guess->DonneesSauvees = acq.DonneesSauvees;
+        AnalysisReport report = ReadLayouts(mended->lines, &mended->numbers, *guess, rs);
+        if (guess->AcqFaite) {
+            acq = std::move(*guess);
             report.lineCount = pane.count;
             for (qsizetype i = mended->notes.size() - 1; i >= 0; --i)
                 report.warnings.prepend({0, mended->notes[i], true});
@@ -254,32 +273,29 @@ std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& ac
     return std::nullopt;
 }
 
+AnalysisReport Analyse(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+{
+    acq.ResetForAnalysis();
+    // The four layouts' own failure is kept for when no other reader takes
+    // the text either: then it is what the user is told, as always.
+    AnalysisReport report = ReadLayouts(lines, nullptr, acq, rs);
+    if (acq.AcqFaite) return report;
+    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs)) return *other;
+    return report;
+}
+
 }  // namespace
 
 AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
 {
-    acq.ResetForAnalysis();
     AnalysisReport report;
-    // The four layouts' own failure, kept for when no other reader takes
-    // the text either: then it is what the user is told, as always.
-    std::exception_ptr layoutsError;
     try {
-        report = ReadLayouts(lines, nullptr, acq, rs);
-    } catch (const ConversionError&) {
-        layoutsError = std::current_exception();
+        report = Analyse(lines, acq, rs);
+    } catch (const ConversionError& e) {
+        // A service's reader that stops on a text it cannot convert.
+        report = Stopped(Layout::None, e, acq);
     }
-    if (acq.AcqFaite) return report;
-    // The other readers leave the acquisition alone until one recognises
-    // the text.
-    bool touched = false;
-    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs, touched)) return *other;
-    // A mended copy that did not read either: the layouts' own reading
-    // again, which fails as it did, leaving the same state.
-    if (touched) {
-        acq.ResetForAnalysis();
-        return ReadLayouts(lines, nullptr, acq, rs);
-    }
-    if (layoutsError) std::rethrow_exception(layoutsError);
+    report.usable = acq.AcqFaite;
     return report;
 }
 

@@ -21,9 +21,10 @@
 //
 // The analysis shows nothing itself: it returns a report, which the window
 // renders in its status bar and message boxes and the converter writes to
-// standard error. A conversion or list error leaves AnalyseMemo as
-// ConversionError with AcqFaite false; the caller's one catch refreshes what
-// it shows (so a half-read table can never be sent) and reports it.
+// standard error. The report says whether the table can be sent and, when
+// it cannot, why: whatever stopped the reading (a text that does not
+// convert, an index outside the table, too few rows) ends as one of its
+// messages, with the line where it stood.
 
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
@@ -61,6 +62,9 @@ struct AnalysisWarning {
 };
 
 struct AnalysisReport {
+    // A table was read and can be sent (the acquisition's AcqFaite);
+    // otherwise the messages say why not.
+    bool usable = false;
     // The layout chosen from line 0, or the service whose file was read;
     // None when no layout applied.
     Layout layout = Layout::None;

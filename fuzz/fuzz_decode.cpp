@@ -28,15 +28,13 @@ void Check(bool condition)
 void RunOnce(const QStringList& decoded, const RegionalSettings& rs, Acquisition& acq)
 {
     QStringList lines = decoded;
-    try {
-        AnalyseMemo(lines, acq, rs);
-    } catch (const ConversionError&) {
-        Check(!acq.AcqFaite);
-        return;
-    }
+    const AnalysisReport report = AnalyseMemo(lines, acq, rs);
+    Check(report.usable == acq.AcqFaite);
+    // A table that cannot be sent says why.
+    Check(report.usable || !report.messages.isEmpty());
     Check(acq.NbreData >= 0 && acq.NbreData <= kRowCapacity);
     Check(acq.NbreVoies >= 0 && acq.NbreVoies <= kHeaderChannels);
-    if (!acq.AcqFaite) return;
+    if (!report.usable) return;
     for (AngleUnit unit : {AngleUnit::Degrees, AngleUnit::Radians}) {
         QString document;
         try {

@@ -302,7 +302,12 @@ TEST(AnalyseMemoTest, ErrorsEndTheAnalysisWithTheirMessage)
         SCOPED_TRACE(c.name);
         Session run(c.text);
         run.acq.AcqFaite = true;  // from an earlier analysis
-        EXPECT_CONVERSION_ERROR(run.Analyse(), QString::fromUtf8(c.message));
+        run.Analyse();
+        // the error alone: no counts or warnings of a table read halfway
+        EXPECT_FALSE(run.report.usable);
+        EXPECT_EQ(run.report.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_FALSE(run.report.countsShown);
+        EXPECT_TRUE(run.report.warnings.isEmpty());
         EXPECT_FALSE(run.acq.AcqFaite);
     }
 }

@@ -306,16 +306,15 @@ TEST(ServicesTest, ARowErrorNamesTheLineOfTheFile)
     lines[16].replace(QStringLiteral("+20 27  4.4532"), QStringLiteral("+20 27  4.4.32"));
     Reading run;
     run.lines = lines;
-    try {
-        run.Analyse();
-        ADD_FAILURE() << "no error";
-    } catch (const ConversionError& e) {
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("n'est pas une valeur en virgule flottante correcte")))
-            << e.Message().toStdString();
-        // the file's own column: its place and heading there
-        EXPECT_EQ(e.Detail(), QStringLiteral("ligne 17, colonne 3 (DEC) : angle attendu en degrés, sous la forme "
-                                             "24°31'12\", 24:31:12 ou 24.52"));
-    }
+    run.Analyse();
+    EXPECT_FALSE(run.report.usable);
+    ASSERT_EQ(run.report.messages.size(), 1);
+    const AnalysisMessage& m = run.report.messages[0];
+    EXPECT_TRUE(m.text.endsWith(QStringLiteral("n'est pas une valeur en virgule flottante correcte")))
+        << m.text.toStdString();
+    // the file's own column: its place and heading there
+    EXPECT_EQ(m.detail, QStringLiteral("ligne 17, colonne 3 (DEC) : angle attendu en degrés, sous la forme "
+                                       "24°31'12\", 24:31:12 ou 24.52"));
 }
 
 // The slips of a copy that the four layouts refuse, mended; each reads as
@@ -376,13 +375,8 @@ TEST(CopySlipsTest, EachSlipIsMendedAndSaid)
         SCOPED_TRACE(c.name);
         Reading run;
         if (c.english) run.rs = English();
-        try {
-            run.Text(c.text).Analyse();
-        } catch (const ConversionError& e) {
-            ADD_FAILURE() << e.Full().toStdString();
-            continue;
-        }
-        ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
+        run.Text(c.text).Analyse();
+        ASSERT_TRUE(run.report.usable) << run.report.messages.value(0).Full().toStdString();
         EXPECT_EQ(run.report.layout, c.layout);
         EXPECT_EQ(run.Column("t"), c.t);
         EXPECT_EQ(run.Channel("α").Valeur[0], c.english ? QStringLiteral("120.05") : QStringLiteral("120,05"));

@@ -30,14 +30,18 @@ struct Outcome {
 std::unique_ptr<Outcome> Analyse(QStringList lines)
 {
     auto o = std::make_unique<Outcome>();
-    try {
-        o->report = AnalyseMemo(lines, o->acq, French());
-        if (o->acq.AcqFaite) {
+    o->report = AnalyseMemo(lines, o->acq, French());
+    EXPECT_EQ(o->report.usable, o->acq.AcqFaite);
+    if (o->report.usable) {
+        try {
             o->document = BuildTransferDocument(o->acq, AngleUnit::Degrees, French());
             BuildTransferDocument(o->acq, AngleUnit::Radians, French());
+        } catch (const ConversionError& e) {
+            o->error = e.Message();
         }
-    } catch (const ConversionError& e) {
-        o->error = e.Message();
+    } else if (!o->report.MessageTexts().contains(kUnusable)) {
+        // a text that does not convert stops the reading with its own message
+        o->error = o->report.messages.value(0).text;
     }
     EXPECT_LE(o->acq.NbreData, kRowCapacity);
     EXPECT_LE(o->acq.NbreVoies, kHeaderChannels);
