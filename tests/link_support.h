@@ -3,10 +3,13 @@
 // the program's own folder and a channel folder, all inside one temporary
 // folder that the test owns.
 
-#include "app/form_dde.h"
+#include "transfer/link/link_place.h"
 #include "transfer/link/platform.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -16,6 +19,13 @@
 #include <sys/stat.h>
 
 namespace eph::test {
+
+// An empty file at this path.
+inline void Touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
 
 struct TempLink {
     QTemporaryDir dir;

@@ -14,6 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using eph::test::Example;
+using eph::test::Golden;
+using eph::test::ReadFixture;
+
 namespace {
 
 struct Result {
@@ -37,17 +41,6 @@ Result Convert(const QStringList& args, const QByteArray& input = QByteArray())
     return r;
 }
 
-QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return QByteArray();
-    }
-    return f.readAll();
-}
 
 TEST(ConvertTest, WritesTheDocumentOfEachExample)
 {
@@ -70,7 +63,7 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
         const Result r = Convert(c.options + QStringList{Example(c.input)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.err, QString::fromUtf8(c.status));
-        const QByteArray expected = ReadAll(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/") + QString::fromUtf8(c.golden));
+        const QByteArray expected = ReadFixture(Golden(c.golden));
         EXPECT_EQ(r.out.count("\r\n"), expected.count("\r\n"));
         EXPECT_EQ(r.out, expected);
         EXPECT_TRUE(r.out.startsWith("Donn\xC3\xA9" "es de l'institut"));
@@ -80,8 +73,8 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
 
 TEST(ConvertTest, ReadsStandardInputAndWritesToAFile)
 {
-    const QByteArray expected = ReadAll(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/tableur-point-virgule.fr_FR.txt"));
-    const QByteArray input = ReadAll(Example("tableur-point-virgule.csv"));
+    const QByteArray expected = ReadFixture(Golden("tableur-point-virgule.fr_FR.txt"));
+    const QByteArray input = ReadFixture(Example("tableur-point-virgule.csv"));
     for (const QStringList& args : {QStringList{"--locale", "fr_FR"}, QStringList{"--locale", "fr_FR", "-"}}) {
         const Result r = Convert(args, input);
         EXPECT_EQ(r.exitCode, 0);
@@ -92,7 +85,7 @@ TEST(ConvertTest, ReadsStandardInputAndWritesToAFile)
     const Result r = Convert({"--locale", "fr_FR", "-o", output, Example("tableur-point-virgule.csv")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(ReadAll(output), expected);
+    EXPECT_EQ(ReadFixture(output), expected);
 }
 
 TEST(ConvertTest, ExitStatusTellsWhatWentWrong)

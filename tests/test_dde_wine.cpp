@@ -18,6 +18,8 @@
 #include <QTest>
 
 using namespace eph;
+using eph::test::ReadFixture;
+using eph::test::ReadIfThere;
 
 namespace {
 
@@ -35,11 +37,6 @@ WineTools Tools()
 // The helper, run to its end.
 HelperRun Helper(const QStringList& arguments) { return RunHelper(Tools(), arguments, 20000); }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The DDE test peer under Wine, logging into a temporary folder.
 struct Peer {
@@ -57,7 +54,7 @@ struct Peer {
     bool Ready() { return process.waitForReadyRead(20000) && process.readLine().trimmed() == "ready"; }
     QStringList Lines() const
     {
-        QStringList lines = QString::fromUtf8(ReadAll(log)).split(u'\n');
+        QStringList lines = QString::fromUtf8(ReadFixture(log)).split(u'\n');
         lines.removeAll(QString());
         return lines;
     }
@@ -66,7 +63,7 @@ struct Peer {
     QByteArray Clipboard() const
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !Lines().filter(QStringLiteral("CLIPBOARD ")).isEmpty(); }, 10000));
-        return ReadAll(log + QStringLiteral(".clipboard"));
+        return ReadFixture(log + QStringLiteral(".clipboard"));
     }
     // What the peer was asked, without its clipboard lines.
     QStringList Asked() const
@@ -244,8 +241,8 @@ TEST(DdeWineTest, ATemporaryFolderWindowsCannotSpellIsNoObstacle)
         place.wine = Tools();
         TFormDDE holder(place);
         EXPECT_EQ(holder.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(log).contains("CLIPBOARD "); }, 10000));
-        EXPECT_EQ(ReadAll(log + QStringLiteral(".clipboard")), kDocument);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadIfThere(log).contains("CLIPBOARD "); }, 10000));
+        EXPECT_EQ(ReadFixture(log + QStringLiteral(".clipboard")), kDocument);
         EXPECT_TRUE(QDir(japanese.path()).entryList({QStringLiteral("ephemerides-*")}, QDir::Files).isEmpty());
         peer.kill();
         peer.waitForFinished(5000);

@@ -37,8 +37,8 @@ void ExpectMesuraneReceivesTheConvertersDocument(TMainForm& form, PeerMesurane& 
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(sent, expected);
     EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
-    EXPECT_EQ(ReadAll(peer.log).count("EXECUTE CLIP|LOAD\n"), 1);
-    EXPECT_EQ(ReadAll(peer.log + QStringLiteral(".clipboard")), expected);
+    EXPECT_EQ(ReadFixture(peer.log).count("EXECUTE CLIP|LOAD\n"), 1);
+    EXPECT_EQ(ReadFixture(peer.log + QStringLiteral(".clipboard")), expected);
     EXPECT_TRUE(form.Acq().DonneesSauvees);
 }
 
@@ -177,9 +177,9 @@ TEST(DesktopX11Test, AWindowsMesuraneUnderWineReceivesTheConvertersDocument)
     EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
     // The answer to the command may come before the peer has written what
     // it read: it logs CLIPBOARD once it has.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(log).contains("CLIPBOARD "); }, 10000));
-    EXPECT_EQ(ReadAll(log).count("EXECUTE CLIP|LOAD\n"), 1);
-    EXPECT_EQ(ReadAll(log + QStringLiteral(".clipboard")), expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadIfThere(log).contains("CLIPBOARD "); }, 10000));
+    EXPECT_EQ(ReadFixture(log).count("EXECUTE CLIP|LOAD\n"), 1);
+    EXPECT_EQ(ReadFixture(log + QStringLiteral(".clipboard")), expected);
     peer.kill();
     peer.waitForFinished(5000);
     RunToEnd(script, {"cleanup", prefix});

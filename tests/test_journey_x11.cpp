@@ -59,10 +59,10 @@ TEST(DesktopX11Test, TableRazOpenThenMesuraneTwiceSendsTheFileTwice)
         EXPECT_TRUE(form.Acq().AcqFaite);
         EXPECT_TRUE(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn"))->isEnabled());
         EXPECT_EQ(RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"}), expected);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(peer.log).count("EXECUTE CLIP|LOAD\n") == transfer; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadIfThere(peer.log).count("EXECUTE CLIP|LOAD\n") == transfer; }, 5000));
     }
     EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
-    EXPECT_EQ(ReadAll(peer.log + QStringLiteral(".clipboard")), expected + expected);
+    EXPECT_EQ(ReadFixture(peer.log + QStringLiteral(".clipboard")), expected + expected);
     EXPECT_TRUE(form.Acq().DonneesSauvees);
 }
 

@@ -35,7 +35,10 @@
 
 using namespace eph;
 using eph::test::French;
+using eph::test::Example;
+using eph::test::Golden;
 using eph::test::kUnusable;
+using eph::test::ReadFixture;
 
 namespace {
 
@@ -87,14 +90,6 @@ struct RecordingDialogs : UserDialogs {
     }
 };
 
-QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }
-
-QString ReadText(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot open " << path.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
@@ -184,7 +179,7 @@ TEST(MainFormTest, StartsWithItsControlsInPlace)
 TEST(MainFormTest, PasteShowsTheCountsEnablesTheButtonsAndFillsThePreview)
 {
     Window w;
-    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
     EXPECT_TRUE(w.Pane().startsWith(u"Aller au contenu principal\nLogo IMCCE"));
     EXPECT_EQ(w.Panel(0), u"30 lignes");
     EXPECT_EQ(w.Panel(1), u"12 données");
@@ -215,7 +210,7 @@ TEST(MainFormTest, GraphIsRedrawnAtEachAnalysisWhileItsTabShows)
     Window w;
     w.form.show();
     w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
-    const QString page = ReadText(Example("imcce-page-mars.txt"));
+    const QString page = QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt")));
     for (int i = 0; i < 3; ++i) {
         w.Paste(page);
         QCoreApplication::processEvents();
@@ -264,7 +259,7 @@ TEST(MainFormTest, WatchPastesOnlyBeyond128Characters)
 
     // The timer itself ticks every 500 ms.
     w.Trigger("RazBtn");
-    Clipboard()->setText(ReadText(Example("tableur-point-virgule.csv")));
+    Clipboard()->setText(QString::fromUtf8(ReadFixture(Example("tableur-point-virgule.csv"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Pane().isEmpty(); }, 5000));
     EXPECT_EQ(w.Panel(1), u"10 données");
 }
@@ -302,7 +297,7 @@ TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)
 TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
 {
     Window w;
-    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
     w.Trigger("RazBtn");
     EXPECT_TRUE(w.Pane().isEmpty());
     EXPECT_TRUE(Clipboard()->text().isEmpty());
@@ -317,7 +312,7 @@ TEST(MainFormTest, QuitterAsksForATableNotYetSent)
     {
         Window w;
         w.form.show();
-        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
         w.Trigger("ToolButton1");
         EXPECT_EQ(w.dialogs.confirmations, 1);
         EXPECT_EQ(w.dialogs.confirmInformative, QStringLiteral("Le tableau lu n'a pas été envoyé à Mesurane. « Oui » "
@@ -328,7 +323,7 @@ TEST(MainFormTest, QuitterAsksForATableNotYetSent)
     }
     {
         Window w;
-        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
         w.dialogs.confirmAnswer = true;  // "Oui" sends the data
         w.Trigger("ToolButton1");
         EXPECT_EQ(w.dialogs.confirmations, 1);
@@ -338,7 +333,7 @@ TEST(MainFormTest, QuitterAsksForATableNotYetSent)
     {
         Window w;
         w.form.show();
-        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
         w.Trigger("RegSaveBtn");
         w.Trigger("ToolButton1");  // the table was sent: no question
         EXPECT_EQ(w.dialogs.confirmations, 0);
@@ -346,9 +341,9 @@ TEST(MainFormTest, QuitterAsksForATableNotYetSent)
     {
         Window w;
         w.form.show();
-        w.Paste(ReadText(Example("imcce-page-mars.txt")));
+        w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
         w.Trigger("RegSaveBtn");
-        w.Paste(ReadText(Example("tableur-point-virgule.csv")));  // a new table, after a transfer
+        w.Paste(QString::fromUtf8(ReadFixture(Example("tableur-point-virgule.csv"))));  // a new table, after a transfer
         w.Trigger("ToolButton1");
         EXPECT_EQ(w.dialogs.confirmations, 1);
         EXPECT_FALSE(w.form.isVisible());
@@ -363,7 +358,7 @@ TEST(MainFormTest, QuitterAsksForATableNotYetSent)
 TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
 {
     Window w;
-    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
     ASSERT_TRUE(w.Enabled("RegSaveBtn"));
     w.Paste(QStringLiteral("Date;RA(deg)\n2024-12-25T25:00:00;1\n2024-12-26T00:00:00;2\n2024-12-27T00:00:00;3\n"));
     EXPECT_FALSE(w.Enabled("RegSaveBtn"));
@@ -407,7 +402,7 @@ TEST(MainFormTest, WarningsShowInOneBoxTheStatusBarAndThePreview)
 TEST(MainFormTest, RadianButtonChangesThePreviewAndTheDocument)
 {
     Window w;
-    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
     EXPECT_EQ(w.Cell(0, 2), u"24,520000000000");
     w.Trigger("RadianBtn");
     EXPECT_EQ(w.Action("RadianBtn")->text(), u"Radian");
@@ -428,7 +423,7 @@ TEST(MainFormTest, TheGraphFollowsTheAngleUnit)
     Window w;
     w.form.show();
     w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
-    w.Paste(ReadText(Example("imcce-page-mars.txt")));
+    w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
     auto graph = [&] {
         QChart* chart = w.form.findChild<QChartView*>()->chart();
         struct Drawn {
@@ -469,7 +464,7 @@ TEST(MainFormTest, MesuranePutsTheConvertersDocumentOnTheClipboard)
     EXPECT_TRUE(w.dialogs.messages.isEmpty());
     EXPECT_EQ(w.mesurane.lines.filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
     // The converter's output for the same file, byte for byte.
-    EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
+    EXPECT_EQ(Clipboard()->text(), QString::fromUtf8(ReadFixture(Golden("imcce-page-mars.fr_FR.txt"))));
 }
 
 TEST(MainFormTest, TheWatchNeverTakesBackOurDocument)
@@ -494,7 +489,7 @@ TEST(MainFormTest, TheWatchNeverTakesBackOurDocument)
     EXPECT_EQ(w.mesurane.lines.filter(QStringLiteral("EXECUTE")),
               QStringList({"EXECUTE CLIP|LOAD", "EXECUTE CLIP|LOAD"}));
     EXPECT_TRUE(w.dialogs.messages.isEmpty()) << w.dialogs.messages.join(u'|').toStdString();
-    EXPECT_EQ(Clipboard()->text(), ReadText(QStringLiteral(EPH_SOURCE_DIR "/tests/golden/imcce-page-mars.fr_FR.txt")));
+    EXPECT_EQ(Clipboard()->text(), QString::fromUtf8(ReadFixture(Golden("imcce-page-mars.fr_FR.txt"))));
 }
 
 TEST(MainFormTest, TheStatusBarSaysThatASendIsWaiting)
@@ -614,7 +609,7 @@ TEST(MainFormTest, TitleHelpLinesTabStopsAndTheOpenDialogsFilter)
     // The title says what is loaded; the hint still comes and goes.
     w.form.OpenFile(Example("imcce-page-mars.txt"));
     EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides — imcce-page-mars.txt");
-    w.Paste(ReadText(Example("tableur-point-virgule.csv")));
+    w.Paste(QString::fromUtf8(ReadFixture(Example("tableur-point-virgule.csv"))));
     EXPECT_EQ(w.form.windowTitle(), u"Lecture d'un fichier d'éphémérides — presse-papiers");
     auto* imcce = w.form.findChild<QToolButton*>(QStringLiteral("BdlBtn"));
     QEvent leave(QEvent::Leave);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
 #include <QString>
 
@@ -18,6 +19,34 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 namespace eph::test {
+
+// A file the test needs (an example, a golden document, a file a peer
+// wrote), read whole: a missing or unreadable one fails the test, rather
+// than reading as empty.
+inline QByteArray ReadFixture(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+// A file that may not be there (a peer's log, polled until it holds
+// something; a settings file that nothing was written to): empty until it
+// is.
+inline QByteArray ReadIfThere(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }
+inline QString Golden(const char* name)
+{
+    return QStringLiteral(EPH_SOURCE_DIR "/tests/golden/") + QString::fromUtf8(name);
+}
 
 inline const QString kUnusable = QStringLiteral("Impossible de récupérer les données");
 inline const QString kTruncated =

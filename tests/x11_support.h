@@ -7,6 +7,7 @@
 #include "app/constante_dlg.h"
 #include "app/user_dialogs.h"
 #include "link_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,6 @@ inline QByteArray RunToEnd(const QString& program, const QStringList& arguments,
     return process.readAllStandardOutput();
 }
 
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
 
 // Mesurane, played by the test peer on the window's channel, reads the X
 // clipboard when it is told to load it.

@@ -1,13 +1,14 @@
 #include "transfer/link/mesurane_link.h"
 
 #include "transfer/link/locate.h"
+#include "transfer/link/topics.h"
 #include "transfer/link/wait.h"
 
 namespace eph {
 
 namespace {
-const QString kTopic = QStringLiteral("ServeurDDE");
-const QString kItem = QStringLiteral("ServeurItem");
+const QString kTopic = QString::fromLatin1(kServerTopic);
+const QString kItem = QString::fromLatin1(kServerItem);
 }  // namespace
 
 QString TransferMessage(TransferOutcome outcome)

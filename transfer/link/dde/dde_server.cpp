@@ -1,4 +1,5 @@
 #include "transfer/link/dde/dde.h"
+#include "transfer/link/topics.h"
 
 namespace eph::dde {
 
@@ -6,8 +7,6 @@ namespace {
 
 // One server per process: the callback finds it here.
 Server* gServer = nullptr;
-
-const char kServerTopic[] = "ServeurDDE";
 
 bool SameTopic(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }
 

@@ -1,0 +1,92 @@
+#include "transfer/link/mesurane_access.h"
+
+#include "transfer/link/locate.h"
+#include "transfer/link/platform.h"
+#include "transfer/link/route.h"
+#include "transfer/link/wait.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace eph {
+
+MesuraneAccess::MesuraneAccess(const LinkPlace& place)
+    : m_place(place),
+      m_executable(LocateMesurane(place.settings, place.programFiles, place.ownFolder)),
+      m_channelError(place.NoChannelReason())
+{
+}
+
+// The Wine prefix's registry is read through Wine, which takes a moment:
+// once, at the first transfer rather than at every start.
+void MesuraneAccess::LocateOnceInWine(const QDeadlineTimer& budget)
+{
+    if (m_wineSearched) return;
+    m_wineSearched = true;
+    if (!m_place.wine.Ready() || m_place.winePrefix.isEmpty() || !QFileInfo(m_place.winePrefix).isDir()) return;
+    // Wine takes seconds to start (more in a prefix it must first set up):
+    // not when the settings already decide.
+    if (!WineRegistryCanMatter(m_place.settings)) return;
+    if (const std::optional<QStringList> paths = WineRegistryPaths(
+            m_place.wine, m_place.winePrefix, WithinDeadline(WineDdeChannel::kHelperTimeoutMs, budget)))
+        m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder, *paths);
+}
+
+bool MesuraneAccess::ChooseMesurane(const QString& path, QString& why)
+{
+    if (!UsableMesurane(path, why)) return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (m_place.settings) {
+        m_place.settings->setValue(QLatin1String(kChosenMesuraneKey), absolute);
+        m_place.settings->sync();
+        if (m_place.settings->status() != QSettings::NoError)
+            why = QStringLiteral(
+                      "Ce choix vaut jusqu'à la fermeture du programme : les réglages (%1) ne peuvent "
+                      "pas être écrits.")
+                      .arg(QDir::toNativeSeparators(m_place.settings->fileName()));
+    }
+    m_executable = absolute;
+    // The user's word stands, even if the settings could not keep it: no
+    // later search through Wine replaces it.
+    m_wineSearched = true;
+    return true;
+}
+
+QString MesuraneAccess::WhereMesurane() const
+{
+    if (QFileInfo(m_executable).isFile())
+        return QStringLiteral("Mesurane utilisé : %1 ; « Choisir Mesurane… » en indique un autre.")
+            .arg(QDir::toNativeSeparators(m_executable));
+    const QStringList places =
+        LookedForPlaces(m_place.settings, m_place.programFiles, m_place.ownFolder, m_place.winePrefix);
+    return QStringLiteral("Mesurane n'a pas été trouvé. Cherché dans :\n– %1\n« Choisir Mesurane… » indique où il est.")
+        .arg(places.join(QStringLiteral("\n– ")));
+}
+
+QString MesuraneAccess::ChoiceFolder() const
+{
+    const QFileInfo executable(m_executable);
+    // A bare name (no install folder known) says nothing of a place.
+    const QString folders[] = {executable.isAbsolute() ? executable.absolutePath() : QString(), m_place.programFiles};
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
+}
+
+TransferOutcome MesuraneAccess::EnvoieDonnees(bool nouveauFichier, const QString& document)
+{
+    m_failureDetail.clear();
+    // One time budget for the whole send, the search through Wine included.
+    const QDeadlineTimer budget(MesuraneLink::kSendBudgetMs);
+    LocateOnceInWine(budget);
+    Route route = RouteTo(m_executable, m_place, document);
+    if (!route.channel) {
+        m_failureDetail = route.why;
+        return TransferOutcome::NoLink;
+    }
+    MesuraneLink link(*route.channel, m_executable, route.running, StartProgram, WaitRunningEvents);
+    link.sendBudgetMs = WithinDeadline(MesuraneLink::kSendBudgetMs, budget);
+    return link.EnvoieDonnees(nouveauFichier);
+}
+
+}  // namespace eph
