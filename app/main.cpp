@@ -1,9 +1,10 @@
 // ephemerides: the desktop program. Paste or open an ephemeris table, see
 // what was recognised, and send it to Mesurane.
 
-#include "app/form_dde.h"
+#include "app/application.h"
 #include "app/main_form.h"
 #include "app/user_dialogs.h"
+#include "transfer/link/link_place.h"
 #include "transfer/link/platform.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
         const QString path = arguments.at(1);
-        QTimer::singleShot(0, &MainForm, [&MainForm, path] { MainForm.Guarded([&] { MainForm.OpenFile(path); }); });
+        QTimer::singleShot(0, &MainForm, [&MainForm, path] { MainForm.OpenFile(path); });
     }
     return QApplication::exec();
 }

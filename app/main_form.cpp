@@ -18,12 +18,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPalette>
@@ -33,7 +30,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 // The images are compiled into this static library, which must register
@@ -58,9 +54,11 @@ const char16_t* const kHelpLines[] = {
     u"Cliquer pour finir sur \"Mesurane\"",
 };
 
-// The toolbar, left to right: one line per button.
+// A command of the toolbar: the button's name in the design, where the
+// window keeps its action, and what the button shows and does.
 struct Command {
     const char* name;
+    QAction* TMainForm::*action;
     const char16_t* caption;
     int image;
     void (TMainForm::*slot)();
@@ -69,45 +67,11 @@ struct Command {
     bool enabledAtStart;
 };
 
-const Command kCommands[] = {
-    {"BdlBtn", u"IMCCE", 5, &TMainForm::BDLbtnClick, nullptr, false, true},
-    {"PasteBtn", u"Coller", 1, &TMainForm::PasteBtnClick, "Ctrl+V", false, true},
-    {"ToolButton2", u"Ouvrir...", 2, &TMainForm::FichierOuvrirClick, "Ctrl+O", false, true},
-    {"RadianBtn", u"Degré", 11, &TMainForm::RadianBtnClick, nullptr, true, true},
-    {"RegSaveBtn", u"Mesurane", 0, &TMainForm::RegSaveBtnClick, nullptr, false, false},
-    {"RazBtn", u"RàZ", 8, &TMainForm::RazBtnClick, nullptr, false, false},
-    {"ToolButton3", u"A propos...", 6, &TMainForm::AboutItemClick, nullptr, false, true},
-    {"ToolButton1", u"Quitter", 3, &TMainForm::ExitItemClick, "Ctrl+Q", false, true},
-};
-
 QIcon Image(int index) { return QIcon(QStringLiteral(":/images/%1.svg").arg(index, 2, 10, QChar(u'0'))); }
 
 QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
 }  // namespace
-
-void SetUpApplication(QApplication& app)
-{
-    InitImages();
-    // Qt's French texts: compiled in on Windows, the system's on Linux.
-    auto* translator = new QTranslator(&app);
-    const QLocale french(QLocale::French, QLocale::France);
-    for (const QString& folder : {QStringLiteral(":/i18n"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
-        if (translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
-            QApplication::installTranslator(translator);
-            break;
-        }
-    }
-    // Calibri where installed, else Carlito, which has the same metrics: the
-    // system's, or the copy compiled into the Windows program.
-    for (const QString& face : QDir(QStringLiteral(":/fonts")).entryList(QDir::Files))
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + face);
-    QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
-    QFont font(QStringLiteral("Calibri"));
-    font.setPointSizeF(10);
-    QApplication::setFont(font);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/ephemerides.svg")));
-}
 
 TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const WebPages& pages, const LinkPlace& link,
                      QWidget* parent)
@@ -160,8 +124,18 @@ void TMainForm::CreateActions()
     toolBar->setStyleSheet(QStringLiteral(
         "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dde4ec); "
         "border-bottom: 1px solid #b8c2cc; }"));
-    int i = 0;
-    for (const Command& c : kCommands) {
+    // The toolbar, left to right: one line per button.
+    const Command commands[] = {
+        {"BdlBtn", &TMainForm::m_imcce, u"IMCCE", 5, &TMainForm::BDLbtnClick, nullptr, false, true},
+        {"PasteBtn", &TMainForm::m_paste, u"Coller", 1, &TMainForm::PasteBtnClick, "Ctrl+V", false, true},
+        {"ToolButton2", &TMainForm::m_open, u"Ouvrir...", 2, &TMainForm::FichierOuvrirClick, "Ctrl+O", false, true},
+        {"RadianBtn", &TMainForm::m_radian, u"Degré", 11, &TMainForm::RadianBtnClick, nullptr, true, true},
+        {"RegSaveBtn", &TMainForm::m_regSave, u"Mesurane", 0, &TMainForm::RegSaveBtnClick, nullptr, false, false},
+        {"RazBtn", &TMainForm::m_raz, u"RàZ", 8, &TMainForm::RazBtnClick, nullptr, false, false},
+        {"ToolButton3", &TMainForm::m_about, u"A propos...", 6, &TMainForm::AboutItemClick, nullptr, false, true},
+        {"ToolButton1", &TMainForm::m_exit, u"Quitter", 3, &TMainForm::ExitItemClick, "Ctrl+Q", false, true},
+    };
+    for (const Command& c : commands) {
         auto* action = new QAction(Image(c.image), QString::fromUtf16(c.caption), this);
         action->setObjectName(QString::fromLatin1(c.name));
         // The caption shows whole under the image ("Ouvrir...", not "Ouvrir").
@@ -176,11 +150,8 @@ void TMainForm::CreateActions()
             button->setObjectName(QString::fromLatin1(c.name));
             button->setFixedSize(65, 42);
         }
-        m_actions[i++] = action;
+        this->*c.action = action;
     }
-    m_radian = m_actions[3];
-    m_regSave = m_actions[4];
-    m_raz = m_actions[5];
     // A right click on "Mesurane" (once a table is read; the about box
     // offers it always) says where Mesurane is.
     auto* choose = new QAction(kChooseMesurane, this);
@@ -194,10 +165,9 @@ void TMainForm::CreateActions()
             menu.exec(send->mapToGlobal(at));
         });
     }
-    QAction* imcce = m_actions[0];
-    imcce->setToolTip(kImcceHint);
+    m_imcce->setToolTip(kImcceHint);
     // The hint shows in the title while the pointer rests on "IMCCE".
-    toolBar->widgetForAction(imcce)->installEventFilter(this);
+    toolBar->widgetForAction(m_imcce)->installEventFilter(this);
 }
 
 void TMainForm::CreateWidgets()

@@ -19,7 +19,6 @@
 #include <memory>
 
 class QAction;
-class QApplication;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
@@ -32,10 +31,6 @@ class TConstanteDlg;
 class TFormDDE;
 struct LinkPlace;
 class UserDialogs;
-
-// Qt's own boxes and dialogs in French ("Oui", "Non", "Ouvrir"), the
-// Calibri font (Carlito where Calibri is missing) and the program's icon.
-void SetUpApplication(QApplication& app);
 
 // The web pages the program opens; set by the build.
 struct WebPages {
@@ -53,45 +48,15 @@ public:
     ~TMainForm() override;
 
     const Acquisition& Acq() const { return m_acq; }
-    AngleUnit Unit() const;
     const PreviewPane& Preview() const { return *m_preview; }
     TFormDDE& FormDDE() { return *m_formDDE; }
-    TConstanteDlg& ConstanteDlg() { return *m_constanteDlg; }
     bool WatchActive() const { return m_watch.IsActive(); }
-
-    // The commands of the toolbar.
-    void BDLbtnClick();
-    void PasteBtnClick();
-    void FichierOuvrirClick();
-    void RadianBtnClick();
-    void RegSaveBtnClick();
-    void RazBtnClick();
-    void AboutItemClick();
-    void ExitItemClick();
-    // "Choisir Mesurane…" (the about box, a right click on "Mesurane", the
-    // box of a failed send): true when a usable program was chosen.
-    bool ChooseMesuraneClick();
-    // One tick of the clipboard watch.
-    void TimerTimer();
-    // When the window first takes the focus: the clipboard is emptied.
-    void FormActivate();
 
     // Reads a file into the pane and analyses it ("Ouvrir...", a dropped
     // file, a file named on the command line).
     void OpenFile(const QString& path);
-    void UpdateButtons();
-    void ClearCounts();
-    // The document for Mesurane, on the clipboard as Unicode text.
-    // Puts the document on the clipboard, and returns it.
-    QString SaveClipBoard();
-    // Another program asked the program's own topic: the window comes
-    // forward.
-    void ServeurDDEExecuteMacro();
-
-    // Runs a command; a conversion or list error ends it here: the buttons
-    // are refreshed and the message shown, and nothing crosses the event
-    // loop.
-    void Guarded(const std::function<void()>& command);
+    // One tick of the clipboard watch.
+    void TimerTimer();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -101,6 +66,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The commands of the toolbar, by the names the design gives them.
+    void BDLbtnClick();         // "IMCCE": the ephemeris form in the browser, then the clipboard watch
+    void PasteBtnClick();       // "Coller": the clipboard's text into the pane
+    void FichierOuvrirClick();  // "Ouvrir...": a file into the pane
+    void RadianBtnClick();      // "Degré"/"Radian": the unit of the angles sent
+    void RegSaveBtnClick();     // "Mesurane": the table to Mesurane
+    void RazBtnClick();         // "RàZ": the pane and the table emptied
+    void AboutItemClick();      // "A propos...": the about box
+    void ExitItemClick();       // "Quitter": asks about an unsent table, then closes
+    // "Choisir Mesurane…" (the about box, a right click on "Mesurane", the
+    // box of a failed send): true when a usable program was chosen.
+    bool ChooseMesuraneClick();
+    // When the window first takes the focus: the clipboard is emptied.
+    void FormActivate();
+    // Another program asked the program's own topic: the window comes
+    // forward.
+    void ServeurDDEExecuteMacro();
+
+    // Runs a command; a conversion error ends it here (a value the document
+    // cannot carry): the buttons are refreshed and the message shown, and
+    // nothing crosses the event loop.
+    void Guarded(const std::function<void()>& command);
+    AngleUnit Unit() const;
+    void UpdateButtons();
+    void ClearCounts();
+    // Puts the document for Mesurane on the clipboard, as Unicode text, and
+    // returns it.
+    QString SaveClipBoard();
+
     void CreateActions();
     void CreateWidgets();
     // Puts lines into the pane and analyses them.
@@ -125,10 +119,15 @@ private:
     QString m_loaded;
 
     ClipboardWatch m_watch;
-    QAction* m_actions[8] = {};
+    // The toolbar's actions, left to right.
+    QAction* m_imcce = nullptr;
+    QAction* m_paste = nullptr;
+    QAction* m_open = nullptr;
     QAction* m_radian = nullptr;
     QAction* m_regSave = nullptr;
     QAction* m_raz = nullptr;
+    QAction* m_about = nullptr;
+    QAction* m_exit = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     QPlainTextEdit* m_memoAide = nullptr;
     QTabWidget* m_tabs = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/about_box.h"
 #include "app/constante_dlg.h"
+#include "app/application.h"
 #include "app/main_form.h"
 #include "app/preview.h"
 #include "app/user_dialogs.h"
