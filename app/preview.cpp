@@ -30,7 +30,7 @@ void ChannelsModel::Refresh(AngleUnit unit)
 {
     beginResetModel();
     m_unit = unit;
-    m_channels = std::min<int>(m_acq.NbreVoies, kChannelCount);
+    m_channels = static_cast<int>(m_acq.Channels().size());
     endResetModel();
 }
 
@@ -40,7 +40,7 @@ int ChannelsModel::columnCount(const QModelIndex& parent) const { return parent.
 QVariant ChannelsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_channels) return {};
-    const Tvoie& v = m_acq.Voies[static_cast<size_t>(index.row())];
+    const Tvoie& v = m_acq.Voie(index.row());
     if (role == Qt::ForegroundRole && !v.Utile) return QColor(Qt::gray);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
@@ -96,7 +96,7 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<size_t>(index.column());
     if (column == m_sent.size()) return role == Qt::DisplayRole ? m_acq.VoieDateTexte.Valeur[index.row()] : QVariant();
     if (column > m_sent.size()) return {};
-    const Tvoie& v = m_acq.Voies[static_cast<size_t>(m_sent[column])];
+    const Tvoie& v = m_acq.Voie(m_sent[column]);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::ForegroundRole) return {};
     try {
         const QString value = SentValue(v, index.row(), m_unit, m_rs);
@@ -113,7 +113,7 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     const auto column = static_cast<size_t>(section);
     if (column > m_sent.size()) return {};
-    const Tvoie& v = column == m_sent.size() ? m_acq.VoieDateTexte : m_acq.Voies[static_cast<size_t>(m_sent[column])];
+    const Tvoie& v = column == m_sent.size() ? m_acq.VoieDateTexte : m_acq.Voie(m_sent[column]);
     if (role == Qt::ToolTipRole) return v.Signif;
     if (role != Qt::DisplayRole) return {};
     const QString unit = column == m_sent.size() ? QString() : SentUnit(v, m_unit);
@@ -210,8 +210,8 @@ QList<QPointF> Points(const Acquisition& acq, int horizontal, int vertical, Angl
 {
     QList<QPointF> points;
     points.reserve(acq.NbreData);
-    const Tvoie& h = acq.Voies[static_cast<size_t>(horizontal)];
-    const Tvoie& v = acq.Voies[static_cast<size_t>(vertical)];
+    const Tvoie& h = acq.Voie(horizontal);
+    const Tvoie& v = acq.Voie(vertical);
     for (int r = 0; r < acq.NbreData; ++r) {
         try {
             const auto x = static_cast<double>(StrToFloatLocal(SentValue(h, r, unit, rs), rs));
@@ -249,7 +249,7 @@ void PreviewPane::DrawGraph()
     const bool polar = m_acq.AngulaireGlb;
     const int horizontal = polar ? m_acq.iLongitude : m_acq.iX;
     const int vertical = polar ? m_acq.iDistance : m_acq.iY;
-    auto within = [&](int i) { return i >= 0 && i < std::min<int>(m_acq.NbreVoies, kChannelCount); };
+    auto within = [&](int i) { return i >= 0 && i < static_cast<int>(m_acq.Channels().size()); };
     QChart* chart = polar ? new QPolarChart : new QChart;
     chart->legend()->hide();
     chart->setMargins(QMargins(2, 2, 2, 2));
@@ -258,8 +258,8 @@ void PreviewPane::DrawGraph()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
     chart->setTitleFont(titleFont);
     if (m_acq.AcqFaite && within(horizontal) && within(vertical)) {
-        const Tvoie& hChannel = m_acq.Voies[static_cast<size_t>(horizontal)];
-        const Tvoie& vChannel = m_acq.Voies[static_cast<size_t>(vertical)];
+        const Tvoie& hChannel = m_acq.Voie(horizontal);
+        const Tvoie& vChannel = m_acq.Voie(vertical);
         const QList<QPointF> points = Points(m_acq, horizontal, vertical, m_unit, m_rs);
         auto* series = new QLineSeries;
         series->replace(points);

@@ -47,16 +47,15 @@ namespace {
 
 bool HasSentChannel(const Acquisition& acq)
 {
-    for (int i = 0; i < std::min<int>(acq.NbreVoies, kChannelCount); ++i)
-        if (acq.Voies[static_cast<size_t>(i)].Utile) return true;
-    return false;
+    const auto channels = acq.Channels();
+    return std::any_of(channels.begin(), channels.end(), [](const Tvoie& v) { return v.Utile; });
 }
 
 QStringList Headings(const Acquisition& acq)
 {
     QStringList names;
-    for (int i = 0; i < std::min<int>(acq.NbreVoies, kChannelCount); ++i)
-        names << acq.Voies[static_cast<size_t>(i)].Nom;
+    for (const Tvoie& v : acq.Channels())
+        names << v.Nom;
     return names;
 }
 
@@ -212,11 +211,11 @@ AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& sour
     acq.Commentaire = table.commentaire;
     acq.HelioCentrique = table.heliocentric;
     Analysis a{acq, AnalysisRun{}, PaneLines(lines, &numbers), report};
-    a.run.Dates = table.dates;
-    a.run.RightAscensionInDegrees = table.rightAscensionInDegrees;
-    a.run.JulianCalendarBefore1582 = table.julianCalendarBefore1582;
-    a.run.AnyLengthRows = true;
-    a.run.ColumnLabels = labels;
+    a.run.dates = table.dates;
+    a.run.rightAscensionInDegrees = table.rightAscensionInDegrees;
+    a.run.julianCalendarBefore1582 = table.julianCalendarBefore1582;
+    a.run.anyLengthRows = true;
+    a.run.columnLabels = labels;
     try {
         const bool headerRead = ReadTabHeader(a);
         for (const QString& note : table.notes)

@@ -60,33 +60,33 @@ struct AnalysisRun {
     QString TimeText;
     // The seconds' fraction that goes with TimeText (0.5 for ...:00.500),
     // read apart so that the time texts stay whole seconds.
-    long double TimeFraction = 0;
+    long double timeFraction = 0;
     // Date and time of the first row, in days since 30 December 1899.
     double TimeOrigin = 0.0;
     // Set by the readers of the services' files: the layouts of the IMCCE
     // page and its tables always write calendar dates and right ascension
     // in hours.
-    DateForm Dates = DateForm::Calendar;
-    bool RightAscensionInDegrees = false;
+    DateForm dates = DateForm::Calendar;
+    bool rightAscensionInDegrees = false;
     // Dates before 15 October 1582 are written in the Julian calendar (as
     // JPL Horizons writes them): the date texts follow it.
-    bool JulianCalendarBefore1582 = false;
+    bool julianCalendarBefore1582 = false;
     // A rebuilt table's every line is a row, however short (a two-column
     // VOTable row "2460677.5<TAB>7.26" is one); a pasted table's rows are
     // the lines longer than 16 characters that start with a digit.
-    bool AnyLengthRows = false;
+    bool anyLengthRows = false;
 
     // The line of the headings (0-based, -1 when the layout has none) and
     // how many headings it has before the table's capacity cuts them: the
     // rows are checked against it.
-    int HeadingLine = -1;
-    int HeadingCount = 0;
+    int headingLine = -1;
+    int headingCount = 0;
     // The first heading that holds a blank between the separators (a
     // spreadsheet's "Ascension droite"), which the splitter cuts in two.
-    QString SplitHeading;
+    QString splitHeading;
     // A rebuilt table's columns as the user's file names them ("colonne 5
     // (R.A._(ICRF))"), one per channel, for the messages; empty otherwise.
-    QStringList ColumnLabels;
+    QStringList columnLabels;
 };
 
 }  // namespace eph

@@ -20,11 +20,11 @@ enum class Reading { DateTime, JulianDay, Utc, Angle, RightAscension, AsIs, Skip
 
 Reading ReadingOf(const Tvoie& v, const AnalysisRun& run)
 {
-    if (v.Nom == u"t") return run.Dates == DateForm::JulianDay ? Reading::JulianDay : Reading::DateTime;
+    if (v.Nom == u"t") return run.dates == DateForm::JulianDay ? Reading::JulianDay : Reading::DateTime;
     // Named as the vocabulary names it: "utc" is a UTC column too.
     if (v.Nom.compare(u"UTC", Qt::CaseInsensitive) == 0) return Reading::Utc;
     if (v.Nom == u"λ" || v.Nom == u"β" || v.Nom == u"δ") return Reading::Angle;
-    if (v.Nom == u"α") return run.RightAscensionInDegrees ? Reading::Angle : Reading::RightAscension;
+    if (v.Nom == u"α") return run.rightAscensionInDegrees ? Reading::Angle : Reading::RightAscension;
     return v.Utile ? Reading::AsIs : Reading::Skip;
 }
 
@@ -32,7 +32,7 @@ Reading ReadingOf(const Tvoie& v, const AnalysisRun& run)
 // for a rebuilt table, else its place and name in the table.
 QString ColumnLabel(int i, const Tvoie& v, const AnalysisRun& run)
 {
-    if (i < run.ColumnLabels.size()) return run.ColumnLabels[i];
+    if (i < run.columnLabels.size()) return run.columnLabels[i];
     return QStringLiteral("colonne %1 (%2)").arg(i + 1).arg(v.Nom);
 }
 
@@ -125,7 +125,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
 {
     RowsRead result;
     acq.NbreData = 0;
-    const int channels = std::min<int>(acq.NbreVoies, kChannelCount);
+    const int channels = static_cast<int>(acq.Channels().size());
     Reading readings[kChannelCount];
     bool convertedAngle[kChannelCount] = {};
     for (int i = 0; i < channels; ++i)
@@ -136,11 +136,11 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
 
     // The rows are checked against the headings as the header line gave
     // them, before the table's capacity cut them.
-    const int headings = run.HeadingCount > 0 ? run.HeadingCount : channels;
+    const int headings = run.headingCount > 0 ? run.headingCount : channels;
     const qsizetype lastTextLine = LastTextLine(pane);
     auto isRow = [&](qsizetype k) {
         const QStringView line = pane.at(k);
-        return run.AnyLengthRows ? !line.isEmpty() : IsDataRow(line);
+        return run.anyLengthRows ? !line.isEmpty() : IsDataRow(line);
     };
     int disagreeing = 0, firstDisagreeingLine = 0;
     qsizetype firstDisagreeingCount = 0;
@@ -165,7 +165,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         // The text's last line, short of fields: a copy that stopped in
         // the middle of a row. The complete rows are kept.
         if (run.CurrentLine == lastTextLine && r > 0 && fields.count() < headings && fields.count() < previousCount &&
-            !run.AnyLengthRows) {
+            !run.anyLengthRows) {
             result.warnings.append({line, IncompleteLastRow(fields.count(), headings), false});
             lastRowCut = true;
             ++run.CurrentLine;
@@ -181,7 +181,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         int i = 0;
         try {
             for (; i < channels; ++i) {
-                Tvoie& v = acq.Voies[static_cast<size_t>(i)];
+                Tvoie& v = acq.Voie(i);
                 switch (readings[i]) {
                 case Reading::DateTime: {
                     // A first date without "T" leaves no date to read: the
@@ -193,20 +193,20 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     // reused, its text shared rather than written again.
                     if (!dateKnown || run.DateText != lastDateText) {
                         lastDate = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
-                        lastDateFormatted = FormatDateTime(lastDate, rs, run.JulianCalendarBefore1582);
+                        lastDateFormatted = FormatDateTime(lastDate, rs, run.julianCalendarBefore1582);
                         // a copy of its own, so that the next row's date text
                         // keeps writing into its storage instead of detaching
                         lastDateText.resize(0);
                         lastDateText.append(run.DateText);
                         dateKnown = true;
                     }
-                    if (run.Dates == DateForm::CalendarExact) {
+                    if (run.dates == DateForm::CalendarExact) {
                         // Whole days and whole seconds are exact; only the
                         // seconds' fractions and the last division round.
                         const double clock = StrToClockTime(run.TimeText, rs);
                         const long double seconds = static_cast<long double>(lastDate) * 86400.0L +
                                                     std::round(static_cast<long double>(clock) * 86400.0L) +
-                                                    run.TimeFraction;
+                                                    run.timeFraction;
                         if (r == 0) originSeconds = seconds;
                         acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
                         v.Valeur[r] = FloatToStr((seconds - originSeconds) / 86400.0L, rs);
@@ -215,8 +215,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     double d = lastDate + StrToClockTime(run.TimeText, rs);
                     // The seconds' fraction, added in extended precision; a
                     // time without one keeps every digit it had.
-                    if (run.TimeFraction != 0)
-                        d = static_cast<double>(static_cast<long double>(d) + run.TimeFraction / 86400.0L);
+                    if (run.timeFraction != 0)
+                        d = static_cast<double>(static_cast<long double>(d) + run.timeFraction / 86400.0L);
                     if (r == 0) run.TimeOrigin = d;
                     acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
                     v.Valeur[r] = FloatToStr(d - run.TimeOrigin, rs);
@@ -228,16 +228,16 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     v.Valeur[r] = FloatToStr(julianDays.Since(fields.at(i), rs, day), rs);
                     if (!dateKnown || day != lastDate) {
                         lastDate = day;
-                        lastDateFormatted = FormatDateTime(day, rs, run.JulianCalendarBefore1582);
+                        lastDateFormatted = FormatDateTime(day, rs, run.julianCalendarBefore1582);
                         dateKnown = true;
                     }
                     acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
                     break;
                 }
                 case Reading::Utc: {
-                    NormaliseTimeInto(fields.at(i), run.TimeText, run.TimeFraction);
+                    NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
                     const double time = StrToClockTime(run.TimeText, rs);
-                    v.Valeur[r] = FloatToStr(static_cast<long double>(time) + run.TimeFraction / 86400.0L, rs);
+                    v.Valeur[r] = FloatToStr(static_cast<long double>(time) + run.timeFraction / 86400.0L, rs);
                     break;
                 }
                 case Reading::Angle: {
@@ -247,11 +247,11 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::RightAscension: {
-                    NormaliseTimeInto(fields.at(i), run.TimeText, run.TimeFraction);
+                    NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
                     const double hours = StrToClockTime(run.TimeText, rs);
                     // The product and the sum are kept in extended precision
                     // up to the text.
-                    v.Valeur[r] = FloatToStr(static_cast<long double>(hours) * 360.0L + run.TimeFraction / 240.0L, rs);
+                    v.Valeur[r] = FloatToStr(static_cast<long double>(hours) * 360.0L + run.timeFraction / 240.0L, rs);
                     break;
                 }
                 case Reading::AsIs:
@@ -262,7 +262,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
             }
         } catch (ConversionError& e) {
-            e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voies[static_cast<size_t>(i)], run), readings[i],
+            e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voie(i), run), readings[i],
                                        fields.count(), i >= fields.count(), e.Message()));
             throw;
         }
@@ -276,7 +276,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     if (acq.NbreData > 0) {
         for (int i = 0; i < channels; ++i) {
             if (readings[i] == Reading::RightAscension || (readings[i] == Reading::Angle && convertedAngle[i]))
-                acq.Voies[static_cast<size_t>(i)].Unite = QStringLiteral("°");
+                acq.Voie(i).Unite = QStringLiteral("°");
         }
     }
     more.Report(result.warnings, channels, true);
@@ -286,10 +286,10 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     // are shifted, and sending them would send wrong data.
     if (disagreeing > 0 && disagreeing * 2 > acq.NbreData) {
         const QString where =
-            run.HeadingLine >= 0 ? QStringLiteral("ligne %1 : ").arg(pane.LineNumber(run.HeadingLine)) : QString();
+            run.headingLine >= 0 ? QStringLiteral("ligne %1 : ").arg(pane.LineNumber(run.headingLine)) : QString();
         QString why;
-        if (!run.SplitHeading.isEmpty())
-            why = QStringLiteral("le titre « %1 » semble coupé en deux par un blanc").arg(run.SplitHeading);
+        if (!run.splitHeading.isEmpty())
+            why = QStringLiteral("le titre « %1 » semble coupé en deux par un blanc").arg(run.splitHeading);
         else if (firstDisagreeingCount > headings)
             why = QStringLiteral("une valeur contient sans doute un blanc");
         else
@@ -310,7 +310,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
 
     // A last line that starts like a row but is too short to be one: the
     // copy stopped in its middle.
-    if (!result.truncated && !lastRowCut && acq.NbreData > 0 && run.CurrentLine == lastTextLine && !run.AnyLengthRows) {
+    if (!result.truncated && !lastRowCut && acq.NbreData > 0 && run.CurrentLine == lastTextLine && !run.anyLengthRows) {
         const QStringView cut = pane.at(run.CurrentLine);
         if (!cut.isEmpty() && cut[0].isDigit()) {
             FieldList cutFields;

@@ -128,10 +128,10 @@ QStringList HeadingCells(Analysis& a, qsizetype k, QStringView line, qsizetype r
     if (rowFields > 0 && cells.size() != rowFields && wholeCells.size() == rowFields) {
         cells = wholeCells;
     } else {
-        a.run.SplitHeading = FirstSplitHeading(wholeCells);
+        a.run.splitHeading = FirstSplitHeading(wholeCells);
     }
-    a.run.HeadingLine = static_cast<int>(k);
-    a.run.HeadingCount = static_cast<int>(cells.size());
+    a.run.headingLine = static_cast<int>(k);
+    a.run.headingCount = static_cast<int>(cells.size());
     return cells;
 }
 
@@ -298,7 +298,7 @@ void ReadColumnDefinition(Analysis& a, QStringView line)
     }
     a.acq.NbreVoies = n;
     // The rows hold one value per definition, whatever their numbers.
-    ++a.run.HeadingCount;
+    ++a.run.headingCount;
     Tvoie& v = a.acq.Voie(n - 1);
     const QStringView heading = line.size() > 3 ? line.sliced(3) : QStringView();
     v.Unite.clear();

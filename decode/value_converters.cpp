@@ -211,7 +211,7 @@ void SplitDateTime(QStringView token, AnalysisRun& run)
     run.DateText.resize(0);
     run.TimeText.resize(0);
     run.TimeText.append(time);
-    run.TimeFraction = SecondsFraction(full, dot, run.TimeText);
+    run.timeFraction = SecondsFraction(full, dot, run.TimeText);
     const qsizetype dash = date.indexOf(u'-');
     if (dash >= 0) {
         const QStringView year = date.first(dash);

@@ -99,9 +99,10 @@ void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
 QStringList IdentifyColumns(Acquisition& acq)
 {
     QStringList unknown;
-    const int count = std::min<int>(acq.NbreVoies, kChannelCount);
-    for (int i = 0; i < count; ++i) {
-        Tvoie& v = acq.Voie(i);
+    const auto channels = acq.Channels();
+    for (size_t c = 0; c < channels.size(); ++c) {
+        Tvoie& v = channels[c];
+        const int i = static_cast<int>(c);
         if (v.Unite == u"deg") v.Unite = QStringLiteral("°");
         if (v.Unite == u"au") v.Unite = QStringLiteral("ua");
         if (v.Unite == u"undefined") v.Unite.clear();
@@ -122,8 +123,7 @@ QStringList IdentifyColumns(Acquisition& acq)
     // sent with the graph of y against x rather than a polar graph of two
     // unrelated channels.
     bool x = false, y = false, angular = false;
-    for (int i = 0; i < count; ++i) {
-        const Tvoie& v = acq.Voie(i);
+    for (const Tvoie& v : channels) {
         if (!v.Utile) continue;
         x = x || v.Nom == u"x";
         y = y || v.Nom == u"y";

@@ -1,5 +1,7 @@
 #include "model/acquisition.h"
 
+#include <algorithm>
+
 #include "model/conversion_error.h"
 
 #include <utility>
@@ -65,6 +67,16 @@ const Tvoie& Acquisition::Voie(int i) const
 {
     if (i < 0 || i >= kChannelCount) throw ConversionError(ListIndexMessage(i));
     return Voies[static_cast<size_t>(i)];
+}
+
+std::span<Tvoie> Acquisition::Channels()
+{
+    return std::span<Tvoie>(Voies).first(static_cast<size_t>(std::clamp(NbreVoies, 0, kChannelCount)));
+}
+
+std::span<const Tvoie> Acquisition::Channels() const
+{
+    return std::span<const Tvoie>(Voies).first(static_cast<size_t>(std::clamp(NbreVoies, 0, kChannelCount)));
 }
 
 }  // namespace eph

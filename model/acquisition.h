@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 
 namespace eph {
 
@@ -72,10 +73,14 @@ struct Acquisition {
     void ResetForAnalysis();
     // Empties the 25 channels (names, units, meanings, flags).
     void ClearChannels();
-    // Channel i, for an index that came from the text: throws the list
-    // error when it lies outside the table.
+    // Channel i: throws the list error when it lies outside the table (an
+    // index that came from the text may).
     Tvoie& Voie(int i);
     const Tvoie& Voie(int i) const;
+    // The channels the header declared, in order (never more than the
+    // table holds).
+    std::span<Tvoie> Channels();
+    std::span<const Tvoie> Channels() const;
 };
 
 }  // namespace eph

@@ -43,14 +43,14 @@ struct Reading {
     {
         QStringList out;
         for (int i : SentChannels(acq))
-            out << acq.Voies[static_cast<size_t>(i)].Nom;
+            out << acq.Voie(i).Nom;
         return out;
     }
     const Tvoie& Channel(const QString& name) const
     {
         for (int i = 0; i < acq.NbreVoies; ++i)
-            if (acq.Voies[static_cast<size_t>(i)].Nom == name && acq.Voies[static_cast<size_t>(i)].Utile)
-                return acq.Voies[static_cast<size_t>(i)];
+            if (acq.Voie(i).Nom == name && acq.Voie(i).Utile)
+                return acq.Voie(i);
         ADD_FAILURE() << "no sent channel " << name.toStdString();
         static Tvoie none;
         return none;

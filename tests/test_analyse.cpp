@@ -26,14 +26,14 @@ struct Session {
     {
         QStringList out;
         for (int i = 0; i < acq.NbreVoies; ++i)
-            out << acq.Voies[static_cast<size_t>(i)].Nom;
+            out << acq.Voie(i).Nom;
         return out;
     }
     QStringList Units() const
     {
         QStringList out;
         for (int i = 0; i < acq.NbreVoies; ++i)
-            out << acq.Voies[static_cast<size_t>(i)].Unite;
+            out << acq.Voie(i).Unite;
         return out;
     }
 };

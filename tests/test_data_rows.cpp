@@ -22,8 +22,8 @@ struct Table {
         acq.NbreVoies = static_cast<int>(headings.size());
         for (int i = 0; i < headings.size(); ++i) {
             const QStringList parts = headings[i].split(u'|');
-            acq.Voies[static_cast<size_t>(i)].Nom = parts[0];
-            if (parts.size() > 1) acq.Voies[static_cast<size_t>(i)].Unite = parts[1];
+            acq.Voie(i).Nom = parts[0];
+            if (parts.size() > 1) acq.Voie(i).Unite = parts[1];
         }
         IdentifyColumns(acq);
         run.Separator = separator;
@@ -36,7 +36,7 @@ struct Table {
         outcome = ReadDataRows(acq, run, pane, rs);
         return outcome.truncated;
     }
-    QString Value(int channel, int row) const { return acq.Voies[static_cast<size_t>(channel)].Valeur[row]; }
+    QString Value(int channel, int row) const { return acq.Voie(channel).Valeur[row]; }
 };
 
 TEST(ReadDataRowsTest, ConvertsDatesAnglesAndRightAscension)

@@ -240,7 +240,7 @@ TEST(DdeWineTest, ATemporaryFolderWindowsCannotSpellIsNoObstacle)
         LinkPlace place = t.Place();
         place.wine = Tools();
         TFormDDE holder(place);
-        EXPECT_EQ(holder.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
+        EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
         EXPECT_TRUE(QTest::qWaitFor([&] { return ReadIfThere(log).contains("CLIPBOARD "); }, 10000));
         EXPECT_EQ(ReadFixture(log + QStringLiteral(".clipboard")), kDocument);
         EXPECT_TRUE(QDir(japanese.path()).entryList({QStringLiteral("ephemerides-*")}, QDir::Files).isEmpty());
@@ -266,20 +266,20 @@ TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
     place.wine = Tools();
     TFormDDE holder(place);
     EXPECT_EQ(holder.ServiceApplication(), kPeer);
-    EXPECT_EQ(holder.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
+    EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
     EXPECT_EQ(peer.Clipboard(), kDocument);
     EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|LOAD"});
 
     // Without Wine, or without the helper, the user is told what to do.
     place.wine = WineToolsFrom(QString(), kHelper);
     TFormDDE withoutWine(place);
-    EXPECT_EQ(withoutWine.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
+    EXPECT_EQ(withoutWine.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
     EXPECT_EQ(withoutWine.FailureDetail(),
               u"Mesurane est un programme Windows, et Wine n'est pas installé : installer Wine (paquet « wine ») "
               u"pour que le programme puisse lui parler.");
     place.wine = WineToolsFrom(QStringLiteral("/usr/bin/wine"), QStringLiteral("/nulle/part/ephemerides-dde.exe"));
     TFormDDE withoutHelper(place);
-    EXPECT_EQ(withoutHelper.EnvoieDonnees(true, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
+    EXPECT_EQ(withoutHelper.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
     EXPECT_TRUE(withoutHelper.FailureDetail().contains(u"ephemerides-dde.exe"));
 }
 
@@ -300,7 +300,7 @@ TEST(DdeWineTest, TheProgramFindsMesuraneInTheWinePrefixsRegistry)
     TFormDDE holder(place);
     // At start only the settings file is read: nothing there.
     EXPECT_TRUE(holder.ServiceApplication().endsWith(u"Rizazirozudere.exe"));
-    EXPECT_EQ(holder.EnvoieDonnees(false, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
+    EXPECT_EQ(holder.EnvoieDonnees(Destination::NewPage, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
     EXPECT_EQ(QFileInfo(holder.ServiceApplication()).canonicalFilePath(), QFileInfo(kPeer).canonicalFilePath());
     EXPECT_EQ(peer.Clipboard(), kDocument);
     EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|ADD"});
@@ -315,7 +315,7 @@ TEST(DdeWineTest, ARefusingWindowsMesuraneGivesTransfertNonEffectue)
     WineDdeChannel channel(Tools());
     MesuraneLink link(
         channel, kPeer, [] { return WineMesuraneRunning(Tools(), WineDdeChannel::kHelperTimeoutMs); }, [](const QString&) { return false; }, [](int) {});
-    const TransferOutcome outcome = link.EnvoieDonnees(false);
+    const TransferOutcome outcome = link.EnvoieDonnees(Destination::NewPage);
     EXPECT_EQ(outcome, TransferOutcome::Refused);
     EXPECT_EQ(TransferMessage(outcome), u"Transfert non effectué");
     EXPECT_EQ(peer.Lines().filter(QStringLiteral("EXECUTE")), QStringList{"EXECUTE CLIP|ADD"});

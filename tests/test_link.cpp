@@ -109,7 +109,7 @@ TEST(MesuraneLinkTest, StartsMesuraneOnlyWhenItsMarkerIsFree)
         EXPECT_TRUE(MesuraneRunning(t.channel));
         ScriptedChannel channel;
         MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(), start, wait);
-        EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
+        EXPECT_EQ(link.EnvoieDonnees(Destination::NewFile), TransferOutcome::Sent);
         EXPECT_TRUE(starts.isEmpty());
         EXPECT_TRUE(waits.isEmpty());
         EXPECT_EQ(channel.calls, (QStringList{"connect Mesurane ServeurDDE", "advise ServeurItem",
@@ -120,7 +120,7 @@ TEST(MesuraneLinkTest, StartsMesuraneOnlyWhenItsMarkerIsFree)
     EXPECT_FALSE(MesuraneRunning(t.channel));
     ScriptedChannel channel;
     MesuraneLink link(channel, QStringLiteral("/opt/ffmpeg/Rizazirozudere.exe"), t.Running(), start, wait);
-    EXPECT_EQ(link.EnvoieDonnees(false), TransferOutcome::Sent);
+    EXPECT_EQ(link.EnvoieDonnees(Destination::NewPage), TransferOutcome::Sent);
     EXPECT_EQ(starts, QStringList{"/opt/ffmpeg/Rizazirozudere.exe"});
     EXPECT_EQ(waits, QList<int>{2000});
     EXPECT_EQ(channel.calls.first(), u"connect Rizazirozudere ServeurDDE");
@@ -137,7 +137,7 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
     ScriptedChannel channel;
     channel.connectsRefused = 2;  // the first attempt and its own start fail
     MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(), r.Start(), r.Wait());
-    EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::Sent);
+    EXPECT_EQ(link.EnvoieDonnees(Destination::NewFile), TransferOutcome::Sent);
     EXPECT_EQ(starts.size(), 1);  // the link's own start, after the first refusal, once
     // its first wait, then it is looked for until it answers
     EXPECT_EQ(waits, (QList<int>{MesuraneLink::kStartWaitMs, MesuraneLink::kPollMs, MesuraneLink::kPollMs}));
@@ -149,7 +149,7 @@ TEST(MesuraneLinkTest, SecondAttemptAfterAWaitWithoutItsItem)
     refusing.executeAccepted = false;
     MesuraneLink refused(refusing, QStringLiteral("/opt/Mesurane.exe"), t.Running(), [](const QString&) { return false; },
                          [](int) {});
-    EXPECT_EQ(refused.EnvoieDonnees(true), TransferOutcome::Refused);
+    EXPECT_EQ(refused.EnvoieDonnees(Destination::NewFile), TransferOutcome::Refused);
     EXPECT_EQ(refusing.calls, (QStringList{"connect Mesurane ServeurDDE", "advise ServeurItem", "execute CLIP|LOAD",
                                            "disconnect"}));
     EXPECT_EQ(TransferMessage(TransferOutcome::Refused), u"Transfert non effectué");
@@ -180,7 +180,7 @@ TEST(MesuraneLinkTest, ASlowMesuraneIsStartedOnceThenWaitedFor)
         ScriptedChannel channel;
         channel.connectsRefused = c.connectsRefused;
         MesuraneLink link(channel, QStringLiteral("/opt/Mesurane.exe"), t.Running(), r.Start(), r.Wait());
-        EXPECT_EQ(link.EnvoieDonnees(true), c.outcome);
+        EXPECT_EQ(link.EnvoieDonnees(Destination::NewFile), c.outcome);
         EXPECT_EQ(starts.size(), 1);
         EXPECT_EQ(waits, c.waits);
         EXPECT_EQ(channel.calls.filter(QRegularExpression(QStringLiteral("^connect "))).size(), c.waits.size());
@@ -214,7 +214,7 @@ TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
     link.sendBudgetMs = 3000;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(link.EnvoieDonnees(true), TransferOutcome::NoLink);
+    EXPECT_EQ(link.EnvoieDonnees(Destination::NewFile), TransferOutcome::NoLink);
     EXPECT_LT(clock.elapsed(), 3000 + 1500);
     EXPECT_EQ(starts, 1);
 }

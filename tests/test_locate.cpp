@@ -217,7 +217,7 @@ TEST(MesuraneAccessTest, WithoutAChannelFolderNothingIsLookedForElsewhere)
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     MesuraneAccess holder(LinkPlace{});
-    EXPECT_EQ(holder.EnvoieDonnees(true, QString()), TransferOutcome::NoLink);
+    EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QString()), TransferOutcome::NoLink);
     EXPECT_EQ(holder.ChannelError(), u"Aucun dossier de communication avec Mesurane.");
     EXPECT_EQ(holder.FailureDetail(), u"Aucun dossier de communication avec Mesurane.");
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());

@@ -25,8 +25,8 @@ TEST(ServicesTest, MiriadeTextSampleGivesTheMoonInDegrees)
     EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "d", "Vmag", "Phase", "Elong"}));
     EXPECT_EQ(run.acq.Commentaire, QStringLiteral("10 Moon : coordonnées equatorial, centre geocenter"));
     EXPECT_TRUE(run.acq.AngulaireGlb);
-    EXPECT_EQ(run.acq.Voies[static_cast<size_t>(run.acq.iLongitude)].Nom, QStringLiteral("α"));
-    EXPECT_EQ(run.acq.Voies[static_cast<size_t>(run.acq.iDistance)].Nom, QStringLiteral("d"));
+    EXPECT_EQ(run.acq.Voie(run.acq.iLongitude).Nom, QStringLiteral("α"));
+    EXPECT_EQ(run.acq.Voie(run.acq.iDistance).Nom, QStringLiteral("d"));
     EXPECT_EQ(run.Channel("α").Unite, QStringLiteral("°"));
     EXPECT_EQ(run.Channel("δ").Unite, QStringLiteral("°"));
     EXPECT_EQ(run.Warnings(),
@@ -53,8 +53,8 @@ TEST(ServicesTest, MiriadeVoTableSampleGivesACartesianTable)
               QStringLiteral("Don Quixote : coordonnées Equatorial, rectangular, centre Topocenter, dates UTC"));
     // The graph of y against x, not a polar graph.
     EXPECT_FALSE(run.acq.AngulaireGlb);
-    EXPECT_EQ(run.acq.Voies[static_cast<size_t>(run.acq.iX)].Nom, QStringLiteral("x"));
-    EXPECT_EQ(run.acq.Voies[static_cast<size_t>(run.acq.iY)].Nom, QStringLiteral("y"));
+    EXPECT_EQ(run.acq.Voie(run.acq.iX).Nom, QStringLiteral("x"));
+    EXPECT_EQ(run.acq.Voie(run.acq.iY).Nom, QStringLiteral("y"));
     EXPECT_EQ(run.Channel("x").Unite, QStringLiteral("ua"));
     // JD 2.461025113368e6 is 15 December 2025 at 14:43 UTC.
     EXPECT_EQ(run.Dates(), QStringList({"15 déc. 2025"}));

@@ -112,7 +112,7 @@ TEST(SpreadsheetTest, ThePagesUnitsLineSecond)
         EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "r", "Vmag", "Phase", "Elong"}));
         QStringList units;
         for (int i = 0; i < run.acq.NbreVoies; ++i)
-            units << run.acq.Voies[static_cast<size_t>(i)].Unite;
+            units << run.acq.Voie(i).Unite;
         EXPECT_EQ(units, QStringList({"jour", "°", "°", "ua", "mag", "°", "°"}));
         EXPECT_EQ(run.Column("t"), QStringList({"0", "0,25", "0,5"}));
         ExpectDegrees(run.Column("α"), {120.05144, 119.22644, 118.40144});
@@ -228,7 +228,7 @@ TEST(VoTableTest, EclipticLongitudeColonsQuotedUnitsAndNulls)
     // The longitude is the graph's angle.
     Reading ecliptic;
     ecliptic.Text(cases[0].text).Analyse();
-    EXPECT_EQ(ecliptic.acq.Voies[static_cast<size_t>(ecliptic.acq.iLongitude)].Nom, QStringLiteral("λ"));
+    EXPECT_EQ(ecliptic.acq.Voie(ecliptic.acq.iLongitude).Nom, QStringLiteral("λ"));
 }
 
 TEST(VoTableTest, NullValuesShortRowsAndASecondTable)

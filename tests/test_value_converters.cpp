@@ -108,11 +108,11 @@ TEST(SplitDateTimeTest, WritesDayMonthYearAndTime)
         SCOPED_TRACE(c.token);
         AnalysisRun run;
         run.DateText = run.TimeText = QStringLiteral("before");
-        run.TimeFraction = 0.125L;
+        run.timeFraction = 0.125L;
         SplitDateTime(QString::fromUtf8(c.token), run);
         EXPECT_EQ(run.DateText, QString::fromUtf8(c.date));
         EXPECT_EQ(run.TimeText, QString::fromUtf8(c.time));
-        EXPECT_EQ(run.TimeFraction, c.fraction);
+        EXPECT_EQ(run.timeFraction, c.fraction);
     }
 }
 

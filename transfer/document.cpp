@@ -91,9 +91,9 @@ struct Builder {
 std::vector<int> SentChannels(const Acquisition& acq)
 {
     std::vector<int> sent;
-    const int channels = std::min<int>(acq.NbreVoies, kChannelCount);
-    for (int i = 0; i < channels; ++i)
-        if (acq.Voies[static_cast<size_t>(i)].Utile) sent.push_back(i);
+    const auto channels = acq.Channels();
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (channels[i].Utile) sent.push_back(static_cast<int>(i));
     return sent;
 }
 
@@ -129,7 +129,7 @@ QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const Regi
     Builder b{acq, unit, rs, QString(), {}};
     qsizetype rowWidth = 2;
     for (const int i : SentChannels(acq)) {
-        const Tvoie& v = acq.Voies[static_cast<size_t>(i)];
+        const Tvoie& v = acq.Voie(i);
         b.sent.push_back(&v);
         rowWidth += (acq.NbreData > 0 ? v.Valeur[0].size() : 0) + (v.Angulaire ? 16 : 1);
     }

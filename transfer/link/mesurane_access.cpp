@@ -73,7 +73,7 @@ QString MesuraneAccess::ChoiceFolder() const
     return QDir::homePath();
 }
 
-TransferOutcome MesuraneAccess::EnvoieDonnees(bool nouveauFichier, const QString& document)
+TransferOutcome MesuraneAccess::EnvoieDonnees(Destination destination, const QString& document)
 {
     m_failureDetail.clear();
     // One time budget for the whole send, the search through Wine included.
@@ -86,7 +86,7 @@ TransferOutcome MesuraneAccess::EnvoieDonnees(bool nouveauFichier, const QString
     }
     MesuraneLink link(*route.channel, m_executable, route.running, StartProgram, WaitRunningEvents);
     link.sendBudgetMs = WithinDeadline(MesuraneLink::kSendBudgetMs, budget);
-    return link.EnvoieDonnees(nouveauFichier);
+    return link.EnvoieDonnees(destination);
 }
 
 }  // namespace eph

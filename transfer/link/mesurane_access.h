@@ -18,7 +18,7 @@ public:
 
     // Starts Mesurane if needed and sends it the command; `document` is
     // what the clipboard holds, for a Mesurane under Wine.
-    TransferOutcome EnvoieDonnees(bool nouveauFichier, const QString& document);
+    TransferOutcome EnvoieDonnees(Destination destination, const QString& document);
     const QString& ServiceApplication() const { return m_executable; }
     // The Mesurane the user chose ("Choisir Mesurane…"): kept in the
     // settings and used from now on. False, with why, for a file that is

@@ -85,7 +85,7 @@ bool MesuraneLink::Open(const QString& service)
 // absent, or when it does not answer. A Mesurane this send started is then
 // looked for until it answers; one that ran already gets one more try.
 // Every step fits in one time budget.
-TransferOutcome MesuraneLink::EnvoieDonnees(bool nouveauFichier)
+TransferOutcome MesuraneLink::EnvoieDonnees(Destination destination)
 {
     m_startTried = m_launched = false;
     m_deadline = QDeadlineTimer(sendBudgetMs);
@@ -104,7 +104,8 @@ TransferOutcome MesuraneLink::EnvoieDonnees(bool nouveauFichier)
         open = Open(service);
     }
     if (!open) return SendCancellation::Cancelled() ? TransferOutcome::Cancelled : TransferOutcome::NoLink;
-    const bool accepted = m_channel.Execute(nouveauFichier ? QStringLiteral("CLIP|LOAD") : QStringLiteral("CLIP|ADD"));
+    const bool accepted = m_channel.Execute(destination == Destination::NewFile ? QStringLiteral("CLIP|LOAD")
+                                                                                 : QStringLiteral("CLIP|ADD"));
     m_channel.Disconnect();
     if (!accepted && SendCancellation::Cancelled()) return TransferOutcome::Cancelled;
     return accepted ? TransferOutcome::Sent : TransferOutcome::Refused;

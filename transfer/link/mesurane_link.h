@@ -18,6 +18,10 @@ enum class TransferOutcome {
     Cancelled,  // the user pressed Échap
 };
 
+// Where Mesurane puts the table: a new file of its own ("CLIP|LOAD") or a
+// new page of the file it has open ("CLIP|ADD").
+enum class Destination { NewFile, NewPage };
+
 // The message the user is shown, empty when the data were sent.
 QString TransferMessage(TransferOutcome outcome);
 // The line that follows it: what happened, and what the user can do.
@@ -31,7 +35,7 @@ public:
     MesuraneLink(Channel& channel, QString serviceApplication, std::function<bool()> running,
                  std::function<bool(const QString&)> start, std::function<void(int)> wait);
 
-    TransferOutcome EnvoieDonnees(bool nouveauFichier);
+    TransferOutcome EnvoieDonnees(Destination destination);
     const QString& ServiceApplication() const { return m_serviceApplication; }
 
     static constexpr int kStartWaitMs = 2000;
