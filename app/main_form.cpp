@@ -473,8 +473,8 @@ TransferOutcome TMainForm::SendDocument(const QString& document)
     TransferOutcome outcome;
     {
         const SendInputGuard guard;
-        outcome = m_formDDE->EnvoieDonnees(
-            m_constanteDlg->NouveauFichier ? Destination::NewFile : Destination::NewPage, document);
+        outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier ? Destination::NewFile : Destination::NewPage,
+                                           document);
     }
     statusBar()->clearMessage();
     m_transferring = false;

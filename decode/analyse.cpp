@@ -106,14 +106,6 @@ QString AnalysisMessage::Full() const { return detail.isEmpty() ? text : text + 
 
 QString AnalysisWarning::Text() const { return line > 0 ? QStringLiteral("ligne %1 : %2").arg(line).arg(text) : text; }
 
-QStringList AnalysisReport::MessageTexts() const
-{
-    QStringList texts;
-    for (const AnalysisMessage& m : messages)
-        texts << m.text;
-    return texts;
-}
-
 qsizetype AnalysisReport::WarningCount() const
 {
     return std::count_if(warnings.cbegin(), warnings.cend(), [](const AnalysisWarning& w) { return !w.information; });

@@ -79,7 +79,6 @@ struct AnalysisReport {
     QList<AnalysisMessage> messages;
     QList<AnalysisWarning> warnings;
 
-    QStringList MessageTexts() const;
     // Warnings proper, information left out.
     qsizetype WarningCount() const;
 

@@ -262,8 +262,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
             }
         } catch (ConversionError& e) {
-            e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voie(i), run), readings[i],
-                                       fields.count(), i >= fields.count(), e.Message()));
+            e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voie(i), run), readings[i], fields.count(),
+                                       i >= fields.count(), e.Message()));
             throw;
         }
         ++acq.NbreData;

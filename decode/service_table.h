@@ -44,7 +44,6 @@ public:
     // column whose heading an earlier one already has (a second magnitude)
     // is not carried, and is listed with the columns left out.
     void SetColumns(QList<ServiceColumn> columns, int line);
-    qsizetype ColumnCount() const { return m_columns.size(); }
     // One value per column; a value the service left out ("n.a.", an
     // empty cell) is carried as a null text. Values hold no blank. Rows
     // past the table's capacity and one more (so that the row reader still

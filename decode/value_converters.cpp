@@ -90,14 +90,6 @@ long double SecondsFraction(QStringView text, qsizetype dot, const QString& time
 
 }  // namespace
 
-QString NormaliseTime(QStringView text)
-{
-    QString t;
-    long double fraction = 0;
-    NormaliseTimeInto(text, t, fraction);
-    return t;
-}
-
 void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
 {
     const qsizetype dot = text.indexOf(u'.');
@@ -115,8 +107,6 @@ void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
 
 namespace {
 
-// JD of 30 December 1899 at 0 h, the day zero of the dates.
-constexpr long double kJulianDayOfDateZero = 2415018.5L;
 // Up to 31 December 9999: the last day the date texts can write.
 constexpr long double kLastJulianDay = 5373484.5L;
 
@@ -181,7 +171,7 @@ void JulianDays::SetOrigin(QStringView text, const RegionalSettings& rs)
 long double JulianDays::Since(QStringView text, const RegionalSettings& rs, double& calendarDay) const
 {
     const long double jd = Read(text, rs);
-    calendarDay = static_cast<double>(std::floor(jd - kJulianDayOfDateZero));
+    calendarDay = static_cast<double>(std::floor(jd - kJulianDateOfDayZeroMidnight));
     const Exact e = ReadExact(text);
     if (e.ok && m_exact.ok) {
         // Both on the finer of the two powers of ten, as integers: the

@@ -23,10 +23,8 @@ QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView sec
 QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted = nullptr);
 
 // Times written with blanks or with fewer than three parts, turned into
-// hours:minutes:seconds without fraction.
-QString NormaliseTime(QStringView text);
-// The same, written into `out`, whose storage is reused, with the seconds'
-// fraction apart: 0.f for the digits f right after the first ".", when the
+// hours:minutes:seconds without fraction, written into `out`, whose storage
+// is reused; the seconds' fraction apart: 0.f for the digits f right after the first ".", when the
 // normalised text has hours, minutes and seconds (else 0).
 void NormaliseTimeInto(QStringView text, QString& out, long double& fraction);
 

@@ -251,7 +251,6 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs)
 // --- Dates and times -----------------------------------------------------
 
 namespace {
-constexpr qint64 kJulianDayOfDayZero = 2415019;  // 30 December 1899
 
 int CompleteYear(int year, int digitCount, const RegionalSettings& rs)
 {
@@ -324,7 +323,7 @@ double StrToDate(QStringView text, DateOrder order, QChar separator, const Regio
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) FailDate(text);
     const QDate date(year, month, day);
     if (!date.isValid()) FailDate(text);
-    return static_cast<double>(date.toJulianDay() - kJulianDayOfDayZero);
+    return static_cast<double>(date.toJulianDay() - kDayNumberOfDayZero);
 }
 
 namespace {
@@ -391,7 +390,7 @@ double StrToClockTime(QStringView text, const RegionalSettings& rs) { return Tim
 
 QString FormatDateTime(double date, const RegionalSettings& rs, bool julianCalendarBefore1582)
 {
-    const QDate gregorian = QDate::fromJulianDay(kJulianDayOfDayZero + static_cast<qint64>(std::floor(date)));
+    const QDate gregorian = QDate::fromJulianDay(kDayNumberOfDayZero + static_cast<qint64>(std::floor(date)));
     const QCalendar calendar = julianCalendarBefore1582 && gregorian < QDate(1582, 10, 15)
                                    ? QCalendar(QCalendar::System::Julian)
                                    : QCalendar();

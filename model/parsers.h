@@ -30,6 +30,13 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs);
 // precision and range, so there its own correct reader stands in.
 std::from_chars_result ReadLongDouble(const char* first, const char* last, long double& value);
 
+// 30 December 1899, the day zero of the dates, counted two ways that
+// differ by half a day: the day number QDate counts in (the Julian date at
+// noon of that day), and the astronomers' Julian date at its midnight, 0 h,
+// which the services' files write.
+inline constexpr qint64 kDayNumberOfDayZero = 2415019;
+inline constexpr long double kJulianDateOfDayZeroMidnight = 2415018.5L;
+
 // Dates as days since 30 December 1899. The first form follows the user's
 // short date order and separator; the second takes them as parameters (the
 // decoder always builds day/month/year texts with "/").

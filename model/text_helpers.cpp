@@ -20,6 +20,4 @@ QStringView Trim(QStringView text)
     return text.sliced(b, e - b);
 }
 
-qsizetype Pos(QStringView pattern, QStringView text) { return text.indexOf(pattern) + 1; }
-
 }  // namespace eph

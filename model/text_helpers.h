@@ -15,7 +15,5 @@ inline bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 QString UpperCase(QStringView text);
 // Removes leading and trailing characters whose code is 32 or less.
 QStringView Trim(QStringView text);
-// 1-based position of the first occurrence, 0 when absent.
-qsizetype Pos(QStringView pattern, QStringView text);
 
 }  // namespace eph

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -19,6 +20,12 @@
 #include <sys/stat.h>
 
 namespace eph::test {
+
+// A Linux path as Wine sees it: drive Z: is the root.
+inline QString WindowsPathOf(const QString& unixPath)
+{
+    return QStringLiteral("Z:") + QDir::cleanPath(QFileInfo(unixPath).absoluteFilePath()).replace(u'/', u'\\');
+}
 
 // An empty file at this path.
 inline void Touch(const QString& path)

@@ -170,7 +170,7 @@ TEST(AnalyseMemoTest, TooFewChannelsOrRowsIsUnusable)
         // the counts are shown, then the message
         EXPECT_TRUE(run.report.countsShown);
         EXPECT_EQ(run.report.RowCountText(), QString::fromUtf8(c.rows));
-        EXPECT_EQ(run.report.MessageTexts(), QStringList{kUnusable});
+        EXPECT_EQ(eph::test::MessageTexts(run.report), QStringList{kUnusable});
     }
 }
 
@@ -182,7 +182,7 @@ TEST(AnalyseMemoTest, TextsWithoutALayoutAreUnusableAndKeepTheCounts)
         run.Analyse();
         EXPECT_FALSE(run.acq.AcqFaite);
         EXPECT_FALSE(run.report.countsShown);  // the previous counts stay on display
-        EXPECT_EQ(run.report.MessageTexts(), QStringList{kUnusable});
+        EXPECT_EQ(eph::test::MessageTexts(run.report), QStringList{kUnusable});
     }
 }
 
@@ -230,7 +230,7 @@ TEST(AnalyseMemoTest, PageWithoutDateAfterTheDocumentationIsUnusable)
     Session run(page);
     run.Analyse();
     EXPECT_FALSE(run.acq.AcqFaite);
-    EXPECT_EQ(run.report.MessageTexts(), QStringList{kUnusable});
+    EXPECT_EQ(eph::test::MessageTexts(run.report), QStringList{kUnusable});
     EXPECT_FALSE(run.report.countsShown);
 }
 
@@ -274,7 +274,7 @@ TEST(AnalyseMemoTest, TextFileWithoutDollarsCannotBeDecoded)
     Session run(text);
     run.Analyse();
     EXPECT_EQ(run.report.layout, Layout::ImcceText);
-    EXPECT_EQ(run.report.MessageTexts(), (QStringList{"Impossible de décoder", kUnusable}));
+    EXPECT_EQ(eph::test::MessageTexts(run.report), (QStringList{"Impossible de décoder", kUnusable}));
     EXPECT_FALSE(run.report.countsShown);
 }
 
@@ -305,7 +305,7 @@ TEST(AnalyseMemoTest, ErrorsEndTheAnalysisWithTheirMessage)
         run.Analyse();
         // the error alone: no counts or warnings of a table read halfway
         EXPECT_FALSE(run.report.usable);
-        EXPECT_EQ(run.report.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(eph::test::MessageTexts(run.report), QStringList{QString::fromUtf8(c.message)});
         EXPECT_FALSE(run.report.countsShown);
         EXPECT_TRUE(run.report.warnings.isEmpty());
         EXPECT_FALSE(run.acq.AcqFaite);
@@ -332,7 +332,7 @@ TEST(AnalyseMemoTest, ReportsRowsBeyondTheCapacity)
     EXPECT_TRUE(run.report.rowsTruncated);
     EXPECT_TRUE(run.acq.AcqFaite);
     EXPECT_EQ(run.acq.NbreData, kRowCapacity);
-    EXPECT_EQ(run.report.MessageTexts(), QStringList{kTruncated});
+    EXPECT_EQ(eph::test::MessageTexts(run.report), QStringList{kTruncated});
 }
 
 TEST(AnalyseMemoTest, SecondAnalysisStartsFromTheDefaults)
@@ -383,7 +383,7 @@ TEST(ExamplesTest, EachExampleIsDetectedAndRead)
         EXPECT_EQ(run.Names(), c.names);
         EXPECT_EQ(run.acq.NbreData, c.rows);
         EXPECT_EQ(run.acq.Commentaire, QString::fromUtf8(c.commentaire));
-        EXPECT_TRUE(run.report.MessageTexts().isEmpty());
+        EXPECT_TRUE(eph::test::MessageTexts(run.report).isEmpty());
     }
 }
 

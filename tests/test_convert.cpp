@@ -286,6 +286,9 @@ TEST(ConvertTest, HelpIsInFrench)
     EXPECT_TRUE(
         r.out.contains("Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [-o FICHIER] [ENTREE]"));
     EXPECT_TRUE(r.out.contains("Code de sortie"));
+    // the services' files are read too, and said
+    EXPECT_TRUE(r.out.contains("VOTable de Miriade"));
+    EXPECT_TRUE(r.out.contains("JPL Horizons"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 using namespace eph;
 using eph::test::ReadFixture;
 using eph::test::ReadIfThere;
+using eph::test::WindowsPathOf;
 
 namespace {
 

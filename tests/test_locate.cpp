@@ -218,7 +218,6 @@ TEST(MesuraneAccessTest, WithoutAChannelFolderNothingIsLookedForElsewhere)
     QDir::setCurrent(dir.path());
     MesuraneAccess holder(LinkPlace{});
     EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QString()), TransferOutcome::NoLink);
-    EXPECT_EQ(holder.ChannelError(), u"Aucun dossier de communication avec Mesurane.");
     EXPECT_EQ(holder.FailureDetail(), u"Aucun dossier de communication avec Mesurane.");
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QDir::setCurrent(before);

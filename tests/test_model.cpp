@@ -116,14 +116,12 @@ TEST(RegionalSettingsTest, TakesSeparatorsOrderAndMonthsFromTheLocale)
     EXPECT_EQ(DateOrderOf(u"--"), DateOrder::MDY);
 }
 
-TEST(TextRoutinesTest, UpperCaseTrimAndPos)
+TEST(TextRoutinesTest, UpperCaseAndTrim)
 {
     EXPECT_EQ(UpperCase(u"élan dg αβ"), u"éLAN DG αβ");
     EXPECT_EQ(Trim(u"\t a b \x01\n"), u"a b");
     EXPECT_EQ(Trim(u"\x01"), u"");
     EXPECT_EQ(Trim(u"\u00a0a"), u"\u00a0a");
-    EXPECT_EQ(Pos(u"b", u"abcb"), 2);
-    EXPECT_EQ(Pos(u"B", u"abc"), 0);
 }
 
 TEST(ConversionErrorTest, CarriesTheMessageAsUtf8Too)

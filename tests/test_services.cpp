@@ -417,7 +417,7 @@ TEST(CopySlipsTest, TheFourLayoutsComeFirst)
     refused.Text(QStringLiteral("bonjour à tous\nsans tableau\n")).Analyse();
     EXPECT_FALSE(refused.acq.AcqFaite);
     EXPECT_EQ(refused.report.layout, Layout::ImcceText);
-    EXPECT_EQ(refused.report.MessageTexts(), QStringList({"Impossible de décoder", kUnusable}));
+    EXPECT_EQ(eph::test::MessageTexts(refused.report), QStringList({"Impossible de décoder", kUnusable}));
 }
 
 }  // namespace

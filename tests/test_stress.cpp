@@ -39,13 +39,13 @@ std::unique_ptr<Outcome> Analyse(QStringList lines)
         } catch (const ConversionError& e) {
             o->error = e.Message();
         }
-    } else if (!o->report.MessageTexts().contains(kUnusable)) {
+    } else if (!eph::test::MessageTexts(o->report).contains(kUnusable)) {
         // a text that does not convert stops the reading with its own message
         o->error = o->report.messages.value(0).text;
     }
     EXPECT_LE(o->acq.NbreData, kRowCapacity);
     EXPECT_LE(o->acq.NbreVoies, kHeaderChannels);
-    EXPECT_TRUE(o->acq.AcqFaite || !o->error.isEmpty() || o->report.MessageTexts().contains(kUnusable));
+    EXPECT_TRUE(o->acq.AcqFaite || !o->error.isEmpty() || eph::test::MessageTexts(o->report).contains(kUnusable));
     return o;
 }
 
@@ -60,7 +60,7 @@ TEST(StressTest, FiftyMegabytePaste)
     const auto o = Analyse(LinesOfText(text));
     EXPECT_TRUE(o->acq.AcqFaite);
     EXPECT_EQ(o->acq.NbreData, kRowCapacity);
-    EXPECT_EQ(o->report.MessageTexts(), QStringList{kTruncated});
+    EXPECT_EQ(eph::test::MessageTexts(o->report), QStringList{kTruncated});
 }
 
 TEST(StressTest, TwentyThousandRowsKeepTheFirst10001)
@@ -68,7 +68,7 @@ TEST(StressTest, TwentyThousandRowsKeepTheFirst10001)
     const auto o = Analyse(LinesOfText(bench::GenerateEphemeris(Layout::Tab, 20000)));
     EXPECT_TRUE(o->acq.AcqFaite);
     EXPECT_EQ(o->acq.NbreData, kRowCapacity);
-    EXPECT_EQ(o->report.MessageTexts(), QStringList{kTruncated});
+    EXPECT_EQ(eph::test::MessageTexts(o->report), QStringList{kTruncated});
     // ten-minute steps: 10000 of them make 69.44 days (the last digits carry
     // the rounding of the full date-time numbers)
     EXPECT_TRUE(o->acq.Voies[0].Valeur[kRowCapacity - 1].startsWith(u"69,444444444"));
@@ -111,7 +111,7 @@ TEST(StressTest, SingleLineOfTenMegabytes)
             EXPECT_TRUE(o->error.startsWith(QString::fromUtf8(c.errorStart))) << o->error.left(80).toStdString();
         }
         if (c.result != Result::Error) {
-            EXPECT_EQ(o->report.MessageTexts(), c.result == Result::Usable ? QStringList() : QStringList{kUnusable});
+            EXPECT_EQ(eph::test::MessageTexts(o->report), c.result == Result::Usable ? QStringList() : QStringList{kUnusable});
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <ostream>
@@ -40,6 +41,16 @@ inline QByteArray ReadIfThere(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The texts of an analysis report's messages, in order.
+template <class Report>
+QStringList MessageTexts(const Report& report)
+{
+    QStringList texts;
+    for (const auto& m : report.messages)
+        texts << m.text;
+    return texts;
 }
 
 inline QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }

@@ -69,7 +69,7 @@ TEST(SpreadsheetTest, RowsThatMostlyDisagreeWithTheHeadingsAreRefused)
         Reading run;
         run.Text(QString::fromUtf8(c.text)).Analyse();
         EXPECT_FALSE(run.acq.AcqFaite);
-        ASSERT_EQ(run.report.MessageTexts(), QStringList{kUnusable});
+        ASSERT_EQ(eph::test::MessageTexts(run.report), QStringList{kUnusable});
         EXPECT_TRUE(Detail(run).contains(QString::fromUtf8(c.detailPart))) << Detail(run).toStdString();
     }
     // One odd row among four stays a warning.
@@ -164,7 +164,7 @@ TEST(SpreadsheetTest, DayAndMonthOrderIsDecidedOncePerColumn)
     Reading mixed;
     mixed.Text(sheet({"13/01/2024", "01/14/2024", "01/15/2024"})).Analyse();
     EXPECT_FALSE(mixed.acq.AcqFaite);
-    EXPECT_EQ(mixed.report.MessageTexts(), QStringList{kUnusable});
+    EXPECT_EQ(eph::test::MessageTexts(mixed.report), QStringList{kUnusable});
     EXPECT_EQ(Detail(mixed), QStringLiteral("les dates de la colonne 1 ne se lisent pas dans un seul ordre : ligne 2, "
                                             "« 13/01/2024 » met le jour avant le mois, et ligne 3, « 01/14/2024 » le "
                                             "mois avant le jour. Les corriger, ou les enregistrer depuis le tableur "

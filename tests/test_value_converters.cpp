@@ -77,7 +77,6 @@ TEST(NormaliseTimeTest, BuildsHoursMinutesSeconds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(NormaliseTime(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
         QString text;
         long double fraction = -1;
         NormaliseTimeInto(QString::fromUtf8(c.text), text, fraction);

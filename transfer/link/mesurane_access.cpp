@@ -11,9 +11,7 @@
 namespace eph {
 
 MesuraneAccess::MesuraneAccess(const LinkPlace& place)
-    : m_place(place),
-      m_executable(LocateMesurane(place.settings, place.programFiles, place.ownFolder)),
-      m_channelError(place.NoChannelReason())
+    : m_place(place), m_executable(LocateMesurane(place.settings, place.programFiles, place.ownFolder))
 {
 }
 

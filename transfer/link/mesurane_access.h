@@ -34,7 +34,6 @@ public:
     // Why the last transfer failed, when there is more to say than the
     // outcome's own detail (no channel folder, Wine missing); else empty.
     const QString& FailureDetail() const { return m_failureDetail; }
-    const QString& ChannelError() const { return m_channelError; }
     const LinkPlace& Place() const { return m_place; }
 
 private:
@@ -44,7 +43,6 @@ private:
     QString m_executable;
     bool m_wineSearched = false;
     QString m_failureDetail;
-    QString m_channelError;
 };
 
 }  // namespace eph

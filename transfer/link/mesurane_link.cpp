@@ -105,7 +105,7 @@ TransferOutcome MesuraneLink::EnvoieDonnees(Destination destination)
     }
     if (!open) return SendCancellation::Cancelled() ? TransferOutcome::Cancelled : TransferOutcome::NoLink;
     const bool accepted = m_channel.Execute(destination == Destination::NewFile ? QStringLiteral("CLIP|LOAD")
-                                                                                 : QStringLiteral("CLIP|ADD"));
+                                                                                : QStringLiteral("CLIP|ADD"));
     m_channel.Disconnect();
     if (!accepted && SendCancellation::Cancelled()) return TransferOutcome::Cancelled;
     return accepted ? TransferOutcome::Sent : TransferOutcome::Refused;

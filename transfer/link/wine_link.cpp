@@ -38,11 +38,6 @@ bool IsWindowsProgram(const QString& executable)
     return executable.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive);
 }
 
-QString WindowsPathOf(const QString& unixPath)
-{
-    return QStringLiteral("Z:") + QDir::cleanPath(QFileInfo(unixPath).absoluteFilePath()).replace(u'/', u'\\');
-}
-
 QString UnixPathOf(const QString& windowsPath, const QString& winePrefix)
 {
     if (windowsPath.size() < 3 || windowsPath[1] != u':' || !windowsPath[0].isLetter()) return QString();

@@ -36,9 +36,8 @@ WineTools WineToolsFrom(const QString& wine, const QString& helperLookedFor);
 // Whether Mesurane is a Windows program, to be reached through Wine.
 bool IsWindowsProgram(const QString& executable);
 
-// A Linux path as Wine sees it (drive Z: is the root), and back: a Windows
-// path of the Wine prefix as a Linux path (through its dosdevices links).
-QString WindowsPathOf(const QString& unixPath);
+// A Windows path of the Wine prefix as a Linux path (through its dosdevices
+// links).
 QString UnixPathOf(const QString& windowsPath, const QString& winePrefix);
 
 // The helper's answer: its exit status (-1 when it did not run to its end)
