@@ -2,6 +2,7 @@
 
 #include "decode/field_splitter.h"
 #include "decode/value_converters.h"
+#include "decode/vocabulary.h"
 #include "model/conversion_error.h"
 #include "model/parsers.h"
 #include "model/real_format.h"
@@ -15,16 +16,25 @@ bool IsDataRow(QStringView line) { return line.size() > 16 && line[0] >= u'0' &&
 
 namespace {
 
-// How a channel's fields are read, decided once per table from its name.
+// How a channel's fields are read, decided once per table: the form the
+// vocabulary gives its name, then what the table says of its dates and
+// right ascension.
 enum class Reading { DateTime, JulianDay, Utc, Angle, RightAscension, AsIs, Skip };
 
 Reading ReadingOf(const Tvoie& v, const AnalysisRun& run)
 {
-    if (v.Nom == u"t") return run.dates == DateForm::JulianDay ? Reading::JulianDay : Reading::DateTime;
-    // Named as the vocabulary names it: "utc" is a UTC column too.
-    if (v.Nom.compare(u"UTC", Qt::CaseInsensitive) == 0) return Reading::Utc;
-    if (v.Nom == u"λ" || v.Nom == u"β" || v.Nom == u"δ") return Reading::Angle;
-    if (v.Nom == u"α") return run.rightAscensionInDegrees ? Reading::Angle : Reading::RightAscension;
+    switch (FormOf(v.Nom)) {
+    case ValueForm::Date:
+        return run.dates == DateForm::JulianDay ? Reading::JulianDay : Reading::DateTime;
+    case ValueForm::Time:
+        return Reading::Utc;
+    case ValueForm::Degrees:
+        return Reading::Angle;
+    case ValueForm::Hours:
+        return run.rightAscensionInDegrees ? Reading::Angle : Reading::RightAscension;
+    case ValueForm::Number:
+        break;
+    }
     return v.Utile ? Reading::AsIs : Reading::Skip;
 }
 

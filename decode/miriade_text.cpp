@@ -15,6 +15,7 @@
 // row are shared among the columns.
 
 #include "decode/service_readers.h"
+#include "decode/vocabulary.h"
 
 #include "model/text_helpers.h"
 
@@ -254,10 +255,11 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
             table.leftOut << headings[c];
         } else {
             QString unit = units[c];
+            const ValueForm form = FormOf(alias);
             if (c == 0) {
                 col.form = Column::Date;
                 unit.clear();
-            } else if (alias == u"RA") {
+            } else if (form == ValueForm::Hours) {
                 if (col.words > 1) {
                     col.form = Column::Hours;
                     unit = QStringLiteral("h:m:s");
@@ -269,7 +271,7 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
                                                                                "pas en degrés")
                                                                     .arg(unit)));
                 }
-            } else if (alias == u"DEC" || alias == u"Long" || alias == u"Lat") {
+            } else if (form == ValueForm::Degrees) {
                 if (col.words > 1) {
                     col.form = Column::Degrees;
                     unit = QStringLiteral("d:m:s");

@@ -22,6 +22,7 @@ struct Rule {
     Axis axis = Axis::None;
     bool polarGraph = false;                       // sets AngulaireGlb
     const char16_t* heliocentricSignif = nullptr;  // the meaning instead, when HelioCentrique
+    ValueForm form = ValueForm::Number;            // how the values are read
 };
 
 // The rules are tried in this order and every rule that holds applies.
@@ -31,7 +32,8 @@ struct Rule {
 // together.
 // clang-format off
 const Rule kRules[] = {
-    {{u"DATE"}, nullptr, u"durée en jours depuis le premier point", u"t", u"jour"},
+    {{u"DATE"}, nullptr, u"durée en jours depuis le premier point", u"t", u"jour", Angle::Keep, Axis::None, false, nullptr,
+     ValueForm::Date},
     {{u"DG", u"DGEO"}, nullptr, u"Distance géocentrique"},
     {{u"DH", u"DHELIO"}, nullptr, u"Distance héliocentrique"},
     {{u"DOBS"}, nullptr, u"Distance entre le centre de l’astre et l’observateur", u"d", nullptr, Angle::Keep,
@@ -40,17 +42,18 @@ const Rule kRules[] = {
     {{u"Y", u"PY"}, nullptr, u"position cartésienne", u"y", nullptr, Angle::Clear, Axis::Y},
     {{u"Z", u"PZ"}, nullptr, u"position cartésienne", u"z", nullptr, Angle::Clear},
     {{u"ELONG", u"ELONG."}, nullptr, u"Elongation (angle entre les directions Terre/corps et Terre/Soleil)", u"Elong"},
-    {{u"LONG"}, u"λ", u"Longitude", u"λ", nullptr, Angle::Set, Axis::Longitude},
-    {{u"UTC"}, nullptr, u"Temps universel coordonné (heure en fraction de jour)", nullptr, u"jour"},
+    {{u"LONG"}, u"λ", u"Longitude", u"λ", nullptr, Angle::Set, Axis::Longitude, false, nullptr, ValueForm::Degrees},
+    {{u"UTC"}, nullptr, u"Temps universel coordonné (heure en fraction de jour)", nullptr, u"jour", Angle::Keep,
+     Axis::None, false, nullptr, ValueForm::Time},
     {{u"T-L"}, nullptr, u"Temps mis par la lumière pour parcourir la distance séparant l’astre de l’observateur",
      u"TL", u"jour"},
     {{}, u"h", u"Hauteur compté de 0 à 90° à partir de l'horizon"},
     {{}, u"H", u"Angle horaire"},
     {{u"AZ"}, nullptr, u"azimut compté de 0 à 360° à partir du nord"},
-    {{u"LAT"}, u"β", u"Latitude", u"β", nullptr, Angle::Set},
+    {{u"LAT"}, u"β", u"Latitude", u"β", nullptr, Angle::Set, Axis::None, false, nullptr, ValueForm::Degrees},
     {{u"PHASE"}, nullptr, u"angle de phase en degré"},
-    {{u"DEC"}, u"δ", u"Déclinaison", u"δ", nullptr, Angle::Set, Axis::None, true},
-    {{u"RA"}, u"α", u"ascension droite", u"α", nullptr, Angle::Set, Axis::Longitude, true},
+    {{u"DEC"}, u"δ", u"Déclinaison", u"δ", nullptr, Angle::Set, Axis::None, true, nullptr, ValueForm::Degrees},
+    {{u"RA"}, u"α", u"ascension droite", u"α", nullptr, Angle::Set, Axis::Longitude, true, nullptr, ValueForm::Hours},
     {{u"MV", u"VMAG"}, nullptr, u"magnitude visuelle apparente", u"Vmag"},
     {{u"DISTANCE"}, nullptr, u"distance à la terre en unité astronomique", u"r", nullptr, Angle::Keep, Axis::Distance,
      false, u"distance au soleil en unité astronomique"},
@@ -95,6 +98,15 @@ void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
 }
 
 }  // namespace
+
+ValueForm FormOf(const QString& headingOrName)
+{
+    const QString U = UpperCase(headingOrName);
+    for (const Rule& rule : kRules)
+        if (Holds(rule, U, headingOrName) || (rule.newNom && headingOrName == QStringView(rule.newNom)))
+            return rule.form;
+    return ValueForm::Number;
+}
 
 QStringList IdentifyColumns(Acquisition& acq)
 {

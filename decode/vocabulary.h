@@ -2,9 +2,25 @@
 
 #include "model/acquisition.h"
 
+#include <QString>
 #include <QStringList>
 
 namespace eph {
+
+// How the values of a column are read, as the vocabulary knows its
+// headings and names.
+enum class ValueForm {
+    Number,   // as written
+    Date,     // date and time, or Julian days: the time since the first row
+    Time,     // hours:minutes:seconds, as a fraction of a day
+    Degrees,  // sexagesimal or decimal degrees
+    Hours,    // right ascension: hours, minutes, seconds (some services write degrees)
+};
+
+// The form of a column by its heading ("RA", "DEC", "UTC") or by the name
+// the vocabulary gives it ("α", "δ", "t"), letter case aside as the
+// vocabulary's tests are; Number for a column it does not know.
+ValueForm FormOf(const QString& headingOrName);
 
 // Names channels 0..NbreVoies-1 from their raw headings and units: rewrites
 // the unit, decides whether the channel is sent, gives it a short variable

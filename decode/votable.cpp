@@ -5,6 +5,7 @@
 // columns are recognised by their UCDs, so a renamed field still reads.
 
 #include "decode/service_readers.h"
+#include "decode/vocabulary.h"
 
 #include "model/text_helpers.h"
 
@@ -134,11 +135,12 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 continue;
             }
             QString unit = f.unit;
-            const bool angle = heading == u"RA" || heading == u"DEC" || heading == u"Long" || heading == u"Lat";
-            if (angle) {
+            const ValueForm form = FormOf(heading);
+            if (form == ValueForm::Degrees || form == ValueForm::Hours) {
+                const bool hours = form == ValueForm::Hours;
                 if (IsSexagesimalUnit(f.unit)) {
-                    unit = heading == u"RA" ? QStringLiteral("h:m:s") : QStringLiteral("d:m:s");
-                    if (heading == u"RA" && !f.unit.startsWith(u'h'))
+                    unit = hours ? QStringLiteral("h:m:s") : QStringLiteral("d:m:s");
+                    if (hours && !f.unit.startsWith(u'h'))
                         return QStringLiteral(
                                    "le champ %1 est en « %2 » : une ascension droite sexagésimale est "
                                    "attendue en heures (h m s)")
@@ -148,7 +150,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                                "le champ %1 est en « %2 », unité que le programme ne convertit pas en "
                                "degrés")
                         .arg(f.name, f.unit);
-                } else if (heading == u"RA") {
+                } else if (hours) {
                     table.rightAscensionInDegrees = true;
                 }
             }
