@@ -143,3 +143,35 @@ TEST(IdentifyColumnsTest, LeavesChannelsBeyondTheHeadingsAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// How a column is read, by its heading in a table or by the name the
+// vocabulary gives it: both ask the same rows.
+TEST(ValueFormTest, HeadingsAndTheirNamesGiveTheSameForm)
+{
+    struct Case {
+        const char* heading;
+        const char* name;  // what the vocabulary calls it
+        ValueForm form;
+    };
+    const Case cases[] = {
+        {"Date", "t", ValueForm::Date},      {"UTC", "utc", ValueForm::Time},   {"RA", "α", ValueForm::Hours},
+        {"DEC", "δ", ValueForm::Degrees},    {"Long", "λ", ValueForm::Degrees}, {"Lat", "β", ValueForm::Degrees},
+        {"Dobs", "d", ValueForm::Number},    {"Mv", "Vmag", ValueForm::Number}, {"px", "x", ValueForm::Number},
+        {"Inconnue", "T", ValueForm::Number},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        EXPECT_EQ(FormOf(QString::fromUtf8(c.heading)), c.form);
+        EXPECT_EQ(FormOf(QString::fromUtf8(c.name)), c.form);
+    }
+    // And the names the vocabulary gives are those the form was asked of.
+    const Acquisition acq = Identify({{"Date", ""}, {"RA", "h:m:s"}, {"DEC", "deg"}, {"UTC", ""}});
+    EXPECT_EQ(FormOf(acq.Voies[0].Nom), ValueForm::Date);
+    EXPECT_EQ(FormOf(acq.Voies[1].Nom), ValueForm::Hours);
+    EXPECT_EQ(FormOf(acq.Voies[2].Nom), ValueForm::Degrees);
+    EXPECT_EQ(FormOf(acq.Voies[3].Nom), ValueForm::Time);
+}
+
+}  // namespace
