@@ -1,8 +1,19 @@
 // Miriade's VOTable output (ephemcc with -mime=votable), the IVOA's XML
-// table: PARAMs describe the body and the frame, each FIELD has a name, a
-// unit and a UCD (the IVOA's Unified Content Descriptor: time.epoch,
-// pos.eq.ra, pos.cartesian.x...), and the rows are TR/TD in TABLEDATA. The
-// columns are recognised by their UCDs, so a renamed field still reads.
+// table:
+//
+//   <VOTABLE version="1.3" ...><RESOURCE name="Ephemeris">
+//     <PARAM name="Target name" value="Mars" .../>
+//     <TABLE name="Ephemeris">
+//       <FIELD name="epoch" ucd="time.epoch" datatype="char" .../>
+//       <FIELD name="ra" ucd="pos.eq.ra;meta.main" unit="h:m:s" .../>
+//       <DATA><TABLEDATA>
+//         <TR><TD>2024-12-25T00:00:00.00</TD><TD>8 00 12.34</TD></TR>
+//
+// PARAMs describe the body and the frame, each FIELD has a name, a unit and
+// a UCD (the IVOA's Unified Content Descriptor: time.epoch, pos.eq.ra,
+// pos.cartesian.x...), and the rows are TR/TD in TABLEDATA. The columns are
+// recognised by their UCDs, so a renamed field still reads. The three steps
+// (recognise, columns, rows) run in one pass of the XML reader.
 
 #include "decode/service_readers.h"
 #include "decode/vocabulary.h"
@@ -76,18 +87,100 @@ bool IsNumberType(const QString& datatype) { return datatype == u"double" || dat
 // A sexagesimal unit: "deg arcmin arcsec", "h m s", "d:m:s"...
 bool IsSexagesimalUnit(const QString& unit) { return unit.contains(u' ') || unit.contains(u':'); }
 
-}  // namespace
-
-ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
+// 1. Recognise: the first line that is not blank opens an XML element, and
+// one of the fifty lines from there names VOTABLE.
+bool IsVoTable(const PaneLines& pane)
 {
     qsizetype first = 0;
     while (first < pane.count && Trim(pane.at(first)).isEmpty())
         ++first;
-    if (first >= pane.count || !Trim(pane.at(first)).startsWith(u'<')) return {};
-    bool votable = false;
-    for (qsizetype k = first; k < std::min<qsizetype>(pane.count, first + 50) && !votable; ++k)
-        votable = pane.at(k).contains(u"VOTABLE");
-    if (!votable) return {};
+    if (first >= pane.count || !Trim(pane.at(first)).startsWith(u'<')) return false;
+    for (qsizetype k = first; k < std::min<qsizetype>(pane.count, first + 50); ++k)
+        if (pane.at(k).contains(u"VOTABLE")) return true;
+    return false;
+}
+
+// 2. Columns: the date first, then every field the vocabulary knows, in the
+// file's order (`carriedFields`: the field behind each); an angle in a
+// sexagesimal unit or in degrees, nothing else. Empty, or why not.
+QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& table, QList<qsizetype>& carriedFields,
+                     QList<ServiceColumn>& carried)
+{
+    qsizetype date = -1;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (HeadingOf(fields[i]) == u"Date" && date < 0) date = i;
+    if (date < 0) return QStringLiteral("aucun champ de date (UCD « time.epoch ») parmi les FIELD");
+    table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::CalendarExact;
+    carriedFields.append(date);
+    carried.append({QStringLiteral("Date"), QString(), fields[date].name, static_cast<int>(date) + 1});
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i == date) continue;
+        const Field& f = fields[i];
+        const QString heading = HeadingOf(f);
+        if (heading.isEmpty()) {
+            table.leftOut << f.name;
+            continue;
+        }
+        QString unit = f.unit;
+        const ValueForm form = FormOf(heading);
+        if (form == ValueForm::Degrees || form == ValueForm::Hours) {
+            const bool hours = form == ValueForm::Hours;
+            if (IsSexagesimalUnit(f.unit)) {
+                unit = hours ? QStringLiteral("h:m:s") : QStringLiteral("d:m:s");
+                if (hours && !f.unit.startsWith(u'h'))
+                    return QStringLiteral(
+                               "le champ %1 est en « %2 » : une ascension droite sexagésimale est "
+                               "attendue en heures (h m s)")
+                        .arg(f.name, f.unit);
+            } else if (f.unit != u"deg") {
+                return QStringLiteral(
+                           "le champ %1 est en « %2 », unité que le programme ne convertit pas en "
+                           "degrés")
+                    .arg(f.name, f.unit);
+            } else if (hours) {
+                table.rightAscensionInDegrees = true;
+            }
+        }
+        carriedFields.append(i);
+        carried.append({heading, unit, f.name, static_cast<int>(i) + 1});
+    }
+    table.SetColumns(carried, fieldsLine);
+    return QString();
+}
+
+// 3. Rows: one TR's TD texts as the carried columns hold them: a field's
+// own mark of a missing value empty, "2024-12-25 00:00:00" as one date,
+// sexagesimal angles in the decoder's forms.
+QStringList RowValues(const QStringList& row, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
+                      const QList<ServiceColumn>& carried)
+{
+    QStringList values;
+    for (qsizetype c = 0; c < carriedFields.size(); ++c) {
+        const QString& value = row[carriedFields[c]];
+        const Field& field = fields[carriedFields[c]];
+        if (field.hasNull && value == field.null) {
+            values.append(QString());
+            continue;
+        }
+        const QList<QStringView> words = Words(value);
+        const QString& unit = carried[c].unit;
+        if (c == 0 && words.size() == 2)
+            values.append(words[0].toString() + u'T' + words[1].toString());
+        else if (unit == u"h:m:s")
+            values.append(HoursText(SexagesimalParts(value)));
+        else if (unit == u"d:m:s")
+            values.append(DegreesText(SexagesimalParts(value)));
+        else
+            values.append(words.size() == 1 ? value : QString());
+    }
+    return values;
+}
+
+}  // namespace
+
+ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
+{
+    if (!IsVoTable(pane)) return {};
 
     // The XML reader reads the text as the pane holds it: its line numbers
     // are the pane's.
@@ -116,50 +209,6 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     QStringList row;
     int rowLine = 0, fieldsLine = 1;
     bool rowsComplete = true;
-
-    auto setColumns = [&]() -> QString {
-        columnsSet = true;
-        qsizetype date = -1;
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            if (HeadingOf(fields[i]) == u"Date" && date < 0) date = i;
-        if (date < 0) return QStringLiteral("aucun champ de date (UCD « time.epoch ») parmi les FIELD");
-        table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::CalendarExact;
-        carriedFields.append(date);
-        carried.append({QStringLiteral("Date"), QString(), fields[date].name, static_cast<int>(date) + 1});
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i == date) continue;
-            const Field& f = fields[i];
-            const QString heading = HeadingOf(f);
-            if (heading.isEmpty()) {
-                table.leftOut << f.name;
-                continue;
-            }
-            QString unit = f.unit;
-            const ValueForm form = FormOf(heading);
-            if (form == ValueForm::Degrees || form == ValueForm::Hours) {
-                const bool hours = form == ValueForm::Hours;
-                if (IsSexagesimalUnit(f.unit)) {
-                    unit = hours ? QStringLiteral("h:m:s") : QStringLiteral("d:m:s");
-                    if (hours && !f.unit.startsWith(u'h'))
-                        return QStringLiteral(
-                                   "le champ %1 est en « %2 » : une ascension droite sexagésimale est "
-                                   "attendue en heures (h m s)")
-                            .arg(f.name, f.unit);
-                } else if (f.unit != u"deg") {
-                    return QStringLiteral(
-                               "le champ %1 est en « %2 », unité que le programme ne convertit pas en "
-                               "degrés")
-                        .arg(f.name, f.unit);
-                } else if (hours) {
-                    table.rightAscensionInDegrees = true;
-                }
-            }
-            carriedFields.append(i);
-            carried.append({heading, unit, f.name, static_cast<int>(i) + 1});
-        }
-        table.SetColumns(carried, fieldsLine);
-        return QString();
-    };
 
     while (!xml.atEnd() && !otherHasRows) {
         xml.readNext();
@@ -210,7 +259,8 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                                          .arg(xml.lineNumber())
                                          .arg(name)));
             } else if (name == u"TABLEDATA" && inTable && !columnsSet) {
-                const QString why = setColumns();
+                columnsSet = true;
+                const QString why = CarryColumns(fields, fieldsLine, table, carriedFields, carried);
                 if (!why.isEmpty()) return ServiceRead::Refuse(kLayout, Refusal(why));
             } else if (name == u"TR" && columnsSet) {
                 row.clear();
@@ -230,27 +280,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                                                                     .arg(rowLine)
                                                                     .arg(row.size())
                                                                     .arg(fields.size())));
-                QStringList values;
-                for (qsizetype c = 0; c < carriedFields.size(); ++c) {
-                    const QString& value = row[carriedFields[c]];
-                    const Field& field = fields[carriedFields[c]];
-                    // The field's own mark of a missing value.
-                    if (field.hasNull && value == field.null) {
-                        values.append(QString());
-                        continue;
-                    }
-                    const QList<QStringView> words = Words(value);
-                    const QString& unit = carried[c].unit;
-                    if (c == 0 && words.size() == 2)  // "2024-12-25 00:00:00"
-                        values.append(words[0].toString() + u'T' + words[1].toString());
-                    else if (unit == u"h:m:s")
-                        values.append(HoursText(SexagesimalParts(value)));
-                    else if (unit == u"d:m:s")
-                        values.append(DegreesText(SexagesimalParts(value)));
-                    else
-                        values.append(words.size() == 1 ? value : QString());
-                }
-                if (!table.AddRow(values, rowLine)) break;
+                if (!table.AddRow(RowValues(row, fields, carriedFields, carried), rowLine)) break;
             } else if (name == u"TABLE" && inTable) {
                 // The first table with rows is the ephemeris; a table
                 // without them leaves its fields behind.
