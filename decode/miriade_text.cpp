@@ -21,6 +21,8 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace eph {
@@ -170,11 +172,11 @@ int WordsOf(const QString& unit)
     return 1;
 }
 
-}  // namespace
-
-ServiceRead ReadMiriadeText(const PaneLines& pane)
+// 1. Recognise: a block of comment lines on top (after blank lines) that
+// names the IMCCE, Miriade or a ticket. The block's first line and the line
+// after it, or nothing.
+std::optional<std::pair<qsizetype, qsizetype>> CommentBlock(const PaneLines& pane)
 {
-    // The comment block on top, after blank lines.
     qsizetype first = 0;
     while (first < pane.count && Trim(pane.at(first)).isEmpty())
         ++first;
@@ -185,13 +187,13 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
         imcce = imcce || text.contains(u"IMCCE") || text.contains(u"Miriade") || text.startsWith(u"Ticket:");
         ++end;
     }
-    if (end == first || !imcce) return {};
+    if (end == first || !imcce) return std::nullopt;
+    return std::make_pair(first, end);
+}
 
-    ServiceRead read;
-    read.outcome = ServiceRead::Outcome::Read;
-    ServiceTable& table = read.table;
-    table.layout = kLayout;
-
+// The body, the coordinates and the frame centre the comments name.
+void ReadComments(const PaneLines& pane, qsizetype first, qsizetype end, ServiceTable& table)
+{
     QString body, coordinates, center;
     for (qsizetype k = first; k < end; ++k) {
         const QStringView text = CommentText(pane.at(k));
@@ -204,15 +206,35 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
     table.commentaire = body;
     if (!coordinates.isEmpty()) table.commentaire += QStringLiteral(" : coordonnées ") + coordinates;
     if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
+}
 
-    // Headings and units: the last two comment lines that are not rulers.
+// Which words of a row a column takes, and what the table carries.
+struct Column {
+    int words;
+    int firstWord;
+    int carried;  // index among the carried columns, or -1
+    enum { Plain, Date, Hours, Degrees } form;
+};
+
+struct TextColumns {
+    QList<Column> columns;
+    QList<ServiceColumn> carried;
+    int wordCount = 0;
+    qsizetype unitsLine = 0;
+};
+
+// 2. Columns: the headings and their units, the last two comment lines
+// that are not rulers; the date first, angles sexagesimal or in degrees.
+// Empty, or why not.
+QString ReadColumns(const PaneLines& pane, qsizetype first, qsizetype end, ServiceTable& table, TextColumns& out)
+{
     qsizetype unitsLine = end - 1;
     while (unitsLine > first && IsRuler(pane.at(unitsLine)))
         --unitsLine;
     const qsizetype headingsLine = unitsLine - 1;
+    out.unitsLine = unitsLine;
     if (headingsLine < first || IsRuler(pane.at(headingsLine)))
-        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans les deux lignes de commentaire des titres "
-                                                                   "et des unités des colonnes")));
+        return QStringLiteral("sans les deux lignes de commentaire des titres et des unités des colonnes");
     const QStringView headingsText = CommentText(pane.at(headingsLine));
     const QStringView unitsText = CommentText(pane.at(unitsLine));
     QStringList headings, units;
@@ -228,29 +250,19 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
         units = UnitsUnderHeadings(pane.at(unitsLine), cells);
     }
     if (headings.size() != units.size() || headings.size() < 2)
-        return ServiceRead::Refuse(
-            kLayout, Refusal(QStringLiteral("ligne %1 : %2 titres de colonnes pour %3 unités à la ligne %4 : "
-                                            "les colonnes ne se laissent pas compter")
-                                 .arg(pane.LineNumber(headingsLine))
-                                 .arg(headings.size())
-                                 .arg(units.size())
-                                 .arg(pane.LineNumber(unitsLine))));
+        return QStringLiteral(
+                   "ligne %1 : %2 titres de colonnes pour %3 unités à la ligne %4 : les colonnes ne se laissent pas "
+                   "compter")
+            .arg(pane.LineNumber(headingsLine))
+            .arg(headings.size())
+            .arg(units.size())
+            .arg(pane.LineNumber(unitsLine));
 
-    // Which column takes which words of a row, and what the table carries.
-    struct Column {
-        int words;
-        int firstWord;
-        int carried;  // index among the carried columns, or -1
-        enum { Plain, Date, Hours, Degrees } form;
-    };
-    QList<Column> columns;
-    QList<ServiceColumn> carried;
-    int wordCount = 0;
     for (qsizetype c = 0; c < headings.size(); ++c) {
-        Column col{WordsOf(units[c]), wordCount, -1, Column::Plain};
+        Column col{WordsOf(units[c]), out.wordCount, -1, Column::Plain};
         const QString alias = c == 0 ? QStringLiteral("Date") : AliasOf(headings[c], kAliases);
         if (c == 0) col.words = 1;  // the date's unit line says "h m s" for its time part
-        wordCount += col.words;
+        out.wordCount += col.words;
         if (alias.isEmpty()) {
             table.leftOut << headings[c];
         } else {
@@ -266,30 +278,34 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
                 } else if (unit == u"deg") {
                     table.rightAscensionInDegrees = true;
                 } else {
-                    return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("la colonne RA est en « %1 », "
-                                                                               "unité que le programme ne convertit "
-                                                                               "pas en degrés")
-                                                                    .arg(unit)));
+                    return QStringLiteral(
+                               "la colonne RA est en « %1 », unité que le programme ne convertit pas en degrés")
+                        .arg(unit);
                 }
             } else if (form == ValueForm::Degrees) {
                 if (col.words > 1) {
                     col.form = Column::Degrees;
                     unit = QStringLiteral("d:m:s");
                 } else if (unit != u"deg") {
-                    return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("la colonne %1 est en « %2 », "
-                                                                               "unité que le programme ne convertit "
-                                                                               "pas en degrés")
-                                                                    .arg(headings[c], unit)));
+                    return QStringLiteral(
+                               "la colonne %1 est en « %2 », unité que le programme ne convertit pas en degrés")
+                        .arg(headings[c], unit);
                 }
             }
             if (unit.compare(u"AU", Qt::CaseInsensitive) == 0) unit = QStringLiteral("au");
-            col.carried = static_cast<int>(carried.size());
-            carried.append({alias, unit, headings[c], static_cast<int>(c) + 1});
+            col.carried = static_cast<int>(out.carried.size());
+            out.carried.append({alias, unit, headings[c], static_cast<int>(c) + 1});
         }
-        columns.append(col);
+        out.columns.append(col);
     }
-    table.SetColumns(carried, pane.LineNumber(headingsLine));
+    table.SetColumns(out.carried, pane.LineNumber(headingsLine));
+    return QString();
+}
 
+// 3. Rows: each line after the comments, its words shared among the
+// columns as their units say. Empty, or why not.
+QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, ServiceTable& table)
+{
     bool dateInTwoWords = false;
     for (qsizetype k = end; k < pane.count; ++k) {
         const QStringView line = pane.at(k);
@@ -297,21 +313,19 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
         const QList<QStringView> words = Words(line);
         // "2020-12-26 15:00:26" as two words: decided on the first row.
         if (table.RowCount() == 0) {
-            dateInTwoWords = words.size() == wordCount + 1 && !words[0].contains(u'T') && words[1].contains(u':');
+            dateInTwoWords = words.size() == cols.wordCount + 1 && !words[0].contains(u'T') && words[1].contains(u':');
             if (!words.isEmpty() && !words[0].contains(u'-')) table.dates = DateForm::JulianDay;
         }
-        const int expected = wordCount + (dateInTwoWords ? 1 : 0);
+        const int expected = cols.wordCount + (dateInTwoWords ? 1 : 0);
         if (words.size() != expected)
-            return ServiceRead::Refuse(
-                kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs, %3 attendues d'après la ligne des unités "
-                                                "(ligne %4)")
-                                     .arg(pane.LineNumber(k))
-                                     .arg(words.size())
-                                     .arg(expected)
-                                     .arg(pane.LineNumber(unitsLine))));
-        QStringList values(carried.size());
+            return QStringLiteral("ligne %1 : %2 valeurs, %3 attendues d'après la ligne des unités (ligne %4)")
+                .arg(pane.LineNumber(k))
+                .arg(words.size())
+                .arg(expected)
+                .arg(pane.LineNumber(cols.unitsLine));
+        QStringList values(cols.carried.size());
         const int shift = dateInTwoWords ? 1 : 0;
-        for (const Column& col : columns) {
+        for (const Column& col : cols.columns) {
             if (col.carried < 0) continue;
             const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
             const QList<QStringView> parts = words.mid(at, col.words);
@@ -335,9 +349,27 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
         if (!table.AddRow(values, pane.LineNumber(k))) break;
     }
     if (table.RowCount() == 0)
-        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("aucune ligne de données après la ligne des unités "
-                                                                   "(ligne %1) : le fichier est sans doute tronqué")
-                                                        .arg(pane.LineNumber(unitsLine))));
+        return QStringLiteral(
+                   "aucune ligne de données après la ligne des unités (ligne %1) : le fichier est sans doute tronqué")
+            .arg(pane.LineNumber(cols.unitsLine));
+    return QString();
+}
+
+}  // namespace
+
+ServiceRead ReadMiriadeText(const PaneLines& pane)
+{
+    const std::optional<std::pair<qsizetype, qsizetype>> block = CommentBlock(pane);
+    if (!block) return {};
+    const auto [first, end] = *block;
+    ServiceRead read;
+    read.outcome = ServiceRead::Outcome::Read;
+    read.table.layout = kLayout;
+    ReadComments(pane, first, end, read.table);
+    TextColumns columns;
+    QString why = ReadColumns(pane, first, end, read.table, columns);
+    if (why.isEmpty()) why = ReadRows(pane, end, columns, read.table);
+    if (!why.isEmpty()) return ServiceRead::Refuse(kLayout, Refusal(why));
     return read;
 }
 
