@@ -145,54 +145,63 @@ std::pair<qsizetype, qsizetype> RightAscensionAndDeclination(const QStringList& 
     return {firstRa, firstDec};
 }
 
-}  // namespace
-
-ServiceRead ReadHorizons(const PaneLines& pane)
-{
-    qsizetype soe = -1, eoe = -1;
+// 1. Recognise: the "$$SOE" line that opens the table and the "$$EOE"
+// that closes it, or a line that names JPL/HORIZONS.
+struct Marks {
+    qsizetype soe = -1;
+    qsizetype eoe = -1;
     bool named = false;
+};
+
+Marks FindMarks(const PaneLines& pane)
+{
+    Marks m;
     for (qsizetype k = 0; k < pane.count; ++k) {
         const QStringView line = Trim(pane.at(k));
-        if (soe < 0 && line.startsWith(u"$$SOE")) soe = k;
-        if (soe >= 0 && eoe < 0 && line.startsWith(u"$$EOE")) eoe = k;
-        named = named || line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
+        if (m.soe < 0 && line.startsWith(u"$$SOE")) m.soe = k;
+        if (m.soe >= 0 && m.eoe < 0 && line.startsWith(u"$$EOE")) m.eoe = k;
+        m.named = m.named || line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
     }
-    if (soe < 0 && !named) return {};
-    if (soe < 0)
-        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne « $$SOE » : le fichier ne contient pas "
-                                                                   "de tableau (la demande a échoué, ou seul l'en-tête "
-                                                                   "a été copié)")));
-    if (eoe < 0)
-        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne « $$EOE » après « $$SOE » (ligne %1) : "
-                                                                   "le fichier est tronqué, l'enregistrer de nouveau")
-                                                        .arg(pane.LineNumber(soe))));
+    return m;
+}
 
-    // The headings: the last line before $$SOE that is neither a ruler
-    // nor empty.
+// Which columns are carried, and how each is read.
+enum class Form { Plain, Date, RightAscension, Declination };
+struct Column {
+    qsizetype source;
+    Form form;
+};
+
+struct CsvColumns {
+    qsizetype headingsLine = -1;
+    qsizetype headingCount = 0;
+    QList<Column> columns;
+    QList<ServiceColumn> carried;
+};
+
+// 2. Columns: the CSV headings, the last line before $$SOE that is neither
+// a ruler nor empty; the date (a Julian day when there is one: its digits
+// are finer than the calendar's minutes), then every column the vocabulary
+// knows; what the header says of the body, the centre and the scale.
+// Empty, or why not.
+QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, CsvColumns& out)
+{
     qsizetype headingsLine = soe - 1;
     while (headingsLine >= 0 && (IsRuler(pane.at(headingsLine)) || Trim(pane.at(headingsLine)).isEmpty()))
         --headingsLine;
-    if (headingsLine < 0)
-        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne de titres avant « $$SOE »")));
+    if (headingsLine < 0) return QStringLiteral("sans ligne de titres avant « $$SOE »");
+    out.headingsLine = headingsLine;
     const QStringView headingsText = pane.at(headingsLine);
     if (!headingsText.contains(u','))
-        return ServiceRead::Refuse(kLayout,
-                                   Refusal(QStringLiteral("en colonnes alignées : demander le tableau au format CSV "
-                                                          "(« CSV format : yes » dans les réglages du tableau) "
-                                                          "et l'enregistrer de nouveau")));
-
-    ServiceRead read;
-    read.outcome = ServiceRead::Outcome::Read;
-    ServiceTable& table = read.table;
-    table.layout = kLayout;
-    table.julianCalendarBefore1582 = true;
+        return QStringLiteral(
+            "en colonnes alignées : demander le tableau au format CSV (« CSV format : yes » dans les réglages du "
+            "tableau) et l'enregistrer de nouveau");
 
     QStringList headings;
     for (QStringView h : headingsText.split(u','))
         headings.append(Trim(h).toString());
+    out.headingCount = headings.size();
 
-    // The date: a Julian day when there is one (its digits are finer than
-    // the calendar's minutes), else the calendar date.
     qsizetype dateColumn = -1;
     QString scale;
     for (qsizetype c = 0; c < headings.size() && dateColumn < 0; ++c) {
@@ -211,23 +220,15 @@ ServiceRead ReadHorizons(const PaneLines& pane)
         }
     }
     if (dateColumn < 0)
-        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : aucune colonne de date parmi les titres")
-                                                        .arg(pane.LineNumber(headingsLine))));
+        return QStringLiteral("ligne %1 : aucune colonne de date parmi les titres").arg(pane.LineNumber(headingsLine));
 
     const bool vectors = headings.contains(QStringLiteral("X"));
     QString distanceUnit = QStringLiteral("au");
     const QString outputUnits = HeaderValue(pane, soe, u"Output units");
     if (outputUnits.startsWith(u"KM")) distanceUnit = QStringLiteral("km");
 
-    // Which columns are carried, and how each is read.
-    enum class Form { Plain, Date, RightAscension, Declination };
-    struct Column {
-        qsizetype source;
-        Form form;
-    };
-    QList<Column> columns{{dateColumn, Form::Date}};
-    QList<ServiceColumn> carried{
-        {QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
+    out.columns = {{dateColumn, Form::Date}};
+    out.carried = {{QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
     const auto [ra, dec] = RightAscensionAndDeclination(headings);
     for (qsizetype c = 0; c < headings.size(); ++c) {
         const QString& h = headings[c];
@@ -257,8 +258,8 @@ ServiceRead ReadHorizons(const PaneLines& pane)
             table.leftOut << h;
             continue;
         }
-        columns.append({c, form});
-        carried.append({alias, unit, h, static_cast<int>(c) + 1});
+        out.columns.append({c, form});
+        out.carried.append({alias, unit, h, static_cast<int>(c) + 1});
     }
 
     const QString body = HeaderValue(pane, soe, u"Target body name");
@@ -270,19 +271,26 @@ ServiceRead ReadHorizons(const PaneLines& pane)
     if (!system.isEmpty()) table.commentaire += QStringLiteral(", ") + system;
     if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
     if (!scale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + scale;
+    return QString();
+}
 
-    for (qsizetype k = soe + 1; k < eoe; ++k) {
+// 3. Rows: the lines between $$SOE and $$EOE, cut at the commas; right
+// ascension in degrees or hours, as the first row writes it. Empty, or why
+// not.
+QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& cols, ServiceTable& table)
+{
+    for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty()) continue;
         const QList<QStringView> fields = line.split(u',');
         // A row ends with a comma, as the headings do.
-        if (fields.size() < headings.size())
-            return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")
-                                                            .arg(pane.LineNumber(k))
-                                                            .arg(fields.size())
-                                                            .arg(headings.size())));
+        if (fields.size() < cols.headingCount)
+            return QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")
+                .arg(pane.LineNumber(k))
+                .arg(fields.size())
+                .arg(cols.headingCount);
         QStringList values;
-        for (const Column& col : columns) {
+        for (const Column& col : cols.columns) {
             const QStringView text = Trim(fields[col.source]);
             const QList<QStringView> words = Words(text);
             switch (col.form) {
@@ -292,15 +300,15 @@ ServiceRead ReadHorizons(const PaneLines& pane)
                                                                  : QString());
                 break;
             case Form::RightAscension:
-                // Degrees or hours, as the first row writes it; a row that
-                // writes it otherwise would be read in the wrong unit.
+                // A row that writes it otherwise than the first would be
+                // read in the wrong unit.
                 if (table.RowCount() == 0) table.rightAscensionInDegrees = words.size() <= 1;
                 if (table.rightAscensionInDegrees != (words.size() <= 1))
-                    return ServiceRead::Refuse(
-                        kLayout, Refusal(QStringLiteral("ligne %1 : l'ascension droite « %2 » n'est pas écrite "
-                                                        "comme à la première ligne (en degrés ou en heures)")
-                                             .arg(pane.LineNumber(k))
-                                             .arg(text)));
+                    return QStringLiteral(
+                               "ligne %1 : l'ascension droite « %2 » n'est pas écrite comme à la première ligne (en "
+                               "degrés ou en heures)")
+                        .arg(pane.LineNumber(k))
+                        .arg(text);
                 values.append(words.size() > 1 ? HoursText(words) : text.toString());
                 break;
             case Form::Declination:
@@ -315,15 +323,40 @@ ServiceRead ReadHorizons(const PaneLines& pane)
         if (!table.AddRow(values, pane.LineNumber(k))) break;
     }
     if (table.RowCount() == 0)
-        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("aucune ligne entre « $$SOE » (ligne %1) et "
-                                                                   "« $$EOE » : la demande ne couvre aucune date")
-                                                        .arg(pane.LineNumber(soe))));
+        return QStringLiteral("aucune ligne entre « $$SOE » (ligne %1) et « $$EOE » : la demande ne couvre aucune date")
+            .arg(pane.LineNumber(marks.soe));
+    return QString();
+}
+
+}  // namespace
+
+ServiceRead ReadHorizons(const PaneLines& pane)
+{
+    const Marks marks = FindMarks(pane);
+    if (marks.soe < 0 && !marks.named) return {};
+    if (marks.soe < 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne « $$SOE » : le fichier ne contient pas "
+                                                                   "de tableau (la demande a échoué, ou seul l'en-tête "
+                                                                   "a été copié)")));
+    if (marks.eoe < 0)
+        return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne « $$EOE » après « $$SOE » (ligne %1) : "
+                                                                   "le fichier est tronqué, l'enregistrer de nouveau")
+                                                        .arg(pane.LineNumber(marks.soe))));
+    ServiceRead read;
+    read.outcome = ServiceRead::Outcome::Read;
+    ServiceTable& table = read.table;
+    table.layout = kLayout;
+    table.julianCalendarBefore1582 = true;
+    CsvColumns columns;
+    QString why = ReadColumns(pane, marks.soe, table, columns);
+    if (why.isEmpty()) why = ReadRows(pane, marks, columns, table);
+    if (!why.isEmpty()) return ServiceRead::Refuse(kLayout, Refusal(why));
     // Right ascension's unit, known once the first row said how it is
     // written.
-    for (ServiceColumn& c : carried)
+    for (ServiceColumn& c : columns.carried)
         if (c.heading == u"RA")
             c.unit = table.rightAscensionInDegrees ? QStringLiteral("deg") : QStringLiteral("h:m:s");
-    table.SetColumns(carried, pane.LineNumber(headingsLine));
+    table.SetColumns(columns.carried, pane.LineNumber(columns.headingsLine));
     return read;
 }
 
