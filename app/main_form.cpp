@@ -584,7 +584,7 @@ void TMainForm::dropEvent(QDropEvent* event)
     if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
     event->acceptProposedAction();
     const QString path = urls.constFirst().toLocalFile();
-    Guarded([this, path] { OpenFile(path); });
+    OpenFile(path);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -1,8 +1,9 @@
 #pragma once
-// The one error that ends a command: a text that does not convert, or an
-// index that a text gave and that lies outside a list or the table. It
-// carries the French message shown to the user, which other programs and
-// the tests rely on word for word.
+// The error of a text that does not convert, or of an index that a text
+// gave and that lies outside a list or the table. It carries the French
+// message shown to the user, which other programs and the tests rely on
+// word for word. The analysis turns it into its report; only the document
+// (a value it cannot carry) lets it reach a command.
 
 #include <QByteArray>
 #include <QString>
