@@ -4,11 +4,11 @@
 //   bench_app                          Google Benchmark medians
 //   bench_app --paste-once             one paste, for measuring peak memory
 
-#include "app/form_dde.h"
 #include "app/main_form.h"
 #include "app/preview.h"
 #include "app/user_dialogs.h"
 #include "bench/generator.h"
+#include "transfer/link/link_place.h"
 
 #include <benchmark/benchmark.h>
 
