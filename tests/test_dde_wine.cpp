@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace eph;
 using eph::test::ReadFixture;
 using eph::test::ReadIfThere;
@@ -45,14 +47,31 @@ struct Peer {
     QString log = dir.filePath(QStringLiteral("peer.log"));
     QProcess process;
 
+    QStringList arguments;
+
     explicit Peer(const QStringList& options = {}, const QString& service = QStringLiteral("Mesurane"))
+        : arguments(QStringList{kPeer, WindowsPathOf(log), QStringLiteral("--service"), service,
+                                QStringLiteral("--seconds"), QStringLiteral("60")} +
+                    options)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral("wine"), QStringList{kPeer, WindowsPathOf(log), QStringLiteral("--service"),
-                                                          service, QStringLiteral("--seconds"), QStringLiteral("60")} +
-                                                  options);
+        process.start(QStringLiteral("wine"), arguments);
     }
-    bool Ready() { return process.waitForReadyRead(20000) && process.readLine().trimmed() == "ready"; }
+    // Wine now and then spoils a program's start on a loaded machine (the
+    // peer ended at once, without a word, right after the prefix was made):
+    // the peer is then started once more, and what Wine said is shown.
+    bool Ready()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (process.waitForReadyRead(20000) && process.readLine().trimmed() == "ready") return true;
+            process.kill();
+            process.waitForFinished();
+            std::fprintf(stderr, "the peer did not start under Wine (%s); once more\n",
+                         process.readAllStandardError().left(400).constData());
+            process.start(QStringLiteral("wine"), arguments);
+        }
+        return false;
+    }
     QStringList Lines() const
     {
         QStringList lines = QString::fromUtf8(ReadFixture(log)).split(u'\n');
