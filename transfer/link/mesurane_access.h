@@ -34,7 +34,6 @@ public:
     // Why the last transfer failed, when there is more to say than the
     // outcome's own detail (no channel folder, Wine missing); else empty.
     const QString& FailureDetail() const { return m_failureDetail; }
-    const LinkPlace& Place() const { return m_place; }
 
 private:
     void LocateOnceInWine(const QDeadlineTimer& budget);

@@ -19,7 +19,10 @@ class OwnService {
 public:
     virtual ~OwnService() = default;
     // Why the service does not run, in French; empty when it does.
-    virtual const QString& Error() const = 0;
+    const QString& Error() const { return m_error; }
+
+protected:
+    QString m_error;
 };
 
 // `isWindowTitle` says whether a topic is one of the program's window

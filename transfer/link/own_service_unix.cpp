@@ -22,11 +22,9 @@ public:
         else
             m_server.Listen(place.channelFolder, place.ownService, m_error);
     }
-    const QString& Error() const override { return m_error; }
 
 private:
     LocalServer m_server;
-    QString m_error;
 };
 
 }  // namespace

@@ -17,11 +17,9 @@ public:
         if (!m_service.Registered())
             m_error = QStringLiteral("Le service DDE %1 n'a pas pu être déclaré.").arg(place.ownService);
     }
-    const QString& Error() const override { return m_error; }
 
 private:
     DdeService m_service;
-    QString m_error;
 };
 
 }  // namespace
