@@ -94,7 +94,8 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows) return {};
     const auto column = static_cast<size_t>(index.column());
-    if (column == m_sent.size()) return role == Qt::DisplayRole ? m_acq.VoieDateTexte.Valeur[index.row()] : QVariant();
+    if (column == m_sent.size())
+        return role == Qt::DisplayRole ? QVariant(m_acq.VoieDateTexte.Valeur[index.row()].toString()) : QVariant();
     if (column > m_sent.size()) return {};
     const Tvoie& v = m_acq.Voie(m_sent[column]);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::ForegroundRole) return {};
@@ -104,7 +105,7 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const
     } catch (const ConversionError& e) {
         // The document cannot carry this value: say so where it stands.
         if (role == Qt::ForegroundRole) return QColor(Qt::red);
-        return role == Qt::ToolTipRole ? e.Message() : v.Valeur[index.row()];
+        return role == Qt::ToolTipRole ? e.Message() : v.Valeur[index.row()].toString();
     }
 }
 

@@ -96,11 +96,11 @@ struct FieldCountMismatch {
 
 // An angle written "d:m:s" ("-02:42:24", "+24:31:12.5"): every part read,
 // the sign belonging to the whole value, the seconds' fraction kept. Any
-// other text goes to ConvertAngle (markers ° ' ", or decimal degrees).
-QString ReadAngle(QStringView text, const RegionalSettings& rs, bool& converted)
+// other text goes to AppendAngle (markers ° ' ", or decimal degrees). The
+// degrees are appended to `out`; says whether the text was converted.
+bool AppendReadAngle(QString& out, QStringView text, const RegionalSettings& rs)
 {
-    if (!text.contains(u':') || text.contains(u'°') || text.contains(u'\'')) return ConvertAngle(text, rs, &converted);
-    converted = true;
+    if (!text.contains(u':') || text.contains(u'°') || text.contains(u'\'')) return AppendAngle(out, text, rs);
     QStringView parts[3] = {u"0", u"0", u"0"};
     qsizetype start = 0;
     for (int p = 0; p < 3; ++p) {
@@ -109,7 +109,8 @@ QString ReadAngle(QStringView text, const RegionalSettings& rs, bool& converted)
         if (colon < 0) break;
         start = colon + 1;
     }
-    return DegMinSecToStr(parts[0], parts[1], parts[2], rs);
+    AppendDegMinSec(out, parts[0], parts[1], parts[2], rs);
+    return true;
 }
 
 // The index of the last line of the text that is not blank, -1 if none.
@@ -160,6 +161,15 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     FieldList fields;
     bool dateKnown = false;
     QString lastDateText, lastDateFormatted;
+    // The row whose date text the next rows of the same day share.
+    int lastDateRow = -1;
+    auto writeDateText = [&](int r) {
+        if (lastDateRow >= 0)
+            acq.VoieDateTexte.Valeur.Set(r, acq.VoieDateTexte.Valeur[lastDateRow]);
+        else
+            acq.VoieDateTexte.Valeur.Set(r, lastDateFormatted);
+        lastDateRow = r;
+    };
     double lastDate = 0;
     JulianDays julianDays;
     long double originSeconds = 0;
@@ -209,6 +219,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                         lastDateText.resize(0);
                         lastDateText.append(run.DateText);
                         dateKnown = true;
+                        lastDateRow = -1;
                     }
                     if (run.dates == DateForm::CalendarExact) {
                         // Whole days and whole seconds are exact; only the
@@ -218,8 +229,9 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                                                     std::round(static_cast<long double>(clock) * 86400.0L) +
                                                     run.timeFraction;
                         if (r == 0) originSeconds = seconds;
-                        acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
-                        v.Valeur[r] = FloatToStr((seconds - originSeconds) / 86400.0L, rs);
+                        writeDateText(r);
+                        v.Valeur.Write(
+                            r, [&](QString& out) { AppendFloatToStr(out, (seconds - originSeconds) / 86400.0L, rs); });
                         break;
                     }
                     double d = lastDate + StrToClockTime(run.TimeText, rs);
@@ -228,31 +240,35 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     if (run.timeFraction != 0)
                         d = static_cast<double>(static_cast<long double>(d) + run.timeFraction / 86400.0L);
                     if (r == 0) run.TimeOrigin = d;
-                    acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
-                    v.Valeur[r] = FloatToStr(d - run.TimeOrigin, rs);
+                    writeDateText(r);
+                    v.Valeur.Write(r, [&](QString& out) { AppendFloatToStr(out, d - run.TimeOrigin, rs); });
                     break;
                 }
                 case Reading::JulianDay: {
                     if (r == 0) julianDays.SetOrigin(fields.at(i), rs);
                     double day = 0;
-                    v.Valeur[r] = FloatToStr(julianDays.Since(fields.at(i), rs, day), rs);
+                    const long double since = julianDays.Since(fields.at(i), rs, day);
+                    v.Valeur.Write(r, [&](QString& out) { AppendFloatToStr(out, since, rs); });
                     if (!dateKnown || day != lastDate) {
                         lastDate = day;
                         lastDateFormatted = FormatDateTime(day, rs, run.julianCalendarBefore1582);
                         dateKnown = true;
+                        lastDateRow = -1;
                     }
-                    acq.VoieDateTexte.Valeur[r] = lastDateFormatted;
+                    writeDateText(r);
                     break;
                 }
                 case Reading::Utc: {
                     NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
                     const double time = StrToClockTime(run.TimeText, rs);
-                    v.Valeur[r] = FloatToStr(static_cast<long double>(time) + run.timeFraction / 86400.0L, rs);
+                    v.Valeur.Write(r, [&](QString& out) {
+                        AppendFloatToStr(out, static_cast<long double>(time) + run.timeFraction / 86400.0L, rs);
+                    });
                     break;
                 }
                 case Reading::Angle: {
                     bool converted = false;
-                    v.Valeur[r] = ReadAngle(fields.at(i), rs, converted);
+                    v.Valeur.Write(r, [&](QString& out) { converted = AppendReadAngle(out, fields.at(i), rs); });
                     convertedAngle[i] = convertedAngle[i] || converted;
                     break;
                 }
@@ -261,11 +277,13 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     const double hours = StrToClockTime(run.TimeText, rs);
                     // The product and the sum are kept in extended precision
                     // up to the text.
-                    v.Valeur[r] = FloatToStr(static_cast<long double>(hours) * 360.0L + run.timeFraction / 240.0L, rs);
+                    v.Valeur.Write(r, [&](QString& out) {
+                        AppendFloatToStr(out, static_cast<long double>(hours) * 360.0L + run.timeFraction / 240.0L, rs);
+                    });
                     break;
                 }
                 case Reading::AsIs:
-                    v.Valeur[r] = fields.at(i).toString();
+                    v.Valeur.Set(r, fields.at(i));
                     break;
                 case Reading::Skip:
                     break;

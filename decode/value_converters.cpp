@@ -14,7 +14,8 @@ namespace eph {
 
 // --- Angles ----------------------------------------------------------------
 
-QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs)
+void AppendDegMinSec(QString& out, QStringView degrees, QStringView minutes, QStringView seconds,
+                     const RegionalSettings& rs)
 {
     const bool negative = degrees.startsWith(u'-');
     if (negative) degrees = degrees.sliced(1);
@@ -23,14 +24,23 @@ QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView sec
     value += StrToInt(minutes) / 60.0L;
     value += StrToFloatLocal(seconds, rs) / 3600.0L;
     if (negative) value = -value;
-    return FloatToStrF(value, rs);
+    AppendFloatToStrF(out, value, rs);
 }
 
-QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted)
+QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs)
+{
+    QString out;
+    AppendDegMinSec(out, degrees, minutes, seconds, rs);
+    return out;
+}
+
+bool AppendAngle(QString& out, QStringView text, const RegionalSettings& rs)
 {
     const bool sexagesimal = text.contains(u'°') || text.contains(u'\'');
-    if (converted) *converted = sexagesimal;
-    if (!sexagesimal) return text.toString();
+    if (!sexagesimal) {
+        out.append(text);
+        return false;
+    }
     // Any character other than a sign, a point or a digit empties the
     // buffer, so the buffer is always the run of such characters just
     // before the current one: a view of the text, never a copy.
@@ -48,7 +58,16 @@ QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* convert
             seconds = buffer;
         start = i + 1;
     }
-    return DegMinSecToStr(degrees, minutes, seconds, rs);
+    AppendDegMinSec(out, degrees, minutes, seconds, rs);
+    return true;
+}
+
+QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted)
+{
+    QString out;
+    const bool sexagesimal = AppendAngle(out, text, rs);
+    if (converted) *converted = sexagesimal;
+    return out;
 }
 
 // --- Times and dates -----------------------------------------------------

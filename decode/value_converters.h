@@ -16,11 +16,15 @@ namespace eph {
 // degrees + minutes/60 + seconds/3600 in extended precision, the sign taken
 // from the degrees text, written with 12 decimals.
 QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs);
+void AppendDegMinSec(QString& out, QStringView degrees, QStringView minutes, QStringView seconds,
+                     const RegionalSettings& rs);
 
 // A sexagesimal angle (markers °, ' and ") turned into decimal degrees; a
 // text without ° or ' comes back unchanged. `converted`, when given, says
 // which of the two happened.
 QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted = nullptr);
+// The same, appended to `out`; says whether the angle was converted.
+bool AppendAngle(QString& out, QStringView text, const RegionalSettings& rs);
 
 // Times written with blanks or with fewer than three parts, turned into
 // hours:minutes:seconds without fraction, written into `out`, whose storage

@@ -8,18 +8,41 @@
 
 namespace eph {
 
-vecteur::vecteur() : m_rows(std::make_unique<std::array<QString, kRowCapacity>>()) {}
-
-QString& vecteur::operator[](indiceVecteur r)
+QStringView vecteur::operator[](indiceVecteur r) const
 {
     if (r < 0 || r >= kRowCapacity) throw ConversionError(ListIndexMessage(r));
-    return (*m_rows)[static_cast<size_t>(r)];
+    if (static_cast<size_t>(r) >= m_spans.size()) return {};
+    const Span& span = m_spans[static_cast<size_t>(r)];
+    return QStringView(m_text).sliced(span.start, span.length);
 }
 
-const QString& vecteur::operator[](indiceVecteur r) const
+vecteur::Span& vecteur::Slot(indiceVecteur r)
 {
     if (r < 0 || r >= kRowCapacity) throw ConversionError(ListIndexMessage(r));
-    return (*m_rows)[static_cast<size_t>(r)];
+    if (static_cast<size_t>(r) >= m_spans.size()) m_spans.resize(static_cast<size_t>(r) + 1);
+    return m_spans[static_cast<size_t>(r)];
+}
+
+void vecteur::Set(indiceVecteur r, QStringView text)
+{
+    Span& span = Slot(r);
+    // A text of this channel already (a date shared by the rows of one
+    // day) is shared rather than copied; appending it would also read the
+    // buffer while it moves.
+    const QChar* begin = m_text.constData();
+    if (!text.isEmpty() && text.data() >= begin && text.data() + text.size() <= begin + m_text.size()) {
+        span = {text.data() - begin, text.size()};
+        return;
+    }
+    const qsizetype start = m_text.size();
+    m_text.append(text);
+    span = {start, text.size()};
+}
+
+void vecteur::Clear()
+{
+    m_text = QString();
+    m_spans = std::vector<Span>();
 }
 
 void Tvoie::Clear()
@@ -50,9 +73,11 @@ void Acquisition::ResetForAnalysis()
     NbreVoies = 0;
     AcqFaite = false;
     // A table without a date column must not send the dates of the table
-    // analysed before it.
-    for (int r = 0; r < kRowCapacity; ++r)
-        VoieDateTexte.Valeur[r].clear();
+    // analysed before it; and the values of the table before are no use to
+    // the next.
+    VoieDateTexte.Valeur.Clear();
+    for (Tvoie& v : Voies)
+        v.Valeur.Clear();
 }
 
 void Acquisition::ClearChannels()

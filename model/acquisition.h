@@ -8,8 +8,8 @@
 #include <QString>
 
 #include <array>
-#include <memory>
 #include <span>
+#include <vector>
 
 namespace eph {
 
@@ -23,16 +23,41 @@ inline constexpr int kHeaderChannels = 24;  // a header fills at most 24
 
 using indiceVecteur = int;
 
-// The value texts of one channel, one per row.
+// The value texts of one channel, one per row. They live one after another
+// in a single text, each row being a span of it: a table of 10 001 rows
+// costs a few allocations rather than one per value, and freeing it is as
+// cheap. A row written twice keeps its first text in the buffer, unused;
+// Clear() drops everything before the next table.
 class vecteur {
 public:
-    vecteur();
-    QString& operator[](indiceVecteur r);
-    const QString& operator[](indiceVecteur r) const;
+    // Row r's text; empty for a row never written. The view lasts until
+    // the next write or Clear().
+    QStringView operator[](indiceVecteur r) const;
+    void Set(indiceVecteur r, QStringView text);
+    // Row r written by `write(QString& out)`, which appends the value to
+    // `out`: a converted value goes straight into the channel's text.
+    template <class Writer>
+    void Write(indiceVecteur r, Writer&& write)
+    {
+        Span& span = Slot(r);
+        const qsizetype start = m_text.size();
+        write(m_text);
+        span = {start, m_text.size() - start};
+    }
+    // Forgets every row and frees the text.
+    void Clear();
     static constexpr int size() { return kRowCapacity; }
 
 private:
-    std::unique_ptr<std::array<QString, kRowCapacity>> m_rows;
+    struct Span {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    // Row r's span, the rows before it made empty; the list error when r
+    // lies outside the table.
+    Span& Slot(indiceVecteur r);
+    QString m_text;
+    std::vector<Span> m_spans;
 };
 
 // One channel: a column of the table.
@@ -71,7 +96,8 @@ struct Acquisition {
     // DonneesSauvees is left alone: it records that a transfer was made at
     // least once in this run.
     void ResetForAnalysis();
-    // Empties the 25 channels (names, units, meanings, flags).
+    // Empties the 25 channels (names, units, meanings, flags); their values
+    // stay.
     void ClearChannels();
     // Channel i: throws the list error when it lies outside the table (an
     // index that came from the text may).

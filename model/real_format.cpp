@@ -119,7 +119,7 @@ public:
         for (size_t j = from; j < to; ++j)
             Put(QChar(j < digits.size() ? digits[j] : '0'));
     }
-    QString Text() const { return QString(m_buf, m_len); }
+    void AppendTo(QString& out) const { out.append(m_buf, m_len); }
 
 private:
     static constexpr int kCapacity = 64;
@@ -128,9 +128,12 @@ private:
 };
 
 // General format: plain for -3 <= n <= precision, exponent form otherwise.
-QString GeneralFormat(const Decimal& d, int precision, QChar sep)
+void GeneralFormat(QString& text, const Decimal& d, int precision, QChar sep)
 {
-    if (d.IsZero()) return QStringLiteral("0");
+    if (d.IsZero()) {
+        text.append(u'0');
+        return;
+    }
     NumberText out;
     if (d.negative) out.Put(u'-');
     const auto len = d.digits.size();
@@ -160,14 +163,13 @@ QString GeneralFormat(const Decimal& d, int precision, QChar sep)
         for (const char* c = exponent; c < r.ptr; ++c)
             out.Put(QChar(*c));
     }
-    return out.Text();
+    out.AppendTo(text);
 }
 
 template <class T>
-QString NonFinite(T value)
+void NonFinite(QString& out, T value)
 {
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    out.append(QStringView(std::isnan(value) ? u"NAN" : value < 0 ? u"-INF" : u"INF"));
 }
 
 // Exact rounding by integer arithmetic, for the magnitudes that tables
@@ -239,28 +241,53 @@ bool FastRound(long double v, Rounding rounding, Decimal& out)
 }
 
 template <class T>
-QString FloatToStrImpl(T value, const RegionalSettings& rs)
+void AppendFloatToStrImpl(QString& out, T value, const RegionalSettings& rs)
 {
-    if (!std::isfinite(value)) return NonFinite(value);
+    if (!std::isfinite(value)) return NonFinite(out, value);
     Decimal d;
     if (value == 0 || !FastRound(value, Rounding::General15, d)) d = RoundHalfAway(value, [](int) { return 15; });
-    return GeneralFormat(d, 15, rs.decimalSeparator);
+    GeneralFormat(out, d, 15, rs.decimalSeparator);
 }
 
 constexpr int kPrecision = 12;  // fixed format: significant digits
 constexpr int kDigits = 12;     // fixed format: decimals
 }  // namespace
 
-QString FloatToStr(long double value, const RegionalSettings& rs) { return FloatToStrImpl(value, rs); }
-QString FloatToStr(double value, const RegionalSettings& rs) { return FloatToStrImpl(value, rs); }
+void AppendFloatToStr(QString& out, long double value, const RegionalSettings& rs)
+{
+    AppendFloatToStrImpl(out, value, rs);
+}
+void AppendFloatToStr(QString& out, double value, const RegionalSettings& rs) { AppendFloatToStrImpl(out, value, rs); }
+
+QString FloatToStr(long double value, const RegionalSettings& rs)
+{
+    QString out;
+    AppendFloatToStr(out, value, rs);
+    return out;
+}
+
+QString FloatToStr(double value, const RegionalSettings& rs)
+{
+    QString out;
+    AppendFloatToStr(out, value, rs);
+    return out;
+}
 
 QString FloatToStrF(long double value, const RegionalSettings& rs)
 {
-    if (!std::isfinite(value)) return NonFinite(value);
+    QString out;
+    AppendFloatToStrF(out, value, rs);
+    return out;
+}
+
+void AppendFloatToStrF(QString& text, long double value, const RegionalSettings& rs)
+{
+    if (!std::isfinite(value)) return NonFinite(text, value);
     // The bound is on the value: 999 999 999 999,5 rounds to 10^12 but is
     // written in the fixed form all the same.
     if (std::fabs(value) >= 1e12L)
-        return GeneralFormat(RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision, rs.decimalSeparator);
+        return GeneralFormat(text, RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision,
+                             rs.decimalSeparator);
     Decimal d;
     if (value == 0 || !FastRound(value, Rounding::Fixed12, d))
         d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
@@ -279,7 +306,7 @@ QString FloatToStrF(long double value, const RegionalSettings& rs)
     const int fraction = std::max(len - from, 0);
     out.PutDigits(d.digits, static_cast<size_t>(from), static_cast<size_t>(from + fraction));
     out.PutZeros(kDigits - zeros - fraction);
-    return out.Text();
+    out.AppendTo(text);
 }
 
 }  // namespace eph

@@ -22,4 +22,10 @@ QString FloatToStr(double value, const RegionalSettings& rs);
 // digits or 12 decimals, whichever keeps fewer, written with 12 decimals.
 QString FloatToStrF(long double value, const RegionalSettings& rs);
 
+// The same forms appended to `out`, so that a table's values are written
+// into their channel's text without a string each.
+void AppendFloatToStr(QString& out, long double value, const RegionalSettings& rs);
+void AppendFloatToStr(QString& out, double value, const RegionalSettings& rs);
+void AppendFloatToStrF(QString& out, long double value, const RegionalSettings& rs);
+
 }  // namespace eph

@@ -59,14 +59,14 @@ struct Reading {
     {
         QStringList out;
         for (int r = 0; r < acq.NbreData; ++r)
-            out << Channel(name).Valeur[r];
+            out << Channel(name).Valeur[r].toString();
         return out;
     }
     QStringList Dates() const
     {
         QStringList out;
         for (int r = 0; r < acq.NbreData; ++r)
-            out << acq.VoieDateTexte.Valeur[r];
+            out << acq.VoieDateTexte.Valeur[r].toString();
         return out;
     }
     QStringList Warnings() const

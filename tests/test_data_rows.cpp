@@ -36,7 +36,7 @@ struct Table {
         outcome = ReadDataRows(acq, run, pane, rs);
         return outcome.truncated;
     }
-    QString Value(int channel, int row) const { return acq.Voie(channel).Valeur[row]; }
+    QString Value(int channel, int row) const { return acq.Voie(channel).Valeur[row].toString(); }
 };
 
 TEST(ReadDataRowsTest, ConvertsDatesAnglesAndRightAscension)

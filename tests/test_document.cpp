@@ -34,10 +34,10 @@ Acquisition Make(const std::vector<Channel>& channels, int rows, const QString& 
         v.Utile = channels[i].utile;
         v.Angulaire = channels[i].angulaire;
         for (int r = 0; r < rows; ++r)
-            v.Valeur[r] = channels[i].values.value(r % std::max<qsizetype>(channels[i].values.size(), 1));
+            v.Valeur.Set(r, channels[i].values.value(r % std::max<qsizetype>(channels[i].values.size(), 1)));
     }
     for (int r = 0; r < rows; ++r)
-        acq.VoieDateTexte.Valeur[r] = QStringLiteral("%1 déc. 2024").arg(25 + r % 3);
+        acq.VoieDateTexte.Valeur.Set(r, QStringLiteral("%1 déc. 2024").arg(25 + r % 3));
     return acq;
 }
 

@@ -80,12 +80,44 @@ TEST(AcquisitionTest, ClearingEmptiesEveryChannelButNotTheDates)
 TEST(AcquisitionTest, NothingReachesPastTheTable)
 {
     Acquisition acq;
-    acq.Voie(24).Valeur[kRowCapacity - 1] = QStringLiteral("last");
+    acq.Voie(24).Valeur.Set(kRowCapacity - 1, QStringLiteral("last"));
     EXPECT_EQ(acq.Voies[24].Valeur[10000], u"last");
     EXPECT_CONVERSION_ERROR(acq.Voie(25), "Index de liste hors limites (25)");
     EXPECT_CONVERSION_ERROR(acq.Voie(-1), "Index de liste hors limites (-1)");
-    EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur[10001] = QString(), "Index de liste hors limites (10001)");
-    EXPECT_CONVERSION_ERROR(acq.VoieDateTexte.Valeur[-1] = QString(), "Index de liste hors limites (-1)");
+    EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur.Set(10001, u"x"), "Index de liste hors limites (10001)");
+    EXPECT_CONVERSION_ERROR(acq.VoieDateTexte.Valeur.Set(-1, u"x"), "Index de liste hors limites (-1)");
+    EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur.Write(10001, [](QString& out) { out.append(u"x"); }),
+                            "Index de liste hors limites (10001)");
+    EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur[10001], "Index de liste hors limites (10001)");
+}
+
+// The values of a channel share one text: rows written in any order, again,
+// from the channel's own rows, or by a writer that appends, each read back
+// as written; a new table starts from nothing.
+TEST(AcquisitionTest, ChannelValuesReadBackAsWritten)
+{
+    vecteur values;
+    values.Set(2, u"deux");
+    values.Write(0, [](QString& out) { out.append(u"zéro"); });
+    EXPECT_TRUE(values[1].isEmpty());
+    values.Set(1, values[2]);  // shared, not copied
+    values.Set(2, u"2");       // written again
+    values.Set(3, values[0].sliced(1));
+    for (int r = 4; r < 2000; ++r)  // enough to move the text while rows are shared
+        values.Set(r, QString::number(r));
+    EXPECT_EQ(values[0], u"zéro");
+    EXPECT_EQ(values[1], u"deux");
+    EXPECT_EQ(values[2], u"2");
+    EXPECT_EQ(values[3], u"éro");
+    EXPECT_EQ(values[1999], u"1999");
+    EXPECT_TRUE(values[5000].isEmpty());
+
+    Acquisition acq;
+    acq.Voie(3).Valeur.Set(0, u"old");
+    acq.VoieDateTexte.Valeur.Set(0, u"25 déc. 2024");
+    acq.ResetForAnalysis();
+    EXPECT_TRUE(acq.Voie(3).Valeur[0].isEmpty());
+    EXPECT_TRUE(acq.VoieDateTexte.Valeur[0].isEmpty());
 }
 
 TEST(RegionalSettingsTest, TakesSeparatorsOrderAndMonthsFromTheLocale)

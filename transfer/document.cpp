@@ -103,16 +103,25 @@ QString SentUnit(const Tvoie& v, AngleUnit unit)
     return v.Angulaire && unit == AngleUnit::Radians ? QStringLiteral("rad") : v.Unite;
 }
 
-QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings& rs)
+QString FormatAngle(QStringView value, AngleUnit unit, const RegionalSettings& rs)
 {
-    if (unit == AngleUnit::Degrees) return value;
-    return FloatToStrF(StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
+    QString out;
+    AppendAngleValue(out, value, unit, rs);
+    return out;
+}
+
+void AppendAngleValue(QString& out, QStringView value, AngleUnit unit, const RegionalSettings& rs)
+{
+    if (unit == AngleUnit::Degrees)
+        out.append(value);
+    else
+        AppendFloatToStrF(out, StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
 }
 
 void AppendSentValue(QString& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
 {
-    if (v.Angulaire && unit == AngleUnit::Radians)
-        out.append(FormatAngle(v.Valeur[row], unit, rs));
+    if (v.Angulaire)
+        AppendAngleValue(out, v.Valeur[row], unit, rs);
     else
         out.append(v.Valeur[row]);
 }

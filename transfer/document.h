@@ -36,7 +36,8 @@ QString SentUnit(const Tvoie& v, AngleUnit unit);
 
 // A value of an angle channel as it is sent: unchanged in degrees; read
 // with either decimal mark and written in radians with 12 decimals.
-QString FormatAngle(const QString& value, AngleUnit unit, const RegionalSettings& rs);
+QString FormatAngle(QStringView value, AngleUnit unit, const RegionalSettings& rs);
+void AppendAngleValue(QString& out, QStringView value, AngleUnit unit, const RegionalSettings& rs);
 
 // Row `row` of a sent channel as the document carries it: an angle in
 // radian mode is converted (and may raise the conversion error), any
