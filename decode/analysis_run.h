@@ -58,6 +58,9 @@ struct AnalysisRun {
     // seconds) texts, carried from row to row.
     QString DateText;
     QString TimeText;
+    // The date as the row wrote it ("2024-12-25"), which DateText was
+    // built from.
+    QString dateTextSource;
     // The seconds' fraction that goes with TimeText (0.5 for ...:00.500),
     // read apart so that the time texts stay whole seconds.
     long double timeFraction = 0;

@@ -98,13 +98,18 @@ struct FieldCountMismatch {
 // the sign belonging to the whole value, the seconds' fraction kept. Any
 // other text goes to AppendAngle (markers ° ' ", or decimal degrees). The
 // degrees are appended to `out`; says whether the text was converted.
-bool AppendReadAngle(QString& out, QStringView text, const RegionalSettings& rs)
+bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
-    if (!text.contains(u':') || text.contains(u'°') || text.contains(u'\'')) return AppendAngle(out, text, rs);
+    bool hasColon = false, marker = false;
+    for (const QChar c : text) {
+        hasColon = hasColon || c == u':';
+        marker = marker || c == u'°' || c == u'\'';
+    }
+    if (!hasColon || marker) return AppendAngle(out, text, rs);
     QStringView parts[3] = {u"0", u"0", u"0"};
     qsizetype start = 0;
     for (int p = 0; p < 3; ++p) {
-        const qsizetype colon = p < 2 ? text.indexOf(u':', start) : -1;
+        const qsizetype colon = p < 2 ? IndexOf(text, u':', start) : -1;
         parts[p] = colon < 0 ? text.sliced(start) : text.sliced(start, colon - start);
         if (colon < 0) break;
         start = colon + 1;
@@ -231,7 +236,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                         if (r == 0) originSeconds = seconds;
                         writeDateText(r);
                         v.Valeur.Write(
-                            r, [&](QString& out) { AppendFloatToStr(out, (seconds - originSeconds) / 86400.0L, rs); });
+                            r, [&](std::u16string& out) { AppendFloatToStr(out, (seconds - originSeconds) / 86400.0L, rs); });
                         break;
                     }
                     double d = lastDate + StrToClockTime(run.TimeText, rs);
@@ -241,14 +246,14 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                         d = static_cast<double>(static_cast<long double>(d) + run.timeFraction / 86400.0L);
                     if (r == 0) run.TimeOrigin = d;
                     writeDateText(r);
-                    v.Valeur.Write(r, [&](QString& out) { AppendFloatToStr(out, d - run.TimeOrigin, rs); });
+                    v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, d - run.TimeOrigin, rs); });
                     break;
                 }
                 case Reading::JulianDay: {
                     if (r == 0) julianDays.SetOrigin(fields.at(i), rs);
                     double day = 0;
                     const long double since = julianDays.Since(fields.at(i), rs, day);
-                    v.Valeur.Write(r, [&](QString& out) { AppendFloatToStr(out, since, rs); });
+                    v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, since, rs); });
                     if (!dateKnown || day != lastDate) {
                         lastDate = day;
                         lastDateFormatted = FormatDateTime(day, rs, run.julianCalendarBefore1582);
@@ -261,14 +266,14 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 case Reading::Utc: {
                     NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
                     const double time = StrToClockTime(run.TimeText, rs);
-                    v.Valeur.Write(r, [&](QString& out) {
+                    v.Valeur.Write(r, [&](std::u16string& out) {
                         AppendFloatToStr(out, static_cast<long double>(time) + run.timeFraction / 86400.0L, rs);
                     });
                     break;
                 }
                 case Reading::Angle: {
                     bool converted = false;
-                    v.Valeur.Write(r, [&](QString& out) { converted = AppendReadAngle(out, fields.at(i), rs); });
+                    v.Valeur.Write(r, [&](std::u16string& out) { converted = AppendReadAngle(out, fields.at(i), rs); });
                     convertedAngle[i] = convertedAngle[i] || converted;
                     break;
                 }
@@ -277,7 +282,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     const double hours = StrToClockTime(run.TimeText, rs);
                     // The product and the sum are kept in extended precision
                     // up to the text.
-                    v.Valeur.Write(r, [&](QString& out) {
+                    v.Valeur.Write(r, [&](std::u16string& out) {
                         AppendFloatToStr(out, static_cast<long double>(hours) * 360.0L + run.timeFraction / 240.0L, rs);
                     });
                     break;

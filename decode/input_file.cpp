@@ -75,15 +75,26 @@ QString DecodeBytes(const QByteArray& bytes)
 
 QStringList LinesOfText(QStringView text)
 {
+    // Line ends are found with the library's vector search, first LF, then
+    // within each line the CRs, if the text holds any: a CR ends a line of
+    // its own, or with the LF right after it.
     QStringList lines;
-    qsizetype start = 0;
+    const bool carriageReturns = text.contains(u'\r');
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r') continue;
-        lines.append(text.sliced(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-        start = i + 1;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype lf = text.indexOf(u'\n', start);
+        const qsizetype end = lf < 0 ? n : lf;
+        while (carriageReturns) {
+            const qsizetype cr = text.sliced(start, end - start).indexOf(u'\r');
+            if (cr < 0 || (start + cr + 1 == end && lf >= 0)) break;
+            lines.append(text.sliced(start, cr).toString());
+            start += cr + 1;
+        }
+        if (lf < 0) break;
+        const qsizetype lineEnd = carriageReturns && lf > start && text[lf - 1] == u'\r' ? lf - 1 : lf;
+        lines.append(text.sliced(start, lineEnd - start).toString());
+        start = lf + 1;
     }
     lines.append(text.sliced(start).toString());
     return lines;
@@ -93,9 +104,11 @@ QStringList DecodeTextFile(const QByteArray& bytes)
 {
     // The lines exactly as a paste of the same text gives them: the pane
     // itself leaves out a last empty line, once.
-    QStringList lines = LinesOfText(DecodeBytes(bytes));
-    for (QString& line : lines)
-        if (line.contains(QChar(0))) line = StripNulChars(line);
+    const QString text = DecodeBytes(bytes);
+    QStringList lines = LinesOfText(text);
+    if (text.contains(QChar(0)))
+        for (QString& line : lines)
+            if (line.contains(QChar(0))) line = StripNulChars(line);
     return lines;
 }
 

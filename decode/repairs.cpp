@@ -26,11 +26,17 @@ const Repair kRepairs[] = {
 
 bool MayNeedRepair(const QString& line)
 {
-    // Every sequence starts with one of these three; most lines hold none.
-    return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0x00C2 && (u == 0x00C3 || u == 0x00E2 || u == 0x00C2);
-    });
+    // Every sequence starts with one of these three; most lines hold none,
+    // and most hold no character as high as them: that is checked first,
+    // in a loop without a branch, which the compiler turns into vector
+    // instructions.
+    const char16_t* s = QStringView(line).utf16();
+    const qsizetype n = line.size();
+    bool high = false;
+    for (qsizetype i = 0; i < n; ++i)
+        high |= s[i] >= 0x00C2;
+    if (!high) return false;
+    return std::any_of(s, s + n, [](char16_t u) { return u == 0x00C3 || u == 0x00E2 || u == 0x00C2; });
 }
 }  // namespace
 

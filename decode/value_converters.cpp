@@ -4,6 +4,7 @@
 #include "model/parsers.h"
 #include "model/powers_of_ten.h"
 #include "model/real_format.h"
+#include "model/text_helpers.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,7 +15,7 @@ namespace eph {
 
 // --- Angles ----------------------------------------------------------------
 
-void AppendDegMinSec(QString& out, QStringView degrees, QStringView minutes, QStringView seconds,
+void AppendDegMinSec(std::u16string& out, QStringView degrees, QStringView minutes, QStringView seconds,
                      const RegionalSettings& rs)
 {
     const bool negative = degrees.startsWith(u'-');
@@ -29,16 +30,18 @@ void AppendDegMinSec(QString& out, QStringView degrees, QStringView minutes, QSt
 
 QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs)
 {
-    QString out;
+    std::u16string out;
     AppendDegMinSec(out, degrees, minutes, seconds, rs);
-    return out;
+    return QString::fromStdU16String(out);
 }
 
-bool AppendAngle(QString& out, QStringView text, const RegionalSettings& rs)
+bool AppendAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
-    const bool sexagesimal = text.contains(u'°') || text.contains(u'\'');
+    bool sexagesimal = false;
+    for (const QChar c : text)
+        sexagesimal = sexagesimal || c == u'°' || c == u'\'';
     if (!sexagesimal) {
-        out.append(text);
+        out.append(text.utf16(), static_cast<size_t>(text.size()));
         return false;
     }
     // Any character other than a sign, a point or a digit empties the
@@ -64,10 +67,10 @@ bool AppendAngle(QString& out, QStringView text, const RegionalSettings& rs)
 
 QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted)
 {
-    QString out;
+    std::u16string out;
     const bool sexagesimal = AppendAngle(out, text, rs);
     if (converted) *converted = sexagesimal;
-    return out;
+    return QString::fromStdU16String(out);
 }
 
 // --- Times and dates -----------------------------------------------------
@@ -104,21 +107,26 @@ long double FractionAfterPoint(QStringView text, qsizetype dot)
 // The fraction counts only after seconds: hours, minutes and seconds.
 long double SecondsFraction(QStringView text, qsizetype dot, const QString& timeText)
 {
-    return timeText.count(u':') == 2 ? FractionAfterPoint(text, dot) : 0;
+    if (dot < 0) return 0;
+    int colons = 0;
+    for (const QChar c : timeText)
+        colons += c == u':';
+    return colons == 2 ? FractionAfterPoint(text, dot) : 0;
 }
 
 }  // namespace
 
 void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
 {
-    const qsizetype dot = text.indexOf(u'.');
+    const qsizetype dot = IndexOf(text, u'.');
+    const QStringView whole = dot >= 0 ? text.first(dot) : text;
     t.resize(0);  // keeps the storage of the previous row
-    t.append(dot >= 0 ? text.first(dot) : text);
-    for (qsizetype blank = t.indexOf(u' '); blank >= 0; blank = t.indexOf(u' ', blank)) {
+    t.append(whole);
+    for (qsizetype blank = IndexOf(t, u' '); blank >= 0; blank = IndexOf(t, u' ', blank)) {
         t[blank] = u':';
         if (blank + 1 < t.size() && t[blank + 1] == u' ') t[blank + 1] = u'0';
     }
-    if (t.count(u':') <= 1) t.prepend(QStringLiteral("0:"));
+    if (IndexOf(t, u':', IndexOf(t, u':') + 1) < 0) t.prepend(QStringLiteral("0:"));
     fraction = SecondsFraction(text, dot, t);
 }
 
@@ -210,22 +218,27 @@ long double JulianDays::Since(QStringView text, const RegionalSettings& rs, doub
 
 void SplitDateTime(QStringView token, AnalysisRun& run)
 {
-    const qsizetype tpos = token.indexOf(u'T');
+    const qsizetype tpos = IndexOf(token, u'T');
     if (tpos < 0) return;
     const QStringView full = token.sliced(tpos + 1);
-    const qsizetype dot = full.indexOf(u'.');
+    const qsizetype dot = IndexOf(full, u'.');
     const QStringView time = dot >= 0 ? full.first(dot) : full;
     QStringView date = token.first(tpos);
     // Both texts keep their storage from row to row.
-    run.DateText.resize(0);
     run.TimeText.resize(0);
     run.TimeText.append(time);
     run.timeFraction = SecondsFraction(full, dot, run.TimeText);
-    const qsizetype dash = date.indexOf(u'-');
+    // Rows come many to a day: the date text is rebuilt only when the
+    // date written changes (both start empty, and agree).
+    if (date == run.dateTextSource) return;
+    run.dateTextSource.resize(0);
+    run.dateTextSource.append(date);
+    run.DateText.resize(0);
+    const qsizetype dash = IndexOf(date, u'-');
     if (dash >= 0) {
         const QStringView year = date.first(dash);
         date = date.sliced(dash + 1);
-        const qsizetype dash2 = date.indexOf(u'-');
+        const qsizetype dash2 = IndexOf(date, u'-');
         if (dash2 >= 0) {
             run.DateText.append(date.sliced(dash2 + 1))
                 .append(u'/')

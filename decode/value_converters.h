@@ -10,13 +10,14 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <string>
 
 namespace eph {
 
 // degrees + minutes/60 + seconds/3600 in extended precision, the sign taken
 // from the degrees text, written with 12 decimals.
 QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView seconds, const RegionalSettings& rs);
-void AppendDegMinSec(QString& out, QStringView degrees, QStringView minutes, QStringView seconds,
+void AppendDegMinSec(std::u16string& out, QStringView degrees, QStringView minutes, QStringView seconds,
                      const RegionalSettings& rs);
 
 // A sexagesimal angle (markers °, ' and ") turned into decimal degrees; a
@@ -24,7 +25,7 @@ void AppendDegMinSec(QString& out, QStringView degrees, QStringView minutes, QSt
 // which of the two happened.
 QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted = nullptr);
 // The same, appended to `out`; says whether the angle was converted.
-bool AppendAngle(QString& out, QStringView text, const RegionalSettings& rs);
+bool AppendAngle(std::u16string& out, QStringView text, const RegionalSettings& rs);
 
 // Times written with blanks or with fewer than three parts, turned into
 // hours:minutes:seconds without fraction, written into `out`, whose storage

@@ -8,40 +8,18 @@
 
 namespace eph {
 
-QStringView vecteur::operator[](indiceVecteur r) const
-{
-    if (r < 0 || r >= kRowCapacity) throw ConversionError(ListIndexMessage(r));
-    if (static_cast<size_t>(r) >= m_spans.size()) return {};
-    const Span& span = m_spans[static_cast<size_t>(r)];
-    return QStringView(m_text).sliced(span.start, span.length);
-}
+void vecteur::ThrowOutside(indiceVecteur r) { throw ConversionError(ListIndexMessage(r)); }
 
-vecteur::Span& vecteur::Slot(indiceVecteur r)
+vecteur::Span& vecteur::SlotElsewhere(indiceVecteur r)
 {
-    if (r < 0 || r >= kRowCapacity) throw ConversionError(ListIndexMessage(r));
+    if (r < 0 || r >= kRowCapacity) ThrowOutside(r);
     if (static_cast<size_t>(r) >= m_spans.size()) m_spans.resize(static_cast<size_t>(r) + 1);
     return m_spans[static_cast<size_t>(r)];
 }
 
-void vecteur::Set(indiceVecteur r, QStringView text)
-{
-    Span& span = Slot(r);
-    // A text of this channel already (a date shared by the rows of one
-    // day) is shared rather than copied; appending it would also read the
-    // buffer while it moves.
-    const QChar* begin = m_text.constData();
-    if (!text.isEmpty() && text.data() >= begin && text.data() + text.size() <= begin + m_text.size()) {
-        span = {text.data() - begin, text.size()};
-        return;
-    }
-    const qsizetype start = m_text.size();
-    m_text.append(text);
-    span = {start, text.size()};
-}
-
 void vecteur::Clear()
 {
-    m_text = QString();
+    m_text = std::u16string();
     m_spans = std::vector<Span>();
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace eph {
@@ -32,17 +33,39 @@ class vecteur {
 public:
     // Row r's text; empty for a row never written. The view lasts until
     // the next write or Clear().
-    QStringView operator[](indiceVecteur r) const;
-    void Set(indiceVecteur r, QStringView text);
-    // Row r written by `write(QString& out)`, which appends the value to
-    // `out`: a converted value goes straight into the channel's text.
+    QStringView operator[](indiceVecteur r) const
+    {
+        if (r < 0 || r >= kRowCapacity) ThrowOutside(r);
+        if (static_cast<size_t>(r) >= m_spans.size()) return {};
+        const Span& span = m_spans[static_cast<size_t>(r)];
+        return QStringView(m_text.data() + span.start, span.length);
+    }
+    void Set(indiceVecteur r, QStringView text)
+    {
+        Span& span = Slot(r);
+        // A text of this channel already (a date shared by the rows of one
+        // day) is shared rather than copied; appending it would also read
+        // the buffer while it moves.
+        const char16_t* data = text.utf16();
+        const char16_t* begin = m_text.data();
+        if (data >= begin && data < begin + m_text.size()) {
+            span = {data - begin, text.size()};
+            return;
+        }
+        const auto start = static_cast<qsizetype>(m_text.size());
+        m_text.append(data, static_cast<size_t>(text.size()));
+        span = {start, text.size()};
+    }
+    // Row r written by `write(std::u16string& out)`, which appends the
+    // value to `out`: a converted value goes straight into the channel's
+    // text.
     template <class Writer>
     void Write(indiceVecteur r, Writer&& write)
     {
         Span& span = Slot(r);
-        const qsizetype start = m_text.size();
+        const auto start = static_cast<qsizetype>(m_text.size());
         write(m_text);
-        span = {start, m_text.size() - start};
+        span = {start, static_cast<qsizetype>(m_text.size()) - start};
     }
     // Forgets every row and frees the text.
     void Clear();
@@ -54,9 +77,16 @@ private:
         qsizetype length = 0;
     };
     // Row r's span, the rows before it made empty; the list error when r
-    // lies outside the table.
-    Span& Slot(indiceVecteur r);
-    QString m_text;
+    // lies outside the table. Rows come in order: the next one is the
+    // quick case.
+    Span& Slot(indiceVecteur r)
+    {
+        if (static_cast<size_t>(r) == m_spans.size() && r < kRowCapacity) return m_spans.emplace_back();
+        return SlotElsewhere(r);
+    }
+    Span& SlotElsewhere(indiceVecteur r);
+    [[noreturn]] static void ThrowOutside(indiceVecteur r);
+    std::u16string m_text;
     std::vector<Span> m_spans;
 };
 

@@ -107,6 +107,20 @@ long long DecimalMagnitude(const std::string& ascii)
 
 qint32 StrToInt(QStringView text)
 {
+    // Up to nine digits, with or without a sign, the usual case, cannot
+    // leave the range.
+    {
+        const char16_t* s = text.utf16();
+        const qsizetype n = text.size();
+        const qsizetype first = n > 0 && (s[0] == u'+' || s[0] == u'-') ? 1 : 0;
+        if (n > first && n - first <= 9) {
+            qint32 v = 0;
+            qsizetype i = first;
+            for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i)
+                v = v * 10 + (s[i] - u'0');
+            if (i == n) return s[0] == u'-' ? -v : v;
+        }
+    }
     Scanner sc{text};
     sc.SkipSpaces();
     bool negative = false;
@@ -162,9 +176,39 @@ std::from_chars_result ReadLongDouble(const char* first, const char* last, long 
 #endif
 }
 
+namespace {
+
+// A plain decimal of at most 19 digits, the usual case, read without the
+// general path's copy: the digits make an exact integer and one division
+// by an exact power of ten rounds once, as a correct conversion does (the
+// same arithmetic as the general path's). False for anything else.
+bool ReadShortDecimal(QStringView t, QChar separator, long double& value)
+{
+    const char16_t* s = t.utf16();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && s[0] == u'-';
+    if (n > 0 && (s[0] == u'-' || s[0] == u'+')) ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++digits)
+        mantissa = mantissa * 10 + (s[i] - u'0');
+    if (i < n && s[i] == separator.unicode()) {
+        for (++i; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++fraction)
+            mantissa = mantissa * 10 + (s[i] - u'0');
+    }
+    if (i != n || digits + fraction == 0 || digits + fraction > 19) return false;
+    const long double magnitude = static_cast<long double>(mantissa) / static_cast<long double>(kPow10[fraction]);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 long double StrToFloat(QStringView text, const RegionalSettings& rs)
 {
     const QStringView t = Trim(text);
+    if (long double value = 0; ReadShortDecimal(t, rs.decimalSeparator, value)) return value;
     // Copies the accepted characters as ASCII with "." for the separator,
     // checking the grammar on the way: sign, digits, separator, digits,
     // then E, sign, digits.
@@ -241,7 +285,7 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs)
 {
     const QChar from = rs.decimalSeparator == u'.' ? QChar(u',') : QChar(u'.');
     const QChar to = rs.decimalSeparator == u'.' ? QChar(u'.') : rs.decimalSeparator;
-    const qsizetype at = text.indexOf(from);
+    const qsizetype at = IndexOf(text, from.unicode());
     if (at < 0) return StrToFloat(text, rs);
     QVarLengthArray<QChar, 64> copy(text.begin(), text.end());
     copy[at] = to;
@@ -386,7 +430,32 @@ double StrToTime(QStringView text, QChar separator, const RegionalSettings& rs)
     return TimeOf(text, separator, rs.decimalSeparator, rs);
 }
 
-double StrToClockTime(QStringView text, const RegionalSettings& rs) { return TimeOf(text, u':', std::nullopt, rs); }
+double StrToClockTime(QStringView text, const RegionalSettings& rs)
+{
+    // hh:mm:ss in one or two digits each, the texts the decoder builds,
+    // read at once; the same arithmetic as the general reader's.
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    int parts[3] = {0, 0, 0};
+    int part = 0, digits = 0;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        if (s[i] >= u'0' && s[i] <= u'9' && digits < 2) {
+            parts[part] = parts[part] * 10 + (s[i] - u'0');
+            ++digits;
+        } else if (s[i] == u':' && digits > 0 && part < 2) {
+            ++part;
+            digits = 0;
+        } else {
+            break;
+        }
+    }
+    if (i == n && part == 2 && digits > 0 && parts[0] < 24 && parts[1] < 60 && parts[2] < 60) {
+        const qint64 total = ((qint64(parts[0]) * 60 + parts[1]) * 60 + parts[2]) * 1000;
+        return static_cast<double>(total) / 86400000.0;
+    }
+    return TimeOf(text, u':', std::nullopt, rs);
+}
 
 QString FormatDateTime(double date, const RegionalSettings& rs, bool julianCalendarBefore1582)
 {

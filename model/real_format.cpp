@@ -17,12 +17,19 @@ namespace {
 
 // --- Exact decimal digits of a binary real -------------------------------
 
-// value = 0.d1 d2 d3 ... x 10^n; no digits means zero.
+// value = 0.d1 d2 d3 ... x 10^n; no digits means zero. The texts keep 15
+// significant digits at most, 20 when an integer is written whole.
 struct Decimal {
     bool negative = false;
-    std::string digits;
+    char digits[24];
+    int len = 0;
     int n = 0;
-    bool IsZero() const { return digits.empty(); }
+    bool IsZero() const { return len == 0; }
+    void Assign(const char* from, size_t count)
+    {
+        len = static_cast<int>(std::min(count, sizeof digits));
+        std::memcpy(digits, from, static_cast<size_t>(len));
+    }
 };
 
 template <class T>
@@ -94,8 +101,7 @@ Decimal RoundHalfAway(T v, KeepFor keepFor)
     }
     const size_t last = digits.find_last_not_of('0');
     if (last == std::string::npos) return Decimal{};
-    digits.resize(last + 1);
-    d.digits = std::move(digits);
+    d.Assign(digits.data(), last + 1);
     return d;
 }
 
@@ -106,7 +112,7 @@ class NumberText {
 public:
     void Put(QChar c)
     {
-        if (m_len < kCapacity) m_buf[m_len++] = c;
+        if (m_len < kCapacity) m_buf[m_len++] = c.unicode();
     }
     void PutZeros(int count)
     {
@@ -114,48 +120,47 @@ public:
             Put(u'0');
     }
     // digits[from..to), with zeros where the digits run out
-    void PutDigits(const std::string& digits, size_t from, size_t to)
+    void PutDigits(const Decimal& d, int from, int to)
     {
-        for (size_t j = from; j < to; ++j)
-            Put(QChar(j < digits.size() ? digits[j] : '0'));
+        for (int j = from; j < to; ++j)
+            Put(QChar(j < d.len ? d.digits[j] : '0'));
     }
-    void AppendTo(QString& out) const { out.append(m_buf, m_len); }
+    void AppendTo(std::u16string& out) const { out.append(m_buf, static_cast<size_t>(m_len)); }
 
 private:
     static constexpr int kCapacity = 64;
-    QChar m_buf[kCapacity];
+    char16_t m_buf[kCapacity];
     int m_len = 0;
 };
 
 // General format: plain for -3 <= n <= precision, exponent form otherwise.
-void GeneralFormat(QString& text, const Decimal& d, int precision, QChar sep)
+void GeneralFormat(std::u16string& text, const Decimal& d, int precision, QChar sep)
 {
     if (d.IsZero()) {
-        text.append(u'0');
+        text.push_back(u'0');
         return;
     }
     NumberText out;
     if (d.negative) out.Put(u'-');
-    const auto len = d.digits.size();
+    const int len = d.len;
     if (d.n >= -3 && d.n <= precision) {
         if (d.n > 0) {
-            const auto n = static_cast<size_t>(d.n);
-            out.PutDigits(d.digits, 0, n);
-            if (len > n) {
+            out.PutDigits(d, 0, d.n);
+            if (len > d.n) {
                 out.Put(sep);
-                out.PutDigits(d.digits, n, len);
+                out.PutDigits(d, d.n, len);
             }
         } else {
             out.Put(u'0');
             out.Put(sep);
             out.PutZeros(-d.n);
-            out.PutDigits(d.digits, 0, len);
+            out.PutDigits(d, 0, len);
         }
     } else {
         out.Put(QChar(d.digits[0]));
         if (len > 1) {
             out.Put(sep);
-            out.PutDigits(d.digits, 1, len);
+            out.PutDigits(d, 1, len);
         }
         out.Put(u'E');
         char exponent[8];
@@ -167,9 +172,9 @@ void GeneralFormat(QString& text, const Decimal& d, int precision, QChar sep)
 }
 
 template <class T>
-void NonFinite(QString& out, T value)
+void NonFinite(std::u16string& out, T value)
 {
-    out.append(QStringView(std::isnan(value) ? u"NAN" : value < 0 ? u"-INF" : u"INF"));
+    out.append(std::isnan(value) ? u"NAN" : value < 0 ? u"-INF" : u"INF");
 }
 
 // Exact rounding by integer arithmetic, for the magnitudes that tables
@@ -181,10 +186,9 @@ __extension__ typedef unsigned __int128 u128;
 
 int DigitCount(std::uint64_t x)
 {
-    int n = 1;
-    while (n < 20 && x >= kPow10[n])
-        ++n;
-    return n;
+    // log10 from the bit length (1233 / 4096 ~ log10 2), then one check
+    const int t = ((64 - __builtin_clzll(x | 1)) * 1233) >> 12;
+    return t + 1 - (x < kPow10[t]);
 }
 
 enum class Rounding { General15, Fixed12 };
@@ -232,16 +236,17 @@ bool FastRound(long double v, Rounding rounding, Decimal& out)
     out = Decimal{};
     if (rounded == 0) return true;
     out.negative = std::signbit(v);
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, rounded);
-    out.digits.assign(buf, r.ptr);
-    out.n = static_cast<int>(out.digits.size()) - p;
-    out.digits.resize(out.digits.find_last_not_of('0') + 1);
+    const auto r = std::to_chars(out.digits, out.digits + sizeof out.digits, rounded);
+    int len = static_cast<int>(r.ptr - out.digits);
+    out.n = len - p;
+    while (out.digits[len - 1] == '0')
+        --len;
+    out.len = len;
     return true;
 }
 
 template <class T>
-void AppendFloatToStrImpl(QString& out, T value, const RegionalSettings& rs)
+void AppendFloatToStrImpl(std::u16string& out, T value, const RegionalSettings& rs)
 {
     if (!std::isfinite(value)) return NonFinite(out, value);
     Decimal d;
@@ -253,34 +258,34 @@ constexpr int kPrecision = 12;  // fixed format: significant digits
 constexpr int kDigits = 12;     // fixed format: decimals
 }  // namespace
 
-void AppendFloatToStr(QString& out, long double value, const RegionalSettings& rs)
+void AppendFloatToStr(std::u16string& out, long double value, const RegionalSettings& rs)
 {
     AppendFloatToStrImpl(out, value, rs);
 }
-void AppendFloatToStr(QString& out, double value, const RegionalSettings& rs) { AppendFloatToStrImpl(out, value, rs); }
+void AppendFloatToStr(std::u16string& out, double value, const RegionalSettings& rs) { AppendFloatToStrImpl(out, value, rs); }
 
 QString FloatToStr(long double value, const RegionalSettings& rs)
 {
-    QString out;
+    std::u16string out;
     AppendFloatToStr(out, value, rs);
-    return out;
+    return QString::fromStdU16String(out);
 }
 
 QString FloatToStr(double value, const RegionalSettings& rs)
 {
-    QString out;
+    std::u16string out;
     AppendFloatToStr(out, value, rs);
-    return out;
+    return QString::fromStdU16String(out);
 }
 
 QString FloatToStrF(long double value, const RegionalSettings& rs)
 {
-    QString out;
+    std::u16string out;
     AppendFloatToStrF(out, value, rs);
-    return out;
+    return QString::fromStdU16String(out);
 }
 
-void AppendFloatToStrF(QString& text, long double value, const RegionalSettings& rs)
+void AppendFloatToStrF(std::u16string& text, long double value, const RegionalSettings& rs)
 {
     if (!std::isfinite(value)) return NonFinite(text, value);
     // The bound is on the value: 999 999 999 999,5 rounds to 10^12 but is
@@ -293,9 +298,9 @@ void AppendFloatToStrF(QString& text, long double value, const RegionalSettings&
         d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
     NumberText out;
     if (!d.IsZero() && d.negative) out.Put(u'-');
-    const auto len = static_cast<int>(d.digits.size());
+    const int len = d.len;
     if (d.n > 0)
-        out.PutDigits(d.digits, 0, static_cast<size_t>(d.n));
+        out.PutDigits(d, 0, d.n);
     else
         out.Put(u'0');
     out.Put(rs.decimalSeparator);
@@ -304,7 +309,7 @@ void AppendFloatToStrF(QString& text, long double value, const RegionalSettings&
     out.PutZeros(zeros);
     const int from = std::max(d.n, 0);
     const int fraction = std::max(len - from, 0);
-    out.PutDigits(d.digits, static_cast<size_t>(from), static_cast<size_t>(from + fraction));
+    out.PutDigits(d, from, from + fraction);
     out.PutZeros(kDigits - zeros - fraction);
     out.AppendTo(text);
 }

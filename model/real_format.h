@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace eph {
 
 // General format: 15 significant digits, trailing zeros dropped; plain
@@ -24,8 +26,8 @@ QString FloatToStrF(long double value, const RegionalSettings& rs);
 
 // The same forms appended to `out`, so that a table's values are written
 // into their channel's text without a string each.
-void AppendFloatToStr(QString& out, long double value, const RegionalSettings& rs);
-void AppendFloatToStr(QString& out, double value, const RegionalSettings& rs);
-void AppendFloatToStrF(QString& out, long double value, const RegionalSettings& rs);
+void AppendFloatToStr(std::u16string& out, long double value, const RegionalSettings& rs);
+void AppendFloatToStr(std::u16string& out, double value, const RegionalSettings& rs);
+void AppendFloatToStrF(std::u16string& out, long double value, const RegionalSettings& rs);
 
 }  // namespace eph

@@ -86,7 +86,7 @@ TEST(AcquisitionTest, NothingReachesPastTheTable)
     EXPECT_CONVERSION_ERROR(acq.Voie(-1), "Index de liste hors limites (-1)");
     EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur.Set(10001, u"x"), "Index de liste hors limites (10001)");
     EXPECT_CONVERSION_ERROR(acq.VoieDateTexte.Valeur.Set(-1, u"x"), "Index de liste hors limites (-1)");
-    EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur.Write(10001, [](QString& out) { out.append(u"x"); }),
+    EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur.Write(10001, [](std::u16string& out) { out.append(u"x"); }),
                             "Index de liste hors limites (10001)");
     EXPECT_CONVERSION_ERROR(acq.Voies[0].Valeur[10001], "Index de liste hors limites (10001)");
 }
@@ -98,7 +98,7 @@ TEST(AcquisitionTest, ChannelValuesReadBackAsWritten)
 {
     vecteur values;
     values.Set(2, u"deux");
-    values.Write(0, [](QString& out) { out.append(u"zéro"); });
+    values.Write(0, [](std::u16string& out) { out.append(u"zéro"); });
     EXPECT_TRUE(values[1].isEmpty());
     values.Set(1, values[2]);  // shared, not copied
     values.Set(2, u"2");       // written again

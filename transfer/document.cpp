@@ -10,7 +10,6 @@ namespace eph {
 
 namespace {
 
-constexpr QStringView kEndOfLine = u"\r\n";
 constexpr char16_t kTab = u'\t';
 
 // π/180, taken in extended precision.
@@ -20,27 +19,34 @@ struct Builder {
     const Acquisition& acq;
     AngleUnit unit;
     const RegionalSettings& rs;
-    QString text;
+    std::u16string text;
     std::vector<const Tvoie*> sent;
 
+    void Put(QStringView s) { text.append(s.utf16(), static_cast<size_t>(s.size())); }
     void Line(QStringView s)
     {
-        text.append(s);
-        text.append(kEndOfLine);
+        Put(s);
+        text.append(u"\r\n", 2);
     }
 
     void AddHeaderLines()
     {
         Line(u"Données de l'institut de mécanique céleste et de calcul des éphémérides (IMCCE)");
         Line(acq.Commentaire);
-        for (const Tvoie* v : sent)
-            text.append(v->Nom).append(kTab);
+        for (const Tvoie* v : sent) {
+            Put(v->Nom);
+            text.push_back(kTab);
+        }
         Line(acq.VoieDateTexte.Nom);
-        for (const Tvoie* v : sent)
-            text.append(SentUnit(*v, unit)).append(kTab);
+        for (const Tvoie* v : sent) {
+            Put(SentUnit(*v, unit));
+            text.push_back(kTab);
+        }
         Line(u"");
-        for (const Tvoie* v : sent)
-            text.append(v->Signif).append(kTab);
+        for (const Tvoie* v : sent) {
+            Put(v->Signif);
+            text.push_back(kTab);
+        }
         Line(acq.VoieDateTexte.Signif);
     }
 
@@ -58,11 +64,13 @@ struct Builder {
                                     .arg(v->Nom));
                     throw;
                 }
-                text.append(kTab);
+                text.push_back(kTab);
             }
             Line(u"");
         }
-        text.append(u'&').append(QString::number(acq.NbreData + 1)).append(u"VARIAB_TEXTE").append(kEndOfLine);
+        text.push_back(u'&');
+        Put(QString::number(acq.NbreData + 1));
+        Line(u"VARIAB_TEXTE");
         Line(acq.VoieDateTexte.Nom);
         for (int r = 0; r < acq.NbreData; ++r)
             Line(acq.VoieDateTexte.Valeur[r]);
@@ -105,44 +113,54 @@ QString SentUnit(const Tvoie& v, AngleUnit unit)
 
 QString FormatAngle(QStringView value, AngleUnit unit, const RegionalSettings& rs)
 {
-    QString out;
+    std::u16string out;
     AppendAngleValue(out, value, unit, rs);
-    return out;
+    return QString::fromStdU16String(out);
 }
 
-void AppendAngleValue(QString& out, QStringView value, AngleUnit unit, const RegionalSettings& rs)
+void AppendAngleValue(std::u16string& out, QStringView value, AngleUnit unit, const RegionalSettings& rs)
 {
     if (unit == AngleUnit::Degrees)
-        out.append(value);
+        out.append(value.utf16(), static_cast<size_t>(value.size()));
     else
         AppendFloatToStrF(out, StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
 }
 
-void AppendSentValue(QString& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
+void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
 {
-    if (v.Angulaire)
-        AppendAngleValue(out, v.Valeur[row], unit, rs);
-    else
-        out.append(v.Valeur[row]);
+    if (v.Angulaire) return AppendAngleValue(out, v.Valeur[row], unit, rs);
+    const QStringView value = v.Valeur[row];
+    out.append(value.utf16(), static_cast<size_t>(value.size()));
 }
 
 QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
 {
-    QString value;
+    std::u16string value;
     AppendSentValue(value, v, row, unit, rs);
-    return value;
+    return QString::fromStdU16String(value);
 }
 
 QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
 {
-    Builder b{acq, unit, rs, QString(), {}};
+    return QString::fromStdU16String(DocumentText(acq, unit, rs));
+}
+
+QByteArray BuildTransferDocumentUtf8(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
+{
+    const std::u16string text = DocumentText(acq, unit, rs);
+    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+}
+
+std::u16string DocumentText(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
+{
+    Builder b{acq, unit, rs, std::u16string(), {}};
     qsizetype rowWidth = 2;
     for (const int i : SentChannels(acq)) {
         const Tvoie& v = acq.Voie(i);
         b.sent.push_back(&v);
         rowWidth += (acq.NbreData > 0 ? v.Valeur[0].size() : 0) + (v.Angulaire ? 16 : 1);
     }
-    b.text.reserve(1024 + (rowWidth + 16) * acq.NbreData);
+    b.text.reserve(static_cast<size_t>(1024 + (rowWidth + 16) * acq.NbreData));
     b.AddHeaderLines();
     b.AddDataLines();
     if (acq.AngulaireGlb)

@@ -19,7 +19,10 @@
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <string>
 
 #include <vector>
 
@@ -37,17 +40,20 @@ QString SentUnit(const Tvoie& v, AngleUnit unit);
 // A value of an angle channel as it is sent: unchanged in degrees; read
 // with either decimal mark and written in radians with 12 decimals.
 QString FormatAngle(QStringView value, AngleUnit unit, const RegionalSettings& rs);
-void AppendAngleValue(QString& out, QStringView value, AngleUnit unit, const RegionalSettings& rs);
+void AppendAngleValue(std::u16string& out, QStringView value, AngleUnit unit, const RegionalSettings& rs);
 
 // Row `row` of a sent channel as the document carries it: an angle in
 // radian mode is converted (and may raise the conversion error), any
 // other value is sent as it stands.
 QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
 // The same, appended to `out` (the document's rows, without a copy).
-void AppendSentValue(QString& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
+void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
 
 // The whole document. A value of an angle channel that is not a number in
 // radian mode raises the conversion error, and nothing is produced.
 QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs);
+// The same text in UTF-8, as the converter writes it, and as it is built.
+QByteArray BuildTransferDocumentUtf8(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs);
+std::u16string DocumentText(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs);
 
 }  // namespace eph
