@@ -262,7 +262,7 @@ void TMainForm::PasteBtnClick()
 {
     m_watch.Stop();
     m_loaded = QStringLiteral("presse-papiers");
-    LoadPane(LinesOfText(Clipboard()->text()));
+    LoadPane(TextLines(Clipboard()->text()));
 }
 
 void TMainForm::FichierOuvrirClick()
@@ -350,7 +350,7 @@ struct WaitCursor {
 // The title says what the pane holds: a file's name, or the clipboard.
 QString TMainForm::Title() const { return m_loaded.isEmpty() ? kTitle : kTitle + QStringLiteral(" — ") + m_loaded; }
 
-void TMainForm::LoadPane(QStringList lines)
+void TMainForm::LoadPane(TextLines lines)
 {
     setWindowTitle(Title());
     AnalysisReport report;
@@ -363,16 +363,16 @@ void TMainForm::LoadPane(QStringList lines)
     ShowReport(report);
 }
 
-void TMainForm::ShowPane() { m_memo->setPlainText(m_paneLines.join(u'\n')); }
+void TMainForm::ShowPane() { m_memo->setPlainText(m_paneLines.Joined()); }
 
 AnalysisReport TMainForm::Analyse()
 {
     // The repairs of the analysis are written back into the pane.
-    const QStringList before = m_paneLines;
+    const int before = m_paneLines.Revision();
     const AnalysisReport report = AnalyseMemo(m_paneLines, m_acq, m_rs);
     // A table newly read has not been sent, whatever went before.
     if (report.usable) m_acq.DonneesSauvees = false;
-    if (m_paneLines != before) ShowPane();
+    if (m_paneLines.Revision() != before) ShowPane();
     return report;
 }
 
@@ -528,7 +528,7 @@ void TMainForm::ServeurDDEExecuteMacro()
 void TMainForm::RazBtnClick()
 {
     Clipboard()->setText(QString());
-    m_paneLines.clear();
+    m_paneLines = TextLines();
     m_memo->clear();
     m_watch.Start();
 }

@@ -98,7 +98,7 @@ private:
     void CreateActions();
     void CreateWidgets();
     // Puts lines into the pane and analyses them.
-    void LoadPane(QStringList lines);
+    void LoadPane(TextLines lines);
     QString Title() const;
     AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);
@@ -113,7 +113,7 @@ private:
     WebPages m_pages;
     Acquisition m_acq;
     // The pane's lines, as the analysis reads them (and repairs them).
-    QStringList m_paneLines;
+    TextLines m_paneLines;
     bool m_activated = false;
     // What the pane holds, for the title: a file's name or "presse-papiers".
     QString m_loaded;

@@ -143,7 +143,7 @@ std::optional<RegionalSettings> SettingsFor(const Options& o, QString& error)
     return RegionalSettings::FromLocale(locale);
 }
 
-std::optional<QStringList> ReadInput(const QString& input, QString& error)
+std::optional<TextLines> ReadInput(const QString& input, QString& error)
 {
     if (input == u"-") {
         // Someone typing, not a file: say what is awaited and how to end.
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
         PrintError(error);
         return kExitUsage;
     }
-    std::optional<QStringList> lines = ReadInput(options->input, error);
+    std::optional<TextLines> lines = ReadInput(options->input, error);
     if (!lines) {
         PrintError(error);
         return kExitUsage;

@@ -166,7 +166,7 @@ AnalysisReport Stopped(Layout layout, const ConversionError& e, Acquisition& acq
 }
 
 // The four layouts, the first whose test holds on line 0.
-AnalysisReport ReadLayouts(QStringList& lines, const std::vector<int>* numbers, Acquisition& acq,
+AnalysisReport ReadLayouts(TextLines& lines, const std::vector<int>* numbers, Acquisition& acq,
                            const RegionalSettings& rs)
 {
     AnalysisReport report;
@@ -196,10 +196,11 @@ AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& sour
 {
     AnalysisReport report;
     report.layout = table.layout;
-    QStringList lines;
+    QStringList rows;
     std::vector<int> numbers;
     QStringList labels;
-    table.Write(lines, numbers, labels, report.warnings);
+    table.Write(rows, numbers, labels, report.warnings);
+    TextLines lines(rows);
     acq.Commentaire = table.commentaire;
     acq.HelioCentrique = table.heliocentric;
     Analysis a{acq, AnalysisRun{}, PaneLines(lines, &numbers), report};
@@ -224,7 +225,7 @@ AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& sour
 // The readers of the services' files, then the slips of a copy; nothing
 // when none of them reads the text, and the acquisition is then as the
 // layouts left it.
-std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq, const RegionalSettings& rs)
 {
     const PaneLines pane(lines);
     for (auto reader : {ReadMiriadeVoTable, ReadMiriadeText, ReadHorizons}) {
@@ -252,7 +253,8 @@ std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& ac
         auto guess = std::make_unique<Acquisition>();
         guess->ResetForAnalysis();
         guess->DonneesSauvees = acq.DonneesSauvees;
-        AnalysisReport report = ReadLayouts(mended->lines, &mended->numbers, *guess, rs);
+        TextLines mendedLines(mended->lines);
+        AnalysisReport report = ReadLayouts(mendedLines, &mended->numbers, *guess, rs);
         if (guess->AcqFaite) {
             acq = std::move(*guess);
             report.lineCount = pane.count;
@@ -264,7 +266,7 @@ std::optional<AnalysisReport> ReadOtherForms(QStringList& lines, Acquisition& ac
     return std::nullopt;
 }
 
-AnalysisReport Analyse(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+AnalysisReport Analyse(TextLines& lines, Acquisition& acq, const RegionalSettings& rs)
 {
     acq.ResetForAnalysis();
     // The four layouts' own failure is kept for when no other reader takes
@@ -278,6 +280,14 @@ AnalysisReport Analyse(QStringList& lines, Acquisition& acq, const RegionalSetti
 }  // namespace
 
 AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
+{
+    TextLines text(lines);
+    AnalysisReport report = AnalyseMemo(text, acq, rs);
+    if (text.Revision() != 0) lines = text.ToStringList();
+    return report;
+}
+
+AnalysisReport AnalyseMemo(TextLines& lines, Acquisition& acq, const RegionalSettings& rs)
 {
     AnalysisReport report;
     try {

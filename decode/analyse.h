@@ -26,6 +26,7 @@
 // convert, an index outside the table, too few rows) ends as one of its
 // messages, with the line where it stood.
 
+#include "decode/text_lines.h"
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
 
@@ -88,6 +89,7 @@ struct AnalysisReport {
 };
 
 // Analyses the lines (repaired in place) into the acquisition state.
+AnalysisReport AnalyseMemo(TextLines& lines, Acquisition& acq, const RegionalSettings& rs);
 AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalSettings& rs);
 
 }  // namespace eph

@@ -3,6 +3,8 @@
 // header readers and the row reader hand to one another. It lives for one
 // analysis; the table it fills (model/acquisition.h) outlives it.
 
+#include "decode/text_lines.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,7 @@ namespace eph {
 
 // The number of lines of a text as the text pane counts them: a last line
 // that is empty is not counted.
-inline qsizetype PaneLineCount(const QStringList& lines)
+inline qsizetype PaneLineCount(const TextLines& lines)
 {
     return !lines.isEmpty() && lines.last().isEmpty() ? lines.size() - 1 : lines.size();
 }
@@ -25,14 +27,14 @@ inline qsizetype PaneLineCount(const QStringList& lines)
 // read through the same readers; its lines then carry the numbers of the
 // lines they came from, so that every message points into the user's text.
 struct PaneLines {
-    explicit PaneLines(QStringList& text, const std::vector<int>* sourceLines = nullptr)
+    explicit PaneLines(TextLines& text, const std::vector<int>* sourceLines = nullptr)
         : lines(text), count(PaneLineCount(text)), numbers(sourceLines)
     {
     }
-    QStringList& lines;
+    TextLines& lines;
     qsizetype count;
     const std::vector<int>* numbers;
-    QStringView at(qsizetype i) const { return i >= 0 && i < count ? QStringView(lines[i]) : QStringView(); }
+    QStringView at(qsizetype i) const { return i >= 0 && i < count ? lines[i] : QStringView(); }
     // The 1-based number, in the user's text, of line i.
     int LineNumber(qsizetype i) const
     {
@@ -59,8 +61,9 @@ struct AnalysisRun {
     QString DateText;
     QString TimeText;
     // The date as the row wrote it ("2024-12-25"), which DateText was
-    // built from.
+    // built from, once DateText has been built.
     QString dateTextSource;
+    bool dateTextBuilt = false;
     // The seconds' fraction that goes with TimeText (0.5 for ...:00.500),
     // read apart so that the time texts stay whole seconds.
     long double timeFraction = 0;

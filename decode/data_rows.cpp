@@ -235,8 +235,9 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                                                     run.timeFraction;
                         if (r == 0) originSeconds = seconds;
                         writeDateText(r);
-                        v.Valeur.Write(
-                            r, [&](std::u16string& out) { AppendFloatToStr(out, (seconds - originSeconds) / 86400.0L, rs); });
+                        v.Valeur.Write(r, [&](std::u16string& out) {
+                            AppendFloatToStr(out, (seconds - originSeconds) / 86400.0L, rs);
+                        });
                         break;
                     }
                     double d = lastDate + StrToClockTime(run.TimeText, rs);

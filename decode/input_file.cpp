@@ -1,6 +1,6 @@
 #include "decode/input_file.h"
 
-#include "decode/repairs.h"
+#include "model/scan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,43 +73,16 @@ QString DecodeBytes(const QByteArray& bytes)
 
 }  // namespace
 
-QStringList LinesOfText(QStringView text)
-{
-    // Line ends are found with the library's vector search, first LF, then
-    // within each line the CRs, if the text holds any: a CR ends a line of
-    // its own, or with the LF right after it.
-    QStringList lines;
-    const bool carriageReturns = text.contains(u'\r');
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype lf = text.indexOf(u'\n', start);
-        const qsizetype end = lf < 0 ? n : lf;
-        while (carriageReturns) {
-            const qsizetype cr = text.sliced(start, end - start).indexOf(u'\r');
-            if (cr < 0 || (start + cr + 1 == end && lf >= 0)) break;
-            lines.append(text.sliced(start, cr).toString());
-            start += cr + 1;
-        }
-        if (lf < 0) break;
-        const qsizetype lineEnd = carriageReturns && lf > start && text[lf - 1] == u'\r' ? lf - 1 : lf;
-        lines.append(text.sliced(start, lineEnd - start).toString());
-        start = lf + 1;
-    }
-    lines.append(text.sliced(start).toString());
-    return lines;
-}
+QStringList LinesOfText(QStringView text) { return TextLines(text.toString()).ToStringList(); }
 
-QStringList DecodeTextFile(const QByteArray& bytes)
+TextLines DecodeTextFile(const QByteArray& bytes)
 {
     // The lines exactly as a paste of the same text gives them: the pane
-    // itself leaves out a last empty line, once.
-    const QString text = DecodeBytes(bytes);
-    QStringList lines = LinesOfText(text);
-    if (text.contains(QChar(0)))
-        for (QString& line : lines)
-            if (line.contains(QChar(0))) line = StripNulChars(line);
-    return lines;
+    // itself leaves out a last empty line, once. A NUL is no line break, so
+    // removing them all from the text removes them from every line.
+    QString text = DecodeBytes(bytes);
+    if (FindEither(QStringView(text).utf16(), 0, text.size(), 0, 0) < text.size()) text.remove(QChar(0));
+    return TextLines(std::move(text));
 }
 
 std::optional<QString> NotTextDetail(const QByteArray& bytes)

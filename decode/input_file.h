@@ -3,6 +3,8 @@
 // shared by the window's "Ouvrir..." and the converter, and cutting a pasted
 // text into the pane's lines.
 
+#include "decode/text_lines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,11 +19,11 @@ namespace eph {
 // CR; the lines are those a paste of the same text gives (a final line
 // break leaves an empty last line, which the pane does not count). NUL
 // characters are removed from every line.
-QStringList DecodeTextFile(const QByteArray& bytes);
+TextLines DecodeTextFile(const QByteArray& bytes);
 
 struct TextFile {
     bool ok = false;
-    QStringList lines;
+    TextLines lines;
     QString error;   // in French, when not ok
     QString detail;  // one plain line more, when there is something to add
 };

@@ -1,15 +1,10 @@
 #include "decode/repairs.h"
 
+#include "model/scan.h"
+
 #include <algorithm>
 
 namespace eph {
-
-QString StripNulChars(QStringView text)
-{
-    QString out = text.toString();
-    out.remove(QChar(0));
-    return out;
-}
 
 namespace {
 struct Repair {
@@ -24,19 +19,13 @@ const Repair kRepairs[] = {
     {u"\u00E2\u20AC\u00B3", u"\""},
 };
 
-bool MayNeedRepair(const QString& line)
+bool MayNeedRepair(QStringView line)
 {
     // Every sequence starts with one of these three; most lines hold none,
-    // and most hold no character as high as them: that is checked first,
-    // in a loop without a branch, which the compiler turns into vector
-    // instructions.
-    const char16_t* s = QStringView(line).utf16();
-    const qsizetype n = line.size();
-    bool high = false;
-    for (qsizetype i = 0; i < n; ++i)
-        high |= s[i] >= 0x00C2;
-    if (!high) return false;
-    return std::any_of(s, s + n, [](char16_t u) { return u == 0x00C3 || u == 0x00E2 || u == 0x00C2; });
+    // and most hold no character as high as them, which is checked first.
+    const char16_t* s = line.utf16();
+    if (!AnyAtLeast(s, line.size(), 0x00C2)) return false;
+    return std::any_of(s, s + line.size(), [](char16_t u) { return u == 0x00C3 || u == 0x00E2 || u == 0x00C2; });
 }
 }  // namespace
 
@@ -68,14 +57,12 @@ QString RepairLine(QStringView line)
     return out;
 }
 
-void RepairAccents(QStringList& lines)
+void RepairAccents(TextLines& lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        // Read-only until a line needs mending, so that a list shared with
-        // the caller is not copied for nothing.
-        if (!MayNeedRepair(lines.at(i))) continue;
-        QString repaired = RepairLine(lines.at(i));
-        if (repaired != lines.at(i)) lines[i] = std::move(repaired);
+        if (!MayNeedRepair(lines[i])) continue;
+        const QString repaired = RepairLine(lines[i]);
+        if (repaired != lines[i]) lines.Replace(i, repaired);
     }
 }
 

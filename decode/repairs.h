@@ -1,6 +1,7 @@
 #pragma once
-// Repairs of badly decoded text: NUL characters left by a wide file read
-// byte by byte, and UTF-8 accents read as Windows-1252.
+// Repairs of badly decoded text: UTF-8 accents read as Windows-1252.
+
+#include "decode/text_lines.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,11 +9,9 @@
 
 namespace eph {
 
-QString StripNulChars(QStringView text);
-
 // Mends UTF-8 accents that were read as Windows-1252, line by line, until a
 // pass changes nothing.
-void RepairAccents(QStringList& lines);
+void RepairAccents(TextLines& lines);
 // One line mended.
 QString RepairLine(QStringView line);
 

@@ -229,8 +229,9 @@ void SplitDateTime(QStringView token, AnalysisRun& run)
     run.TimeText.append(time);
     run.timeFraction = SecondsFraction(full, dot, run.TimeText);
     // Rows come many to a day: the date text is rebuilt only when the
-    // date written changes (both start empty, and agree).
-    if (date == run.dateTextSource) return;
+    // date written changes.
+    if (run.dateTextBuilt && date == run.dateTextSource) return;
+    run.dateTextBuilt = true;
     run.dateTextSource.resize(0);
     run.dateTextSource.append(date);
     run.DateText.resize(0);

@@ -25,9 +25,9 @@ void Check(bool condition)
 
 // One acquisition state per setting, reused from input to input as the
 // window reuses its own: every analysis starts by resetting it.
-void RunOnce(const QStringList& decoded, const RegionalSettings& rs, Acquisition& acq)
+void RunOnce(const TextLines& decoded, const RegionalSettings& rs, Acquisition& acq)
 {
-    QStringList lines = decoded;
+    TextLines lines = decoded;
     const AnalysisReport report = AnalyseMemo(lines, acq, rs);
     Check(report.usable == acq.AcqFaite);
     // A table that cannot be sent says why.
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     static const RegionalSettings french = RegionalSettings::FromLocale(QLocale(QLocale::French, QLocale::France));
     static const RegionalSettings english =
         RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QStringList decoded =
+    const TextLines decoded =
         DecodeTextFile(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     static Acquisition frenchState, englishState;
     RunOnce(decoded, french, frenchState);

@@ -262,7 +262,10 @@ void AppendFloatToStr(std::u16string& out, long double value, const RegionalSett
 {
     AppendFloatToStrImpl(out, value, rs);
 }
-void AppendFloatToStr(std::u16string& out, double value, const RegionalSettings& rs) { AppendFloatToStrImpl(out, value, rs); }
+void AppendFloatToStr(std::u16string& out, double value, const RegionalSettings& rs)
+{
+    AppendFloatToStrImpl(out, value, rs);
+}
 
 QString FloatToStr(long double value, const RegionalSettings& rs)
 {

@@ -30,7 +30,7 @@ struct Reading {
         const TextFile file =
             ReadTextFile(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + QString::fromUtf8(name));
         EXPECT_TRUE(file.ok) << name;
-        lines = file.lines;
+        lines = file.lines.ToStringList();
         return *this;
     }
     Reading& Analyse()

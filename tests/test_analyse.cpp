@@ -376,7 +376,7 @@ TEST(ExamplesTest, EachExampleIsDetectedAndRead)
         const TextFile file = ReadTextFile(QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(c.file));
         ASSERT_TRUE(file.ok) << file.error.toStdString();
         Session run{QString()};
-        run.lines = file.lines;
+        run.lines = file.lines.ToStringList();
         run.Analyse();
         EXPECT_EQ(run.report.layout, c.layout);
         EXPECT_TRUE(run.acq.AcqFaite);

@@ -32,7 +32,8 @@ struct Table {
     // Whether the table was cut at its capacity.
     bool Read(const RegionalSettings& rs = French())
     {
-        PaneLines pane(lines);
+        TextLines text(lines);
+        PaneLines pane(text);
         outcome = ReadDataRows(acq, run, pane, rs);
         return outcome.truncated;
     }
@@ -188,7 +189,7 @@ TEST(ReadDataRowsTest, AnAnalysisStartsWithEmptyDateTexts)
 
 TEST(PaneLinesTest, LeavesOutALastEmptyLine)
 {
-    QStringList lines{"a", "b", ""};
+    TextLines lines(QStringList{"a", "b", ""});
     const PaneLines pane(lines);
     EXPECT_EQ(pane.count, 2);
     EXPECT_EQ(pane.at(1), u"b");

@@ -55,10 +55,10 @@ TEST(DecodeTextFileTest, ChoosesTheEncoding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DecodeTextFile(c.bytes), c.lines);
+        EXPECT_EQ(DecodeTextFile(c.bytes).ToStringList(), c.lines);
     }
     // A file and a paste of the same text give the same lines.
-    EXPECT_EQ(DecodeTextFile("a\nb\n\n"), LinesOfText(u"a\nb\n\n"));
+    EXPECT_EQ(DecodeTextFile("a\nb\n\n").ToStringList(), LinesOfText(u"a\nb\n\n"));
 }
 
 TEST(DecodeTextFileTest, BinaryBytesGiveTextWithoutNuls)
@@ -66,7 +66,7 @@ TEST(DecodeTextFileTest, BinaryBytesGiveTextWithoutNuls)
     QByteArray bytes;
     for (int i = 0; i < 4096; ++i)
         bytes.append(static_cast<char>((i * 7919) % 256));
-    const QStringList lines = DecodeTextFile(bytes);
+    const QStringList lines = DecodeTextFile(bytes).ToStringList();
     EXPECT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QChar(0)));
@@ -87,7 +87,7 @@ TEST(ReadTextFileTest, ReadsAFileOrSaysWhyNot)
 
     const TextFile ok = ReadTextFile(path);
     EXPECT_TRUE(ok.ok);
-    EXPECT_EQ(ok.lines, kLines);
+    EXPECT_EQ(ok.lines.ToStringList(), kLines);
 
     const TextFile missing = ReadTextFile(dir.filePath(QStringLiteral("absent.txt")));
     EXPECT_FALSE(missing.ok);
@@ -115,6 +115,42 @@ TEST(LinesOfTextTest, KeepsTheLastEmptyLineAsThePaneDoes)
     EXPECT_EQ(LinesOfText(u"a\r\nb\n"), (QStringList{"a", "b", ""}));
     EXPECT_EQ(LinesOfText(u"a"), QStringList{"a"});
     EXPECT_EQ(LinesOfText(u""), QStringList{""});
+}
+
+// Every kind of line end, in lines short and long (the search tests eight
+// characters at a time), cuts where a character-by-character reading does.
+TEST(LinesOfTextTest, CutsAtEveryKindOfLineEnd)
+{
+    const QString longer = QStringLiteral("2024-12-25T00:00:00\t8:00:12");
+    const struct {
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {"a\rb\n", {"a", "b", ""}},
+        {"\r\r\n", {"", "", ""}},
+        {"a\r", {"a", ""}},
+        {"\n\n", {"", "", ""}},
+        {longer + "\r\n" + longer + "\r" + longer + "\n" + longer, {longer, longer, longer, longer}},
+        {longer + longer + "\r\n\r\n", {longer + longer, "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(LinesOfText(c.text), c.lines);
+    }
+}
+
+// A line replaced keeps the others, and the revision tells that the text
+// changed.
+TEST(TextLinesTest, ReplacesALineAndCountsTheChange)
+{
+    TextLines lines(QStringLiteral("un\r\ndeux\ntrois"));
+    ASSERT_EQ(lines.size(), 3);
+    lines.Replace(1, lines[0]);  // from its own buffer
+    lines.Replace(2, u"TROIS");
+    EXPECT_EQ(lines.ToStringList(), (QStringList{"un", "un", "TROIS"}));
+    EXPECT_EQ(lines.Joined(), u"un\nun\nTROIS");
+    EXPECT_EQ(lines.Revision(), 2);
+    EXPECT_TRUE(lines == TextLines(QStringList{"un", "un", "TROIS"}));
 }
 
 }  // namespace

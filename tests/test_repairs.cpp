@@ -9,10 +9,8 @@ using namespace eph;
 
 namespace {
 
-TEST(RepairTest, StripsNulsAndMendsAccentsOverSeveralPasses)
+TEST(RepairTest, MendsAccentsOverSeveralPasses)
 {
-    EXPECT_EQ(StripNulChars(QString::fromUtf16(u"a\u0000b\u0000", 4)), u"ab");
-
     // Each text as it reads when UTF-8 bytes were taken as Windows-1252.
     auto misread = [](const char* utf8) {
         const QByteArray bytes(utf8);
@@ -24,14 +22,19 @@ TEST(RepairTest, StripsNulsAndMendsAccentsOverSeveralPasses)
         }
         return s;
     };
-    QStringList lines{misread("éé"), misread("è é – É ° ′ ″"), QStringLiteral("plain"), misread("Déclinaison (°)"),
-                      QString()};
+    // A line long enough for the vector test, its accent at the far end.
+    const QString longLine = QString(40, u'x') + misread("é");
+    TextLines lines(QStringList{misread("éé"), misread("è é – É ° ′ ″"), QStringLiteral("plain"),
+                                misread("Déclinaison (°)"), QString(), longLine});
     RepairAccents(lines);
-    EXPECT_EQ(lines, (QStringList{"éé", "è é - É ° ' \"", "plain", "Déclinaison (°)", ""}));
+    EXPECT_EQ(lines.ToStringList(),
+              (QStringList{"éé", "è é - É ° ' \"", "plain", "Déclinaison (°)", "", QString(40, u'x') + "é"}));
+    EXPECT_EQ(lines.Revision(), 4);  // the lines mended, and those alone
     // Other characters read wrongly stay as they are.
-    QStringList greek{misread("α")};
+    TextLines greek(QStringList{misread("α")});
     RepairAccents(greek);
     EXPECT_EQ(greek[0], misread("α"));
+    EXPECT_EQ(greek.Revision(), 0);
 }
 
 // The mending as its rule states it: passes that each replace the first

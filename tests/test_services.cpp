@@ -301,7 +301,7 @@ TEST(ServicesTest, ARowErrorNamesTheLineOfTheFile)
     QStringList lines;
     {
         const TextFile file = ReadTextFile(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/miriade-text-moon.txt"));
-        lines = file.lines;
+        lines = file.lines.ToStringList();
     }
     lines[16].replace(QStringLiteral("+20 27  4.4532"), QStringLiteral("+20 27  4.4.32"));
     Reading run;
@@ -381,7 +381,7 @@ TEST(CopySlipsTest, EachSlipIsMendedAndSaid)
         EXPECT_EQ(run.Column("t"), c.t);
         EXPECT_EQ(run.Channel("α").Valeur[0], c.english ? QStringLiteral("120.05") : QStringLiteral("120,05"));
         EXPECT_EQ(run.Warnings().value(0), QString::fromUtf8(c.note));
-        EXPECT_EQ(run.report.lineCount, PaneLineCount(LinesOfText(c.text)));
+        EXPECT_EQ(run.report.lineCount, PaneLineCount(TextLines(c.text)));
     }
 }
 

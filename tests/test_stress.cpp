@@ -149,7 +149,7 @@ TEST(StressTest, BinaryFile)
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.detail, QStringLiteral("une image PNG, ce n'est pas un fichier texte : l'enregistrer en CSV depuis "
                                           "le tableur, ou enregistrer la page de résultats en texte"));
-    const auto o = Analyse(DecodeTextFile("\x89PNG\r\n\x1a\n" + bytes));
+    const auto o = Analyse(DecodeTextFile("\x89PNG\r\n\x1a\n" + bytes).ToStringList());
     EXPECT_FALSE(o->acq.AcqFaite);
 }
 
@@ -164,7 +164,7 @@ TEST(StressTest, LoneSurrogates)
     EXPECT_FALSE(o->document.toUtf8().isEmpty());
     // UTF-16 files with lone surrogates read too.
     const QByteArray utf16("\xFF\xFE" "D\0a\0t\0e\0;\0\x00\xD8\n\0", 16);
-    EXPECT_EQ(DecodeTextFile(utf16), (QStringList{QString::fromUtf16(u"Date;\xD800"), QString()}));
+    EXPECT_EQ(DecodeTextFile(utf16).ToStringList(), (QStringList{QString::fromUtf16(u"Date;\xD800"), QString()}));
 }
 
 TEST(StressTest, PageWhoseEveryLineHoldsDate)

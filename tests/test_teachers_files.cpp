@@ -106,7 +106,7 @@ TEST(SpreadsheetTest, ThePagesUnitsLineSecond)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reading run;
-        run.lines = DecodeTextFile(c.bytes);
+        run.lines = DecodeTextFile(c.bytes).ToStringList();
         run.Analyse();
         ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
         EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "r", "Vmag", "Phase", "Elong"}));

@@ -1,6 +1,7 @@
 #include "decode/value_converters.h"
 #include "model/real_format.h"
 #include "test_support.h"
+#include <utility>
 
 using namespace eph;
 using eph::test::English;
@@ -112,6 +113,24 @@ TEST(SplitDateTimeTest, WritesDayMonthYearAndTime)
         EXPECT_EQ(run.DateText, QString::fromUtf8(c.date));
         EXPECT_EQ(run.TimeText, QString::fromUtf8(c.time));
         EXPECT_EQ(run.timeFraction, c.fraction);
+    }
+}
+
+// One run reads row after row: the date text follows each row's date, the
+// same day read again or not.
+TEST(SplitDateTimeTest, FollowsTheDateFromRowToRow)
+{
+    AnalysisRun run;
+    const std::pair<const char*, const char*> rows[] = {
+        {"2024-12-25T06:00:00", "25/12/2024"}, {"2024-12-25T07:00:00", "25/12/2024"},
+        {"2024-12-26T00:00:00", "26/12/2024"}, {"T08:00:00", ""},
+        {"2024-12-26", ""},  // no T: nothing changes
+        {"2024-12-26T09:00:00", "26/12/2024"},
+    };
+    for (const auto& [token, date] : rows) {
+        SCOPED_TRACE(token);
+        SplitDateTime(QString::fromUtf8(token), run);
+        EXPECT_EQ(run.DateText, QString::fromUtf8(date));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/parsers.h"
 #include "model/real_format.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace eph {
@@ -50,9 +51,50 @@ struct Builder {
         Line(acq.VoieDateTexte.Signif);
     }
 
+    // Whether every sent value goes as it stands: in degrees, or with no
+    // angle among the sent channels.
+    bool ValuesAsTheyStand() const
+    {
+        return unit == AngleUnit::Degrees ||
+               std::none_of(sent.begin(), sent.end(), [](auto v) { return v->Angulaire; });
+    }
+
+    // The rows of values as they stand: their size is known beforehand, so
+    // the text grows once and the values are copied without a check each.
+    void CopyDataLines()
+    {
+        size_t size = 0;
+        for (int r = 0; r < acq.NbreData; ++r)
+            for (const Tvoie* v : sent)
+                size += static_cast<size_t>(v->Valeur[r].size());
+        size += static_cast<size_t>(acq.NbreData) * (sent.size() + 2);
+        const size_t at = text.size();
+        text.resize(at + size);
+        char16_t* out = text.data() + at;
+        for (int r = 0; r < acq.NbreData; ++r) {
+            for (const Tvoie* v : sent) {
+                const QStringView value = v->Valeur[r];
+                out = std::copy_n(value.utf16(), value.size(), out);
+                *out++ = kTab;
+            }
+            *out++ = u'\r';
+            *out++ = u'\n';
+        }
+    }
+
     void AddDataLines()
     {
         Line(acq.Commentaire);
+        if (ValuesAsTheyStand())
+            CopyDataLines();
+        else
+            ConvertDataLines();
+        AddDateLines();
+    }
+
+    // The rows with angles turned into radians.
+    void ConvertDataLines()
+    {
         for (int r = 0; r < acq.NbreData; ++r) {
             for (const Tvoie* v : sent) {
                 try {
@@ -68,12 +110,27 @@ struct Builder {
             }
             Line(u"");
         }
+    }
+
+    void AddDateLines()
+    {
         text.push_back(u'&');
         Put(QString::number(acq.NbreData + 1));
         Line(u"VARIAB_TEXTE");
         Line(acq.VoieDateTexte.Nom);
+        const vecteur& dates = acq.VoieDateTexte.Valeur;
+        size_t size = 2 * static_cast<size_t>(acq.NbreData);
         for (int r = 0; r < acq.NbreData; ++r)
-            Line(acq.VoieDateTexte.Valeur[r]);
+            size += static_cast<size_t>(dates[r].size());
+        const size_t at = text.size();
+        text.resize(at + size);
+        char16_t* out = text.data() + at;
+        for (int r = 0; r < acq.NbreData; ++r) {
+            const QStringView date = dates[r];
+            out = std::copy_n(date.utf16(), date.size(), out);
+            *out++ = u'\r';
+            *out++ = u'\n';
+        }
     }
 
     void AddGraph(int horizontal, int vertical, QStringView polaire)

@@ -1,0 +1,53 @@
+#pragma once
+// The lines of a text held in one buffer, with where each line starts: a
+// page of 10 001 rows is read with a handful of allocations instead of one
+// string per line, and each line is a view of the buffer.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace eph {
+
+class TextLines {
+public:
+    TextLines() = default;
+    // Cuts the text at CR LF, LF or CR, as a paste gives its lines: a final
+    // line break leaves an empty last line (which the pane does not count).
+    explicit TextLines(QString text);
+    explicit TextLines(const QStringList& lines);
+
+    qsizetype size() const { return static_cast<qsizetype>(m_lines.size()); }
+    bool isEmpty() const { return m_lines.empty(); }
+    // Line i, which must exist; the view lasts until the next Replace.
+    QStringView operator[](qsizetype i) const
+    {
+        const Span& span = m_lines[static_cast<size_t>(i)];
+        return QStringView(m_text).sliced(span.start, span.length);
+    }
+    QStringView last() const { return (*this)[size() - 1]; }
+
+    // Line i becomes `line` (a repair); its text goes at the end of the
+    // buffer. Counted by Revision(), so that a viewer knows to show the
+    // text again.
+    void Replace(qsizetype i, QStringView line);
+    int Revision() const { return m_revision; }
+
+    // The lines joined by LF, as the pane shows them.
+    QString Joined() const;
+    QStringList ToStringList() const;
+    bool operator==(const TextLines& other) const;
+
+private:
+    struct Span {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    QString m_text;
+    std::vector<Span> m_lines;
+    int m_revision = 0;
+};
+
+}  // namespace eph
