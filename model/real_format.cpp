@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -193,7 +194,14 @@ int DigitCount(std::uint64_t x)
 
 enum class Rounding { General15, Fixed12 };
 
-bool FastRound(long double v, Rounding rounding, Decimal& out)
+// |v| rounded to `decimals` decimals: value x 10^-decimals.
+struct Rounded {
+    std::uint64_t value = 0;
+    int decimals = 0;
+    bool negative = false;
+};
+
+bool FastRound(long double v, Rounding rounding, Rounded& out)
 {
     std::uint64_t m = 0;  // |v| = m * 2^-s
     int s = 0;
@@ -233,15 +241,84 @@ bool FastRound(long double v, Rounding rounding, Decimal& out)
     const u128 product = static_cast<u128>(m) * kPow10[p];
     const auto rounded =
         static_cast<std::uint64_t>(product >> s) + static_cast<std::uint64_t>((product >> (s - 1)) & 1);
-    out = Decimal{};
-    if (rounded == 0) return true;
-    out.negative = std::signbit(v);
-    const auto r = std::to_chars(out.digits, out.digits + sizeof out.digits, rounded);
-    int len = static_cast<int>(r.ptr - out.digits);
-    out.n = len - p;
-    while (out.digits[len - 1] == '0')
+    out = {rounded, p, rounded != 0 && std::signbit(v)};
+    return true;
+}
+
+Decimal DecimalOf(const Rounded& r)
+{
+    Decimal d;
+    if (r.value == 0) return d;
+    d.negative = r.negative;
+    const auto end = std::to_chars(d.digits, d.digits + sizeof d.digits, r.value);
+    int len = static_cast<int>(end.ptr - d.digits);
+    d.n = len - r.decimals;
+    while (d.digits[len - 1] == '0')
         --len;
-    out.len = len;
+    d.len = len;
+    return d;
+}
+
+constexpr char kPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// Writes v's digits backwards, ending just before `end`, at least
+// `minDigits` of them (leading zeros); returns where they start. Eight
+// digits at a time are split off, then written two by two in 32 bits.
+char16_t* PutBackwards(char16_t* end, std::uint64_t v, int minDigits)
+{
+    char16_t* p = end;
+    auto pair = [&p](std::uint32_t twoDigits) {
+        *--p = static_cast<char16_t>(kPairs[2 * twoDigits + 1]);
+        *--p = static_cast<char16_t>(kPairs[2 * twoDigits]);
+    };
+    while (v >= 100000000) {
+        const std::uint64_t high = v / 100000000;
+        auto low = static_cast<std::uint32_t>(v - high * 100000000);
+        for (int k = 0; k < 4; ++k, low /= 100)
+            pair(low % 100);
+        v = high;
+    }
+    auto w = static_cast<std::uint32_t>(v);
+    for (; w >= 100; w /= 100)
+        pair(w % 100);
+    if (w >= 10)
+        pair(w);
+    else if (w > 0 || p == end)
+        *--p = static_cast<char16_t>(u'0' + w);
+    while (end - p < minDigits)
+        *--p = u'0';
+    return p;
+}
+
+// The general form straight from the rounded integer, when it is plain
+// (-3 <= n <= 15): the integer part, then the decimals without their
+// trailing zeros. False for the exponent form.
+bool AppendPlainGeneral(std::u16string& out, const Rounded& r, QChar separator)
+{
+    if (r.value == 0) {
+        out.push_back(u'0');
+        return true;
+    }
+    const int n = DigitCount(r.value) - r.decimals;
+    if (n < -3 || n > 15) return false;
+    std::uint64_t v = r.value;
+    int decimals = r.decimals;
+    while (decimals > 0 && v % 10 == 0) {
+        v /= 10;
+        --decimals;
+    }
+    char16_t buf[48];
+    char16_t* p = buf + std::size(buf);
+    if (decimals > 0) {
+        p = PutBackwards(p, v % kPow10[decimals], decimals);
+        *--p = separator.unicode();
+        v /= kPow10[decimals];
+    }
+    p = PutBackwards(p, v, 1);
+    if (r.negative) *--p = u'-';
+    out.append(p, static_cast<size_t>(buf + std::size(buf) - p));
     return true;
 }
 
@@ -250,7 +327,12 @@ void AppendFloatToStrImpl(std::u16string& out, T value, const RegionalSettings& 
 {
     if (!std::isfinite(value)) return NonFinite(out, value);
     Decimal d;
-    if (value == 0 || !FastRound(value, Rounding::General15, d)) d = RoundHalfAway(value, [](int) { return 15; });
+    if (Rounded r; value != 0 && FastRound(value, Rounding::General15, r)) {
+        if (AppendPlainGeneral(out, r, rs.decimalSeparator)) return;
+        d = DecimalOf(r);
+    } else {
+        d = RoundHalfAway(value, [](int) { return 15; });
+    }
     GeneralFormat(out, d, 15, rs.decimalSeparator);
 }
 
@@ -296,9 +378,25 @@ void AppendFloatToStrF(std::u16string& text, long double value, const RegionalSe
     if (std::fabs(value) >= 1e12L)
         return GeneralFormat(text, RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision,
                              rs.decimalSeparator);
-    Decimal d;
-    if (value == 0 || !FastRound(value, Rounding::Fixed12, d))
-        d = RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
+    if (Rounded r; value != 0 && FastRound(value, Rounding::Fixed12, r)) {
+        // kDigits decimals: the rounded ones, then zeros
+        char16_t buf[48];
+        char16_t* p = buf + std::size(buf);
+        for (int k = r.decimals; k < kDigits; ++k)
+            *--p = u'0';
+        std::uint64_t v = r.value;
+        if (r.decimals > 0) {
+            p = PutBackwards(p, v % kPow10[r.decimals], r.decimals);
+            v /= kPow10[r.decimals];
+        }
+        *--p = rs.decimalSeparator.unicode();
+        p = PutBackwards(p, v, 1);
+        if (r.negative) *--p = u'-';
+        text.append(p, static_cast<size_t>(buf + std::size(buf) - p));
+        return;
+    }
+    const Decimal d =
+        RoundHalfAway(value, [](int n0) { return n0 + kDigits < kPrecision ? n0 + kDigits : kPrecision; });
     NumberText out;
     if (!d.IsZero() && d.negative) out.Put(u'-');
     const int len = d.len;
