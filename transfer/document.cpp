@@ -20,14 +20,23 @@ struct Builder {
     const Acquisition& acq;
     AngleUnit unit;
     const RegionalSettings& rs;
-    std::u16string text;
+    QString text;
     std::vector<const Tvoie*> sent;
+    std::u16string converted;  // a converted value, before it joins the text
 
-    void Put(QStringView s) { text.append(s.utf16(), static_cast<size_t>(s.size())); }
+    void Put(QStringView s) { text.append(s); }
     void Line(QStringView s)
     {
         Put(s);
-        text.append(u"\r\n", 2);
+        text.append(u"\r\n");
+    }
+    // `size` more characters at the end of the text, left for the caller to
+    // write (the text does not fill them first).
+    char16_t* Grow(qsizetype size)
+    {
+        const qsizetype at = text.size();
+        text.resize(at + size);
+        return reinterpret_cast<char16_t*>(text.data()) + at;
     }
 
     void AddHeaderLines()
@@ -36,17 +45,17 @@ struct Builder {
         Line(acq.Commentaire);
         for (const Tvoie* v : sent) {
             Put(v->Nom);
-            text.push_back(kTab);
+            text.append(QChar(kTab));
         }
         Line(acq.VoieDateTexte.Nom);
         for (const Tvoie* v : sent) {
             Put(SentUnit(*v, unit));
-            text.push_back(kTab);
+            text.append(QChar(kTab));
         }
         Line(u"");
         for (const Tvoie* v : sent) {
             Put(v->Signif);
-            text.push_back(kTab);
+            text.append(QChar(kTab));
         }
         Line(acq.VoieDateTexte.Signif);
     }
@@ -63,14 +72,12 @@ struct Builder {
     // the text grows once and the values are copied without a check each.
     void CopyDataLines()
     {
-        size_t size = 0;
+        qsizetype size = 0;
         for (int r = 0; r < acq.NbreData; ++r)
             for (const Tvoie* v : sent)
-                size += static_cast<size_t>(v->Valeur[r].size());
-        size += static_cast<size_t>(acq.NbreData) * (sent.size() + 2);
-        const size_t at = text.size();
-        text.resize(at + size);
-        char16_t* out = text.data() + at;
+                size += v->Valeur[r].size();
+        size += acq.NbreData * static_cast<qsizetype>(sent.size() + 2);
+        char16_t* out = Grow(size);
         for (int r = 0; r < acq.NbreData; ++r) {
             for (const Tvoie* v : sent) {
                 const QStringView value = v->Valeur[r];
@@ -98,7 +105,9 @@ struct Builder {
         for (int r = 0; r < acq.NbreData; ++r) {
             for (const Tvoie* v : sent) {
                 try {
-                    AppendSentValue(text, *v, r, unit, rs);
+                    converted.clear();
+                    AppendSentValue(converted, *v, r, unit, rs);
+                    Put(QStringView(converted.data(), static_cast<qsizetype>(converted.size())));
                 } catch (ConversionError& e) {
                     e.SetDetail(QStringLiteral("donnée n° %1, colonne %2 : en radians, chaque angle doit être un "
                                                "nombre ; l'envoyer en degrés, ou corriger le tableau")
@@ -106,7 +115,7 @@ struct Builder {
                                     .arg(v->Nom));
                     throw;
                 }
-                text.push_back(kTab);
+                text.append(QChar(kTab));
             }
             Line(u"");
         }
@@ -114,17 +123,15 @@ struct Builder {
 
     void AddDateLines()
     {
-        text.push_back(u'&');
+        text.append(u'&');
         Put(QString::number(acq.NbreData + 1));
         Line(u"VARIAB_TEXTE");
         Line(acq.VoieDateTexte.Nom);
         const vecteur& dates = acq.VoieDateTexte.Valeur;
-        size_t size = 2 * static_cast<size_t>(acq.NbreData);
+        qsizetype size = 2 * static_cast<qsizetype>(acq.NbreData);
         for (int r = 0; r < acq.NbreData; ++r)
-            size += static_cast<size_t>(dates[r].size());
-        const size_t at = text.size();
-        text.resize(at + size);
-        char16_t* out = text.data() + at;
+            size += dates[r].size();
+        char16_t* out = Grow(size);
         for (int r = 0; r < acq.NbreData; ++r) {
             const QStringView date = dates[r];
             out = std::copy_n(date.utf16(), date.size(), out);
@@ -197,27 +204,21 @@ QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSetting
     return QString::fromStdU16String(value);
 }
 
-QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
-{
-    return QString::fromStdU16String(DocumentText(acq, unit, rs));
-}
-
 QByteArray BuildTransferDocumentUtf8(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
 {
-    const std::u16string text = DocumentText(acq, unit, rs);
-    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+    return BuildTransferDocument(acq, unit, rs).toUtf8();
 }
 
-std::u16string DocumentText(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
+QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
 {
-    Builder b{acq, unit, rs, std::u16string(), {}};
+    Builder b{acq, unit, rs, QString(), {}, {}};
     qsizetype rowWidth = 2;
     for (const int i : SentChannels(acq)) {
         const Tvoie& v = acq.Voie(i);
         b.sent.push_back(&v);
         rowWidth += (acq.NbreData > 0 ? v.Valeur[0].size() : 0) + (v.Angulaire ? 16 : 1);
     }
-    b.text.reserve(static_cast<size_t>(1024 + (rowWidth + 16) * acq.NbreData));
+    b.text.reserve(1024 + (rowWidth + 16) * acq.NbreData);
     b.AddHeaderLines();
     b.AddDataLines();
     if (acq.AngulaireGlb)
