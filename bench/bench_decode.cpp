@@ -24,10 +24,10 @@ void Analyse(benchmark::State& state, Layout layout)
 {
     const int rows = static_cast<int>(state.range(0));
     const QString text = bench::GenerateEphemeris(layout, rows);
-    const QStringList lines = LinesOfText(text);
+    const TextLines lines(text);
     Acquisition acq;
     for (auto _ : state) {
-        QStringList copy = lines;  // the analysis repairs the pane's lines in place
+        TextLines copy = lines;  // the analysis repairs the pane's lines in place
         AnalyseMemo(copy, acq, French());
         benchmark::DoNotOptimize(acq.NbreData);
     }
@@ -39,7 +39,7 @@ void Analyse(benchmark::State& state, Layout layout)
 void Document(benchmark::State& state, Layout layout, AngleUnit unit)
 {
     const int rows = static_cast<int>(state.range(0));
-    QStringList lines = LinesOfText(bench::GenerateEphemeris(layout, rows));
+    TextLines lines(bench::GenerateEphemeris(layout, rows));
     Acquisition acq;
     AnalyseMemo(lines, acq, French());
     qsizetype size = 0;

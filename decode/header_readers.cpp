@@ -4,6 +4,7 @@
 #include "decode/field_splitter.h"
 #include "model/conversion_error.h"
 #include "model/parsers.h"
+#include "model/scan.h"
 #include "model/text_helpers.h"
 
 namespace eph {
@@ -231,6 +232,8 @@ bool IsImccePage(const PaneLines& pane)
 {
     for (qsizetype i = 0; i < pane.count; ++i) {
         const QStringView line = pane.at(i);
+        // Most lines hold neither first letter: no search for the words then.
+        if (!HasAnyOf(line.utf16(), line.size(), u'F', u'L', u'F', u'L')) continue;
         if (line.contains(u"Formulaire") || line.contains(u"Logo IMCCE")) return true;
     }
     return false;
@@ -323,7 +326,11 @@ bool ReadImcceTextHeader(Analysis& a)
     bool found = false;
     while (!found && a.run.CurrentLine < a.pane.count) {
         const QStringView line = a.pane.at(a.run.CurrentLine);
-        if (line.contains(u"Options") || line.contains(u"Colonnes")) {
+        // Most lines (the rows) hold none of the marks' first letters.
+        const bool marks = HasAnyOf(line.utf16(), line.size(), u'O', u'C', u'$', u'c');
+        if (!marks) {
+            if (line.size() > 1 && line[0] >= u'0' && line[0] <= u'9') ReadColumnDefinition(a, line);
+        } else if (line.contains(u"Options") || line.contains(u"Colonnes")) {
             // ignored
         } else if (line.contains(u"$$")) {
             found = true;

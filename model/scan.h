@@ -29,6 +29,25 @@ inline std::ptrdiff_t FindEither(const char16_t* s, std::ptrdiff_t i, std::ptrdi
     return i;
 }
 
+// Whether the n characters hold any of a, b, c and d.
+inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c, char16_t d)
+{
+    std::ptrdiff_t i = 0;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c)), vd = _mm_set1_epi16(static_cast<short>(d));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, va), _mm_cmpeq_epi16(chars, vb)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(chars, vc), _mm_cmpeq_epi16(chars, vd)));
+        if (_mm_movemask_epi8(hits)) return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d) return true;
+    return false;
+}
+
 // Whether any of the n characters is at or above `bound`.
 inline bool AnyAtLeast(const char16_t* s, std::ptrdiff_t n, char16_t bound)
 {
