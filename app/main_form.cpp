@@ -28,6 +28,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,6 +176,11 @@ void TMainForm::CreateWidgets()
 {
     m_memo = new QPlainTextEdit;
     m_memo->setObjectName(QStringLiteral("Memo"));
+    // The pane is read-only and filled in pieces: no undo to record.
+    m_memo->setUndoRedoEnabled(false);
+    m_paneFill = new QTimer(this);
+    m_paneFill->setInterval(0);
+    connect(m_paneFill, &QTimer::timeout, this, &TMainForm::AddPanePiece);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The pane shows what was pasted or opened; "Coller" and a new file
@@ -363,7 +370,44 @@ void TMainForm::LoadPane(TextLines lines)
     ShowReport(report);
 }
 
-void TMainForm::ShowPane() { m_memo->setPlainText(m_paneLines.Joined()); }
+namespace {
+// The characters shown at a time: the pane lays out about as many in well
+// under a tenth of a second.
+constexpr qsizetype kPanePieceChars = 256 * 1024;
+}  // namespace
+
+void TMainForm::ShowPane()
+{
+    m_paneFill->stop();
+    m_memo->clear();
+    m_paneShown = {};
+    AddPanePiece();
+    if (m_paneShown.line < m_paneLines.size()) m_paneFill->start();
+}
+
+void TMainForm::AddPanePiece()
+{
+    // Whole lines joined by LF, as the text was; a line longer than a
+    // piece is itself shown in pieces.
+    QString piece;
+    auto& [k, from] = m_paneShown;
+    while (k < m_paneLines.size() && piece.size() < kPanePieceChars) {
+        const QStringView rest = m_paneLines[k].sliced(from);
+        const qsizetype room = kPanePieceChars - piece.size();
+        if (rest.size() > room) {
+            piece.append(rest.first(room));
+            from += room;
+            break;
+        }
+        piece.append(rest);
+        if (++k < m_paneLines.size()) piece.append(u'\n');
+        from = 0;
+    }
+    if (k >= m_paneLines.size()) m_paneFill->stop();
+    QTextCursor end(m_memo->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(piece);
+}
 
 AnalysisReport TMainForm::Analyse()
 {
@@ -529,6 +573,7 @@ void TMainForm::RazBtnClick()
 {
     Clipboard()->setText(QString());
     m_paneLines = TextLines();
+    m_paneFill->stop();
     m_memo->clear();
     m_watch.Start();
 }

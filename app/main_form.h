@@ -22,6 +22,7 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
+class QTimer;
 
 namespace eph {
 
@@ -102,7 +103,11 @@ private:
     QString Title() const;
     AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);
+    // Shows the pane's lines: the first piece at once, the others from the
+    // event loop, so that a paste of 50 MB never freezes the window while
+    // the pane lays it out.
     void ShowPane();
+    void AddPanePiece();
     // One send of the document on the clipboard; a failure other than an
     // unreachable Mesurane is said here.
     TransferOutcome SendDocument(const QString& document);
@@ -129,6 +134,13 @@ private:
     QAction* m_about = nullptr;
     QAction* m_exit = nullptr;
     QPlainTextEdit* m_memo = nullptr;
+    QTimer* m_paneFill = nullptr;
+    // Where the pane's showing of m_paneLines stands: the next line, and
+    // how much of it is shown.
+    struct PanePlace {
+        qsizetype line = 0;
+        qsizetype from = 0;
+    } m_paneShown;
     QPlainTextEdit* m_memoAide = nullptr;
     QTabWidget* m_tabs = nullptr;
     PreviewPane* m_preview = nullptr;

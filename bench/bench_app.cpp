@@ -3,6 +3,8 @@
 // the preview filled (the pane's text shown and painted).
 //   bench_app                          Google Benchmark medians
 //   bench_app --paste-once             one paste, for measuring peak memory
+//   bench_app --paste-large            a paste of 50 MB: the longest time the
+//                                      window does not answer, and the whole
 
 #include "app/main_form.h"
 #include "app/preview.h"
@@ -15,9 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,14 +46,14 @@ struct Program {
     // No link: the benchmark sends nothing.
     TMainForm form{rs, boxes, WebPages{}, LinkPlace{}};
 
-    explicit Program(int tab)
+    explicit Program(int tab, const QString& text = bench::GenerateEphemeris(Layout::ImccePage, 10001))
     {
         form.show();
         form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(tab);
         // The window empties the clipboard when it first takes the focus:
         // the page is copied after that.
         QCoreApplication::processEvents();
-        QGuiApplication::clipboard()->setText(bench::GenerateEphemeris(Layout::ImccePage, 10001));
+        QGuiApplication::clipboard()->setText(text);
     }
     // "Coller", then the window brought up to date.
     void Paste()
@@ -82,6 +87,41 @@ void BM_PasteShowingData(benchmark::State& s) { Paste(s, 1); }
 BENCHMARK(BM_PasteShowingText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteShowingData)->Unit(benchmark::kMillisecond);
 
+// A page of 50 MB pasted: the click, then every turn of the event loop
+// until the pane holds the whole text. The longest of them is the longest
+// time the window does not answer.
+int PasteLarge()
+{
+    const QString page = bench::GenerateEphemeris(Layout::ImccePage, 10001);
+    const qsizetype header = page.indexOf(QStringLiteral("2024-"));
+    const qsizetype footer = page.lastIndexOf(QStringLiteral("\n\n"));
+    const QString rows = page.sliced(header, footer - header + 1);
+    const QString text = page.first(header) + rows.repeated(50 * 1000 * 1000 / rows.size() + 1) + page.sliced(footer);
+    Program program(0, text);
+    auto* pane = program.form.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+    QElapsedTimer all, turn;
+    all.start();
+    turn.start();
+    program.form.findChild<QAction*>(QStringLiteral("PasteBtn"))->trigger();
+    qint64 click = turn.elapsed(), longest = 0;
+    int turns = 0;
+    // The pane holds the text without its line ends' CRs, with one
+    // character for each line end.
+    while (pane->document()->characterCount() - 1 < text.size() - 1) {
+        turn.restart();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, turn.elapsed());
+        if (++turns > 100000) break;
+    }
+    std::printf(
+        "collage de %.1f Mo : clic %lld ms, puis %d tours de la boucle d'événements, le plus long %lld ms ; "
+        "%lld ms en tout\n",
+        static_cast<double>(text.toUtf8().size()) / 1e6, static_cast<long long>(click), turns,
+        static_cast<long long>(longest), static_cast<long long>(all.elapsed()));
+    std::printf("%s\n", qPrintable(program.form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text()));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -92,6 +132,7 @@ int main(int argc, char** argv)
         std::puts(program.Done() ? "10001 données" : "échec");
         return program.Done() ? 0 : 1;
     }
+    if (argc > 1 && !std::strcmp(argv[1], "--paste-large")) return PasteLarge();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

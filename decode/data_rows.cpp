@@ -8,6 +8,7 @@
 #include "model/real_format.h"
 #include "model/text_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eph {
@@ -144,8 +145,14 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     const int channels = static_cast<int>(acq.Channels().size());
     Reading readings[kChannelCount];
     bool convertedAngle[kChannelCount] = {};
-    for (int i = 0; i < channels; ++i)
+    // At most the lines left: room for them at once.
+    const int expected = static_cast<int>(std::min<qsizetype>(pane.count - run.CurrentLine, kRowCapacity));
+    for (int i = 0; i < channels; ++i) {
         readings[i] = ReadingOf(acq.Voie(i), run);
+        if (readings[i] != Reading::Skip) acq.Voie(i).Valeur.Reserve(expected);
+        if (readings[i] == Reading::DateTime || readings[i] == Reading::JulianDay)
+            acq.VoieDateTexte.Valeur.Reserve(expected);
+    }
 
     // The decoder builds its date texts itself, always as day/month/year.
     constexpr QChar kDateSeparator = u'/';

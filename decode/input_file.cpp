@@ -77,12 +77,21 @@ QStringList LinesOfText(QStringView text) { return TextLines(text.toString()).To
 
 TextLines DecodeTextFile(const QByteArray& bytes)
 {
-    // The lines exactly as a paste of the same text gives them: the pane
-    // itself leaves out a last empty line, once. A NUL is no line break, so
-    // removing them all from the text removes them from every line.
+    // The lines exactly as a paste of the same text gives them (the pane
+    // itself leaves out a last empty line, once), then the NULs taken out
+    // of each: a NUL between CR and LF leaves two line ends, as it always
+    // did.
     QString text = DecodeBytes(bytes);
-    if (FindEither(QStringView(text).utf16(), 0, text.size(), 0, 0) < text.size()) text.remove(QChar(0));
-    return TextLines(std::move(text));
+    const bool nuls = FindEither(QStringView(text).utf16(), 0, text.size(), 0, 0) < text.size();
+    TextLines lines(std::move(text));
+    if (nuls) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].contains(QChar(0))) continue;
+            QString line = lines[i].toString();
+            lines.Replace(i, line.remove(QChar(0)));
+        }
+    }
+    return lines;
 }
 
 std::optional<QString> NotTextDetail(const QByteArray& bytes)

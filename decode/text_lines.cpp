@@ -2,18 +2,23 @@
 
 #include "model/scan.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace eph {
 
 TextLines::TextLines(QString text) : m_text(std::move(text))
 {
+    if (m_text.size() > kMaxChars) m_text.truncate(kMaxChars);
     const char16_t* s = QStringView(m_text).utf16();
     const qsizetype n = m_text.size();
+    // Room for lines of 16 characters on average, more than a table's: the
+    // places are then written once, and the room left over is never touched.
+    m_lines.reserve(static_cast<size_t>(n / 16) + 1);
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = FindEither(s, start, n, u'\n', u'\r');
-        m_lines.push_back({start, end - start});
+        m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(end - start)});
         if (end == n) break;
         start = end + 1 + (s[end] == u'\r' && end + 1 < n && s[end + 1] == u'\n');
     }
@@ -24,32 +29,23 @@ TextLines::TextLines(const QStringList& lines)
     qsizetype size = 0;
     for (const QString& line : lines)
         size += line.size();
-    m_text.reserve(size);
+    m_text.reserve(std::min(size, kMaxChars));
     m_lines.reserve(static_cast<size_t>(lines.size()));
     for (const QString& line : lines) {
-        m_lines.push_back({m_text.size(), line.size()});
+        if (m_text.size() + line.size() > kMaxChars) break;
+        m_lines.push_back({static_cast<quint32>(m_text.size()), static_cast<quint32>(line.size())});
         m_text.append(line);
     }
 }
 
 void TextLines::Replace(qsizetype i, QStringView line)
 {
+    if (m_text.size() + line.size() > kMaxChars) return;
     // `line` may be a view of this very buffer, which the append moves.
     const QString copy = line.toString();
-    m_lines[static_cast<size_t>(i)] = {m_text.size(), copy.size()};
+    m_lines[static_cast<size_t>(i)] = {static_cast<quint32>(m_text.size()), static_cast<quint32>(copy.size())};
     m_text.append(copy);
     ++m_revision;
-}
-
-QString TextLines::Joined() const
-{
-    QString out;
-    out.reserve(m_text.size() + size());
-    for (qsizetype i = 0; i < size(); ++i) {
-        if (i > 0) out.append(u'\n');
-        out.append((*this)[i]);
-    }
-    return out;
 }
 
 QStringList TextLines::ToStringList() const
@@ -59,14 +55,6 @@ QStringList TextLines::ToStringList() const
     for (qsizetype i = 0; i < size(); ++i)
         out.append((*this)[i].toString());
     return out;
-}
-
-bool TextLines::operator==(const TextLines& other) const
-{
-    if (size() != other.size()) return false;
-    for (qsizetype i = 0; i < size(); ++i)
-        if ((*this)[i] != other[i]) return false;
-    return true;
 }
 
 }  // namespace eph

@@ -1,7 +1,10 @@
 #pragma once
 // The lines of a text held in one buffer, with where each line starts: a
 // page of 10 001 rows is read with a handful of allocations instead of one
-// string per line, and each line is a view of the buffer.
+// string per line, and each line is a view of the buffer. Places are kept
+// in 32 bits, which halves the memory a paste of 50 MB needs for them: a
+// text is held up to 4 Gi characters (8 GB), far beyond any clipboard or
+// file, and cut there.
 
 #include <QString>
 #include <QStringList>
@@ -30,21 +33,20 @@ public:
     QStringView last() const { return (*this)[size() - 1]; }
 
     // Line i becomes `line` (a repair); its text goes at the end of the
-    // buffer. Counted by Revision(), so that a viewer knows to show the
-    // text again.
+    // buffer (unless that would pass the limit: the line then stays as it
+    // was). Counted by Revision(), so that a viewer knows to show the text
+    // again.
     void Replace(qsizetype i, QStringView line);
     int Revision() const { return m_revision; }
 
-    // The lines joined by LF, as the pane shows them.
-    QString Joined() const;
     QStringList ToStringList() const;
-    bool operator==(const TextLines& other) const;
 
 private:
     struct Span {
-        qsizetype start = 0;
-        qsizetype length = 0;
+        quint32 start = 0;
+        quint32 length = 0;
     };
+    static constexpr qsizetype kMaxChars = 0xFFFFFFFF;
     QString m_text;
     std::vector<Span> m_lines;
     int m_revision = 0;

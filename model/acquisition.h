@@ -7,7 +7,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,7 +50,8 @@ public:
         // the buffer while it moves.
         const char16_t* data = text.utf16();
         const char16_t* begin = m_text.data();
-        if (data >= begin && data < begin + m_text.size()) {
+        const std::less<const char16_t*> before;
+        if (!before(data, begin) && before(data, begin + m_text.size())) {
             span = {data - begin, text.size()};
             return;
         }
@@ -67,6 +70,9 @@ public:
         write(m_text);
         span = {start, static_cast<qsizetype>(m_text.size()) - start};
     }
+    // Room for the places of `rows` rows, so that a table read row by row
+    // does not move them as it grows.
+    void Reserve(int rows) { m_spans.reserve(static_cast<size_t>(std::clamp(rows, 0, kRowCapacity))); }
     // Forgets every row and frees the text.
     void Clear();
     static constexpr int size() { return kRowCapacity; }

@@ -18,7 +18,7 @@ eph_group() {
     # Every test: GoogleTest, an X display for the end-to-end ones, Wine and
     # the cross compiler for the DDE side.
     tests) echo libgtest-dev xvfb xauth xclip wine wine64 g++-mingw-w64-x86-64-win32 ;;
-    bench) echo libbenchmark-dev time ;;
+    bench) echo libbenchmark-dev time valgrind python3-pandas ;;
     fuzz) echo clang libclang-rt-dev ;;
     format) echo clang-format ;;
     screenshots) echo xvfb xauth imagemagick xdotool ;;

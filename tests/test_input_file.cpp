@@ -70,6 +70,9 @@ TEST(DecodeTextFileTest, BinaryBytesGiveTextWithoutNuls)
     EXPECT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QChar(0)));
+    // A NUL is taken out of its line once the lines are cut: between CR and
+    // LF it leaves two line ends.
+    EXPECT_EQ(DecodeTextFile(QByteArray("a\r\0\nb\0c", 7)).ToStringList(), (QStringList{"a", "", "bc"}));
     // Lone surrogates in a UTF-16 file do not stop the reading.
     const QByteArray lone("\xFF\xFE" "a\0\x00\xD8" "b\0", 8);
     EXPECT_EQ(DecodeTextFile(lone).size(), 1);
@@ -148,9 +151,7 @@ TEST(TextLinesTest, ReplacesALineAndCountsTheChange)
     lines.Replace(1, lines[0]);  // from its own buffer
     lines.Replace(2, u"TROIS");
     EXPECT_EQ(lines.ToStringList(), (QStringList{"un", "un", "TROIS"}));
-    EXPECT_EQ(lines.Joined(), u"un\nun\nTROIS");
     EXPECT_EQ(lines.Revision(), 2);
-    EXPECT_TRUE(lines == TextLines(QStringList{"un", "un", "TROIS"}));
 }
 
 }  // namespace
