@@ -4,37 +4,7 @@
 #include "model/scan.h"
 #include "model/text_helpers.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace eph {
-
-namespace {
-
-// Where the field starting at i ends: the first blank (any code up to 32)
-// or separator at or after i, n if none. Eight characters are tested at a
-// time where the processor can.
-qsizetype FieldEnd(const char16_t* s, qsizetype i, qsizetype n, char16_t sep)
-{
-#ifdef __SSE2__
-    const __m128i blank = _mm_set1_epi16(32);
-    const __m128i separator = _mm_set1_epi16(static_cast<short>(sep));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        // a character up to 32 leaves nothing once 32 is taken off it
-        const __m128i ends =
-            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(chars, blank), zero), _mm_cmpeq_epi16(chars, separator));
-        if (const int mask = _mm_movemask_epi8(ends)) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
-    }
-#endif
-    while (i < n && s[i] > 32 && s[i] != sep)
-        ++i;
-    return i;
-}
-
-}  // namespace
 
 QStringView FieldList::operator[](qsizetype i) const
 {
@@ -104,7 +74,7 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
             if (i < n) ++i;  // the closing quote
         } else {
             const qsizetype start = i;
-            i = FieldEnd(s, i, n, sep);
+            i = FindBlankOr(s, i, n, sep);
             list.m_fields.push_back({start, i - start, false});
         }
         skipBlanks();

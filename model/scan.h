@@ -29,6 +29,27 @@ inline std::ptrdiff_t FindEither(const char16_t* s, std::ptrdiff_t i, std::ptrdi
     return i;
 }
 
+// Where a field starting at i ends: the first blank (any code up to 32)
+// or `separator` from i on (below n); n if none.
+inline std::ptrdiff_t FindBlankOr(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t separator)
+{
+#ifdef __SSE2__
+    const __m128i blank = _mm_set1_epi16(32);
+    const __m128i sep = _mm_set1_epi16(static_cast<short>(separator));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // a character up to 32 leaves nothing once 32 is taken off it
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(chars, blank), zero), _mm_cmpeq_epi16(chars, sep));
+        if (const int mask = _mm_movemask_epi8(ends)) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    while (i < n && s[i] > 32 && s[i] != separator)
+        ++i;
+    return i;
+}
+
 // Whether the n characters hold any of a, b, c and d.
 inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c, char16_t d)
 {

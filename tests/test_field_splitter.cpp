@@ -47,6 +47,14 @@ TEST(SplitLineTest, CutsFieldsAtSeparatorsAndBlanks)
         {"runs of blanks", "  12  34 5 ", u' ', {"12", "34", "5"}},
         // a NUL ends the line
         {"NUL", QString::fromUtf16(u"a;b\u0000c;d", 8), u';', {"a", "b"}},
+        // fields longer than the eight characters tested at a time, ending
+        // at every place of a block
+        {"long fields", "2024-12-25T00:00:00.000;+24°31'12.00\";0.648912345\t1.523456789 x", u';',
+         {"2024-12-25T00:00:00.000", "+24°31'12.00\"", "0.648912345", "1.523456789", "x"}},
+        {"long fields, the NUL far on", QString::fromUtf16(u"abcdefghijkl;mnopqrstu\u0000vwxyz;z", 30), u';',
+         {"abcdefghijkl", "mnopqrstu"}},
+        {"control characters end a long field", QString::fromUtf16(u"abcdefghij\u001Fklmnopqrstuvw\u0001x", 26),
+         u';', {"abcdefghij", "klmnopqrstuvw", "x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
