@@ -3,12 +3,16 @@
 // program writes is also the one it watches.
 
 #include "app/main_form.h"
+#include "bench/generator.h"
 #include "test_support.h"
 #include "x11_support.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryFile>
 #include <QToolButton>
 
 using namespace eph;
@@ -64,6 +68,64 @@ TEST(DesktopX11Test, TableRazOpenThenMesuraneTwiceSendsTheFileTwice)
     EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
     EXPECT_EQ(ReadFixture(peer.log + QStringLiteral(".clipboard")), expected + expected);
     EXPECT_TRUE(form.Acq().DonneesSauvees);
+}
+
+// A copied page of several megabytes (more rows than the table holds): the
+// counts and the "Données" tab come with the click, the pane fills in
+// pieces while the window keeps answering; "RàZ" in the middle of the
+// filling leaves the pane empty, and a second paste fills it with the
+// whole text, the table holding the first 10 001 rows.
+TEST(DesktopX11Test, LargePasteShowsTheTableAtOnceAndFillsThePaneInPieces)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString page = bench::GenerateEphemeris(Layout::ImccePage, 10001);
+    const qsizetype header = page.indexOf(QStringLiteral("2024-"));
+    const qsizetype footer = page.lastIndexOf(QStringLiteral("\n\n"));
+    const QString rows = page.sliced(header, footer - header + 1);
+    const QString text = page.first(header) + rows.repeated(4) + page.sliced(footer);
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(text.toUtf8());
+    file.close();
+
+    const RegionalSettings rs = eph::test::French();
+    Boxes boxes;
+    TMainForm form(rs, boxes, WebPages{}, LinkPlace{});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("Tabs"));
+    auto shown = [&] { return pane->document()->characterCount() - 1; };
+    auto paste = [&] {
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("PasteBtn")), Qt::LeftButton);
+    };
+
+    RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", file.fileName()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text().size() == text.size(); }, 10000));
+    paste();
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"10001 données");
+    EXPECT_TRUE(form.Acq().AcqFaite);
+    EXPECT_LT(shown(), text.size() / 2);  // the rest comes from the event loop
+    // The window answers while the pane fills.
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_LT(shown(), text.size());
+
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RazBtn")), Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_EQ(shown(), 0);
+
+    RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", file.fileName()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text().size() == text.size(); }, 10000));
+    paste();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == text.size(); }, 30000));
+    EXPECT_EQ(pane->toPlainText(), text);
+    EXPECT_EQ(form.Acq().NbreData, kRowCapacity);
+    // Each paste says that only the first rows were read.
+    const QString cut = QStringLiteral("Le tableau compte plus de 10001 lignes de données : seules les 10001 premières "
+                                       "ont été lues.");
+    EXPECT_EQ(boxes.messages, QStringList({cut, cut}));
 }
 
 }  // namespace
