@@ -18,7 +18,10 @@ eph_group() {
     # Every test: GoogleTest, an X display for the end-to-end ones, Wine and
     # the cross compiler for the DDE side.
     tests) echo libgtest-dev xvfb xauth xclip wine wine64 g++-mingw-w64-x86-64-win32 ;;
-    bench) echo libbenchmark-dev time valgrind python3-pandas ;;
+    bench) echo libbenchmark-dev time ;;
+    # What bench/run measures the converter with: its instructions, and its
+    # peer (pandas, reading the same page).
+    bench-peers) echo valgrind python3 python3-pandas ;;
     fuzz) echo clang libclang-rt-dev ;;
     format) echo clang-format ;;
     screenshots) echo xvfb xauth imagemagick xdotool ;;
