@@ -224,11 +224,13 @@ void TMainForm::CreateWidgets()
     layout->addWidget(m_memoAide);
     setCentralWidget(central);
 
+    // The panels' widths; a panel widens for a longer text ("10015 lignes"),
+    // which would otherwise show cut.
     static constexpr int kPanelWidths[3] = {60, 80, 50};
     for (int p = 0; p < 3; ++p) {
         m_panels[p] = new QLabel;
         m_panels[p]->setObjectName(QStringLiteral("StatusPanel%1").arg(p));
-        m_panels[p]->setFixedWidth(kPanelWidths[p]);
+        m_panels[p]->setMinimumWidth(kPanelWidths[p]);
         m_panels[p]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(m_panels[p]);
     }

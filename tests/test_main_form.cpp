@@ -206,6 +206,25 @@ TEST(MainFormTest, PasteShowsTheCountsEnablesTheButtonsAndFillsThePreview)
     EXPECT_EQ(w.form.Preview().GraphTitle(), u"Graphe polaire : α, r");
 }
 
+// A table of thousands of rows: the status bar's counts show whole.
+TEST(MainFormTest, TheCountsOfALargeTableShowWhole)
+{
+    Window w;
+    w.form.show();
+    const QString page = QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt")));
+    const qsizetype header = page.indexOf(QStringLiteral("2024-"));
+    const qsizetype footer = page.indexOf(QStringLiteral("\n\n"), header);
+    const QString rows = page.sliced(header, footer - header + 1);
+    w.Paste(page.first(header) + rows.repeated(800) + page.sliced(footer));
+    EXPECT_EQ(w.Panel(1), u"9600 données");
+    QCoreApplication::processEvents();
+    for (int p : {0, 1}) {
+        SCOPED_TRACE(p);
+        const auto* panel = w.form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(p));
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    }
+}
+
 TEST(MainFormTest, GraphIsRedrawnAtEachAnalysisWhileItsTabShows)
 {
     Window w;
