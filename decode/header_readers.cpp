@@ -233,7 +233,7 @@ bool IsImccePage(const PaneLines& pane)
     for (qsizetype i = 0; i < pane.count; ++i) {
         const QStringView line = pane.at(i);
         // Most lines hold neither first letter: no search for the words then.
-        if (!HasAnyOf(line.utf16(), line.size(), u'F', u'L', u'F', u'L')) continue;
+        if (FindEither(line.utf16(), 0, line.size(), u'F', u'L') == line.size()) continue;
         if (line.contains(u"Formulaire") || line.contains(u"Logo IMCCE")) return true;
     }
     return false;

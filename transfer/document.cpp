@@ -5,6 +5,7 @@
 #include "model/real_format.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace eph {
@@ -15,6 +16,23 @@ constexpr char16_t kTab = u'\t';
 
 // π/180, taken in extended precision.
 constexpr long double kRadiansPerDegree = 0.017453292519943295769L;
+
+// A value of an angle channel as it is sent, appended to `out`.
+void AppendAngleValue(std::u16string& out, QStringView value, AngleUnit unit, const RegionalSettings& rs)
+{
+    if (unit == AngleUnit::Degrees)
+        out.append(value.utf16(), static_cast<size_t>(value.size()));
+    else
+        AppendFloatToStrF(out, StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
+}
+
+// Row `row` of a sent channel, appended to `out`.
+void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
+{
+    if (v.Angulaire) return AppendAngleValue(out, v.Valeur[row], unit, rs);
+    const QStringView value = v.Valeur[row];
+    out.append(value.utf16(), static_cast<size_t>(value.size()));
+}
 
 struct Builder {
     const Acquisition& acq;
@@ -180,21 +198,6 @@ QString FormatAngle(QStringView value, AngleUnit unit, const RegionalSettings& r
     std::u16string out;
     AppendAngleValue(out, value, unit, rs);
     return QString::fromStdU16String(out);
-}
-
-void AppendAngleValue(std::u16string& out, QStringView value, AngleUnit unit, const RegionalSettings& rs)
-{
-    if (unit == AngleUnit::Degrees)
-        out.append(value.utf16(), static_cast<size_t>(value.size()));
-    else
-        AppendFloatToStrF(out, StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
-}
-
-void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
-{
-    if (v.Angulaire) return AppendAngleValue(out, v.Valeur[row], unit, rs);
-    const QStringView value = v.Valeur[row];
-    out.append(value.utf16(), static_cast<size_t>(value.size()));
 }
 
 QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)

@@ -22,8 +22,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <string>
-
 #include <vector>
 
 namespace eph {
@@ -40,14 +38,11 @@ QString SentUnit(const Tvoie& v, AngleUnit unit);
 // A value of an angle channel as it is sent: unchanged in degrees; read
 // with either decimal mark and written in radians with 12 decimals.
 QString FormatAngle(QStringView value, AngleUnit unit, const RegionalSettings& rs);
-void AppendAngleValue(std::u16string& out, QStringView value, AngleUnit unit, const RegionalSettings& rs);
 
 // Row `row` of a sent channel as the document carries it: an angle in
 // radian mode is converted (and may raise the conversion error), any
 // other value is sent as it stands.
 QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
-// The same, appended to `out` (the document's rows, without a copy).
-void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
 
 // The whole document. A value of an angle channel that is not a number in
 // radian mode raises the conversion error, and nothing is produced.
