@@ -196,11 +196,10 @@ AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& sour
 {
     AnalysisReport report;
     report.layout = table.layout;
-    QStringList rows;
+    TextLines lines;
     std::vector<int> numbers;
     QStringList labels;
-    table.Write(rows, numbers, labels, report.warnings);
-    TextLines lines(rows);
+    table.Write(lines, numbers, labels, report.warnings);
     acq.Commentaire = table.commentaire;
     acq.HelioCentrique = table.heliocentric;
     Analysis a{acq, AnalysisRun{}, PaneLines(lines, &numbers), report};

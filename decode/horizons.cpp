@@ -17,6 +17,7 @@
 
 #include "decode/service_readers.h"
 
+#include "model/scan.h"
 #include "model/text_helpers.h"
 
 #include <QCalendar>
@@ -160,7 +161,10 @@ Marks FindMarks(const PaneLines& pane)
         const QStringView line = Trim(pane.at(k));
         if (m.soe < 0 && line.startsWith(u"$$SOE")) m.soe = k;
         if (m.soe >= 0 && m.eoe < 0 && line.startsWith(u"$$EOE")) m.eoe = k;
-        m.named = m.named || line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
+        // Most lines are rows, without a "P" or a "z": the searches are
+        // kept for the others.
+        if (!m.named && FindEither(line.utf16(), 0, line.size(), u'P', u'z') < line.size())
+            m.named = line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
     }
     return m;
 }
@@ -279,25 +283,37 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
 // not.
 QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& cols, ServiceTable& table)
 {
+    // Kept from row to row with their storage.
+    QList<QStringView> fields, words;
+    QStringList values(cols.columns.size());
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty()) continue;
-        const QList<QStringView> fields = line.split(u',');
+        fields.clear();
+        for (qsizetype start = 0;;) {
+            const qsizetype comma = IndexOf(line, u',', start);
+            fields.append(comma < 0 ? line.sliced(start) : line.sliced(start, comma - start));
+            if (comma < 0) break;
+            start = comma + 1;
+        }
         // A row ends with a comma, as the headings do.
         if (fields.size() < cols.headingCount)
             return QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")
                 .arg(pane.LineNumber(k))
                 .arg(fields.size())
                 .arg(cols.headingCount);
-        QStringList values;
-        for (const Column& col : cols.columns) {
+        for (qsizetype c = 0; c < cols.columns.size(); ++c) {
+            const Column& col = cols.columns[c];
             const QStringView text = Trim(fields[col.source]);
-            const QList<QStringView> words = Words(text);
+            Words(text, words);
+            QString& value = values[c];
+            value.resize(0);  // keeps its storage from row to row
             switch (col.form) {
             case Form::Date:
-                values.append(table.dates != DateForm::JulianDay ? IsoDate(text)
-                              : words.size() == 1                ? text.toString()
-                                                                 : QString());
+                if (table.dates != DateForm::JulianDay)
+                    value.append(IsoDate(text));
+                else if (words.size() == 1)
+                    value.append(text);
                 break;
             case Form::RightAscension:
                 // A row that writes it otherwise than the first would be
@@ -309,14 +325,20 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                                "degrés ou en heures)")
                         .arg(pane.LineNumber(k))
                         .arg(text);
-                values.append(words.size() > 1 ? HoursText(words) : text.toString());
+                if (words.size() > 1)
+                    AppendHoursText(value, words);
+                else
+                    value.append(text);
                 break;
             case Form::Declination:
-                values.append(words.size() > 1 ? DegreesText(words) : text.toString());
+                if (words.size() > 1)
+                    AppendDegreesText(value, words);
+                else
+                    value.append(text);
                 break;
             case Form::Plain:
                 // A value with a blank inside is no value.
-                values.append(words.size() == 1 ? text.toString() : QString());
+                if (words.size() == 1) value.append(text);
                 break;
             }
         }

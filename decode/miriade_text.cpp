@@ -307,10 +307,13 @@ QString ReadColumns(const PaneLines& pane, qsizetype first, qsizetype end, Servi
 QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, ServiceTable& table)
 {
     bool dateInTwoWords = false;
+    // Kept from row to row with their storage.
+    QList<QStringView> words, parts;
+    QStringList values(cols.carried.size());
     for (qsizetype k = end; k < pane.count; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty() || IsComment(line)) continue;
-        const QList<QStringView> words = Words(line);
+        Words(line, words);
         // "2020-12-26 15:00:26" as two words: decided on the first row.
         if (table.RowCount() == 0) {
             dateInTwoWords = words.size() == cols.wordCount + 1 && !words[0].contains(u'T') && words[1].contains(u':');
@@ -323,26 +326,29 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
                 .arg(words.size())
                 .arg(expected)
                 .arg(pane.LineNumber(cols.unitsLine));
-        QStringList values(cols.carried.size());
+        for (QString& value : values)
+            value.resize(0);
         const int shift = dateInTwoWords ? 1 : 0;
         for (const Column& col : cols.columns) {
             if (col.carried < 0) continue;
             const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
-            const QList<QStringView> parts = words.mid(at, col.words);
+            parts.clear();
+            for (int w = at; w < at + col.words && w < words.size(); ++w)
+                parts.append(words[w]);
             QString& value = values[col.carried];
             switch (col.form) {
             case Column::Date:
-                value = parts[0].toString();
+                value.append(parts[0]);
                 if (dateInTwoWords) value.append(u'T').append(words[1]);
                 break;
             case Column::Hours:
-                value = HoursText(parts);
+                AppendHoursText(value, parts);
                 break;
             case Column::Degrees:
-                value = DegreesText(parts);
+                AppendDegreesText(value, parts);
                 break;
             case Column::Plain:
-                value = parts[0].toString();
+                value.append(parts[0]);
                 break;
             }
         }

@@ -9,6 +9,7 @@
 
 #include "decode/analyse.h"
 #include "decode/analysis_run.h"
+#include "decode/text_lines.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,20 +49,32 @@ public:
     // empty cell) is carried as a null text. Values hold no blank. Rows
     // past the table's capacity and one more (so that the row reader still
     // says the table was cut) are not kept: false then.
-    bool AddRow(QStringList values, int line);
-    qsizetype RowCount() const { return m_rows.size(); }
+    // The values are copied: a reader keeps one list for all its rows.
+    bool AddRow(const QStringList& values, int line);
+    qsizetype RowCount() const { return static_cast<qsizetype>(m_rowLines.size()); }
 
     // The tab table, its source line numbers and, per column written, how
     // the file names it ("colonne 5 (R.A._(ICRF))"). A column other than
     // the date with a value left out is not carried: a warning says where.
-    void Write(QStringList& lines, std::vector<int>& numbers, QStringList& labels,
+    void Write(TextLines& lines, std::vector<int>& numbers, QStringList& labels,
                QList<AnalysisWarning>& warnings) const;
 
 private:
+    // A row's value: `length` characters of m_text, or left out.
+    static constexpr qsizetype kLeftOut = -1;
+    struct Row {
+        qsizetype firstValue;  // in m_lengths
+        qsizetype values;
+        qsizetype start;  // of its first value in m_text
+    };
     QList<ServiceColumn> m_columns;
     std::vector<bool> m_repeated;
     int m_headingLine = 1;
-    QList<QStringList> m_rows;
+    // Every row's values one after another in one text: 10 001 rows make
+    // a few allocations, not one per value.
+    QString m_text;
+    std::vector<qsizetype> m_lengths;
+    std::vector<Row> m_rows;
     std::vector<int> m_rowLines;
 };
 
@@ -91,14 +104,20 @@ QString AliasOf(QStringView heading, const HeadingAlias (&table)[N])
 
 // Sexagesimal parts, rewritten without blanks for the tab table's row
 // reader: hours as "3:34:36.47758", degrees as "+17°00'51.7630\"".
+// The Append forms write after what `out` holds.
 QString HoursText(const QList<QStringView>& parts);
 QString DegreesText(const QList<QStringView>& parts);
+void AppendHoursText(QString& out, const QList<QStringView>& parts);
+void AppendDegreesText(QString& out, const QList<QStringView>& parts);
 
-// The words of a line, between blanks.
+// The words of a line, between blanks. The form that fills a list keeps
+// the list's storage, for a reader that cuts every row.
 QList<QStringView> Words(QStringView line);
+void Words(QStringView line, QList<QStringView>& words);
 // The parts of a sexagesimal value, between blanks or colons:
 // "-02:42:24" and "-02 42 24" alike.
 QList<QStringView> SexagesimalParts(QStringView value);
+void SexagesimalParts(QStringView value, QList<QStringView>& parts);
 
 // A value a service writes for "not available".
 bool IsMissing(QStringView value);

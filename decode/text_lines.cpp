@@ -29,13 +29,23 @@ TextLines::TextLines(const QStringList& lines)
     qsizetype size = 0;
     for (const QString& line : lines)
         size += line.size();
-    m_text.reserve(std::min(size, kMaxChars));
-    m_lines.reserve(static_cast<size_t>(lines.size()));
-    for (const QString& line : lines) {
-        if (m_text.size() + line.size() > kMaxChars) break;
-        m_lines.push_back({static_cast<quint32>(m_text.size()), static_cast<quint32>(line.size())});
-        m_text.append(line);
-    }
+    Reserve(size, lines.size());
+    for (const QString& line : lines)
+        if (!Append(line)) break;
+}
+
+void TextLines::Reserve(qsizetype chars, qsizetype lines)
+{
+    m_text.reserve(std::min(m_text.size() + chars, kMaxChars));
+    m_lines.reserve(m_lines.size() + static_cast<size_t>(lines));
+}
+
+bool TextLines::Append(QStringView line)
+{
+    if (m_text.size() + line.size() > kMaxChars) return false;
+    m_lines.push_back({static_cast<quint32>(m_text.size()), static_cast<quint32>(line.size())});
+    m_text.append(line);
+    return true;
 }
 
 void TextLines::Replace(qsizetype i, QStringView line)

@@ -39,6 +39,12 @@ public:
     void Replace(qsizetype i, QStringView line);
     int Revision() const { return m_revision; }
 
+    // A line added after the last one, for a text built line by line
+    // (false, and nothing added, past the limit); Reserve makes room for
+    // what is to come, in characters and lines.
+    bool Append(QStringView line);
+    void Reserve(qsizetype chars, qsizetype lines);
+
     QStringList ToStringList() const;
 
 private:

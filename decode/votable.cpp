@@ -148,32 +148,43 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
     return QString();
 }
 
-// 3. Rows: one TR's TD texts as the carried columns hold them: a field's
-// own mark of a missing value empty, "2024-12-25 00:00:00" as one date,
-// sexagesimal angles in the decoder's forms.
-QStringList RowValues(const QStringList& row, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
-                      const QList<ServiceColumn>& carried)
-{
+// What the rows are cut into, kept from row to row with its storage.
+struct RowScratch {
+    QList<QStringView> words, parts;
     QStringList values;
+};
+
+// 3. Rows: one TR's TD texts as the carried columns hold them (into
+// scratch.values): a field's own mark of a missing value empty,
+// "2024-12-25 00:00:00" as one date, sexagesimal angles in the decoder's
+// forms.
+void RowValues(const QStringList& row, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
+               const QList<ServiceColumn>& carried, RowScratch& scratch)
+{
+    QList<QStringView>& words = scratch.words;
+    QList<QStringView>& parts = scratch.parts;
+    QStringList& values = scratch.values;
+    values.resize(carriedFields.size());
     for (qsizetype c = 0; c < carriedFields.size(); ++c) {
         const QString& value = row[carriedFields[c]];
         const Field& field = fields[carriedFields[c]];
-        if (field.hasNull && value == field.null) {
-            values.append(QString());
-            continue;
-        }
-        const QList<QStringView> words = Words(value);
+        QString& out = values[c];
+        out.resize(0);
+        if (field.hasNull && value == field.null) continue;
+        Words(value, words);
         const QString& unit = carried[c].unit;
-        if (c == 0 && words.size() == 2)
-            values.append(words[0].toString() + u'T' + words[1].toString());
-        else if (unit == u"h:m:s")
-            values.append(HoursText(SexagesimalParts(value)));
-        else if (unit == u"d:m:s")
-            values.append(DegreesText(SexagesimalParts(value)));
-        else
-            values.append(words.size() == 1 ? value : QString());
+        if (c == 0 && words.size() == 2) {
+            out.append(words[0]).append(u'T').append(words[1]);
+        } else if (unit == u"h:m:s") {
+            SexagesimalParts(value, parts);
+            AppendHoursText(out, parts);
+        } else if (unit == u"d:m:s") {
+            SexagesimalParts(value, parts);
+            AppendDegreesText(out, parts);
+        } else if (words.size() == 1) {
+            out.append(value);
+        }
     }
-    return values;
 }
 
 }  // namespace
@@ -207,6 +218,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     QList<qsizetype> carriedFields;  // the field behind each carried column
     QList<ServiceColumn> carried;
     QStringList row;
+    RowScratch scratch;
     int rowLine = 0, fieldsLine = 1;
     bool rowsComplete = true;
 
@@ -280,7 +292,8 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                                                                     .arg(rowLine)
                                                                     .arg(row.size())
                                                                     .arg(fields.size())));
-                if (!table.AddRow(RowValues(row, fields, carriedFields, carried), rowLine)) break;
+                RowValues(row, fields, carriedFields, carried, scratch);
+                if (!table.AddRow(scratch.values, rowLine)) break;
             } else if (name == u"TABLE" && inTable) {
                 // The first table with rows is the ephemeris; a table
                 // without them leaves its fields behind.
