@@ -285,7 +285,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
 {
     // Kept from row to row with their storage.
     QList<QStringView> fields, words;
-    QStringList values(cols.columns.size());
+    std::vector<std::u16string> values(static_cast<size_t>(cols.columns.size()));
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty()) continue;
@@ -306,14 +306,14 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
             const Column& col = cols.columns[c];
             const QStringView text = Trim(fields[col.source]);
             Words(text, words);
-            QString& value = values[c];
-            value.resize(0);  // keeps its storage from row to row
+            std::u16string& value = values[static_cast<size_t>(c)];
+            value.clear();  // keeps its storage from row to row
             switch (col.form) {
             case Form::Date:
                 if (table.dates != DateForm::JulianDay)
-                    value.append(IsoDate(text));
+                    Append(value, IsoDate(text));
                 else if (words.size() == 1)
-                    value.append(text);
+                    Append(value, text);
                 break;
             case Form::RightAscension:
                 // A row that writes it otherwise than the first would be
@@ -328,17 +328,17 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                 if (words.size() > 1)
                     AppendHoursText(value, words);
                 else
-                    value.append(text);
+                    Append(value, text);
                 break;
             case Form::Declination:
                 if (words.size() > 1)
                     AppendDegreesText(value, words);
                 else
-                    value.append(text);
+                    Append(value, text);
                 break;
             case Form::Plain:
                 // A value with a blank inside is no value.
-                if (words.size() == 1) value.append(text);
+                if (words.size() == 1) Append(value, text);
                 break;
             }
         }

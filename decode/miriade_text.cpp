@@ -309,7 +309,7 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
     bool dateInTwoWords = false;
     // Kept from row to row with their storage.
     QList<QStringView> words, parts;
-    QStringList values(cols.carried.size());
+    std::vector<std::u16string> values(static_cast<size_t>(cols.carried.size()));
     for (qsizetype k = end; k < pane.count; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty() || IsComment(line)) continue;
@@ -326,8 +326,8 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
                 .arg(words.size())
                 .arg(expected)
                 .arg(pane.LineNumber(cols.unitsLine));
-        for (QString& value : values)
-            value.resize(0);
+        for (std::u16string& value : values)
+            value.clear();
         const int shift = dateInTwoWords ? 1 : 0;
         for (const Column& col : cols.columns) {
             if (col.carried < 0) continue;
@@ -335,11 +335,14 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
             parts.clear();
             for (int w = at; w < at + col.words && w < words.size(); ++w)
                 parts.append(words[w]);
-            QString& value = values[col.carried];
+            std::u16string& value = values[static_cast<size_t>(col.carried)];
             switch (col.form) {
             case Column::Date:
-                value.append(parts[0]);
-                if (dateInTwoWords) value.append(u'T').append(words[1]);
+                Append(value, parts[0]);
+                if (dateInTwoWords) {
+                    value.push_back(u'T');
+                    Append(value, words[1]);
+                }
                 break;
             case Column::Hours:
                 AppendHoursText(value, parts);
@@ -348,7 +351,7 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
                 AppendDegreesText(value, parts);
                 break;
             case Column::Plain:
-                value.append(parts[0]);
+                Append(value, parts[0]);
                 break;
             }
         }

@@ -19,26 +19,28 @@ void ServiceTable::SetColumns(QList<ServiceColumn> columns, int line)
     }
 }
 
-bool ServiceTable::AddRow(const QStringList& values, int line)
+bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
 {
     if (RowCount() > kRowCapacity) return false;
-    m_rows.push_back({static_cast<qsizetype>(m_lengths.size()), values.size(), m_text.size()});
-    for (const QString& v : values) {
-        // The splitter ends a line at a NUL: none may stay inside a value.
-        const qsizetype before = m_text.size();
-        if (v.contains(QChar(0))) {
-            for (const QChar c : v)
-                if (!c.isNull()) m_text.append(c);
-        } else {
-            m_text.append(v);
+    const qsizetype row = RowCount();
+    const qsizetype start = static_cast<qsizetype>(m_text.size());
+    // A row without values still has its date, missing.
+    const size_t count = std::max<size_t>(values.size(), 1);
+    if (m_firstMissing.size() < count) m_firstMissing.resize(count, -1);
+    for (size_t c = 0; c < count; ++c) {
+        if (c > 0) m_text.push_back(u'\t');
+        const qsizetype before = static_cast<qsizetype>(m_text.size());
+        if (c < values.size()) {
+            // The splitter ends a line at a NUL: none may stay inside a value.
+            for (const char16_t ch : values[c])
+                if (ch != 0) m_text.push_back(ch);
         }
-        if (IsMissing(QStringView(m_text).sliced(before))) {
-            m_text.truncate(before);
-            m_lengths.push_back(kLeftOut);
-        } else {
-            m_lengths.push_back(m_text.size() - before);
-        }
+        if (!IsMissing(QStringView(m_text).sliced(before))) continue;
+        m_text.resize(static_cast<size_t>(before));
+        m_text.push_back(u'?');
+        if (m_firstMissing[c] < 0) m_firstMissing[c] = row;
     }
+    m_rows.push_back({start, static_cast<qsizetype>(m_text.size()) - start, static_cast<qsizetype>(count)});
     m_rowLines.push_back(line);
     return true;
 }
@@ -60,42 +62,34 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
                          QList<AnalysisWarning>& warnings) const
 {
     const qsizetype columns = m_columns.size();
-    // Where each row's values start, and the value of row r, column c
-    // (a null text when left out or missing).
-    std::vector<qsizetype> starts;
-    auto value = [&](size_t r, qsizetype c) -> QStringView {
-        const Row& row = m_rows[r];
-        if (c >= row.values) return QStringView();
-        const qsizetype length = m_lengths[static_cast<size_t>(row.firstValue + c)];
-        if (length == kLeftOut) return QStringView();
-        return QStringView(m_text).sliced(starts[static_cast<size_t>(row.firstValue + c)], length);
-    };
-    starts.reserve(m_lengths.size());
-    for (const Row& row : m_rows) {
-        qsizetype at = row.start;
-        for (qsizetype c = 0; c < row.values; ++c) {
-            starts.push_back(at);
-            at += std::max<qsizetype>(m_lengths[static_cast<size_t>(row.firstValue + c)], 0);
+    // Per column, the first row that misses its value: left out, or past
+    // the row's values.
+    std::vector<qsizetype> firstMissing(static_cast<size_t>(columns), -1);
+    for (qsizetype c = 0; c < columns && c < static_cast<qsizetype>(m_firstMissing.size()); ++c)
+        firstMissing[static_cast<size_t>(c)] = m_firstMissing[static_cast<size_t>(c)];
+    // Rows of as many values as columns are written as they are.
+    bool all = true;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        all = all && m_rows[r].values == columns;
+        for (qsizetype c = m_rows[r].values; c < columns; ++c) {
+            qsizetype& first = firstMissing[static_cast<size_t>(c)];
+            if (first < 0 || first > static_cast<qsizetype>(r)) first = static_cast<qsizetype>(r);
         }
     }
-
     // Which columns are carried: the date always (a missing date is an
-    // error of its row), the others when no row misses a value.
+    // error of its row, and stays visible as "?" for its error to name it),
+    // the others when no row misses a value.
     std::vector<bool> carried(static_cast<size_t>(columns), true);
     for (qsizetype c = 1; c < columns; ++c) {
-        if (m_repeated[static_cast<size_t>(c)]) {
-            carried[static_cast<size_t>(c)] = false;
-            continue;
-        }
-        for (size_t r = 0; r < m_rows.size(); ++r) {
-            if (!value(r, c).isNull()) continue;
-            carried[static_cast<size_t>(c)] = false;
-            warnings.append({m_rowLines[r],
-                             QStringLiteral("la colonne %1 a une valeur non disponible : elle n'est pas envoyée")
-                                 .arg(m_columns[c].source),
-                             false});
-            break;
-        }
+        const qsizetype first = firstMissing[static_cast<size_t>(c)];
+        if (!m_repeated[static_cast<size_t>(c)] && first < 0) continue;
+        carried[static_cast<size_t>(c)] = false;
+        all = false;
+        if (m_repeated[static_cast<size_t>(c)]) continue;
+        warnings.append({m_rowLines[static_cast<size_t>(first)],
+                         QStringLiteral("la colonne %1 a une valeur non disponible : elle n'est pas envoyée")
+                             .arg(m_columns[c].source),
+                         false});
     }
     QString line;
     auto write = [&](auto cell) {
@@ -108,7 +102,7 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
         lines.Append(line);
     };
     lines = TextLines();
-    lines.Reserve(m_text.size() + static_cast<qsizetype>(m_rows.size()) * (columns + 1), RowCount() + 2);
+    lines.Reserve(static_cast<qsizetype>(m_text.size()), RowCount() + 2);
     numbers.clear();
     labels.clear();
     for (qsizetype c = 0; c < columns; ++c) {
@@ -129,12 +123,22 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
     numbers.reserve(m_rows.size() + 2);
     numbers.push_back(m_headingLine);
     numbers.push_back(m_headingLine);
+    QList<QStringView> values;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        // A missing date stays visible, for its row's error to name it.
-        write([&](qsizetype c) {
-            const QStringView v = value(r, c);
-            return v.isNull() ? QStringView(u"?") : v;
-        });
+        const QStringView row = QStringView(m_text).sliced(m_rows[r].start, m_rows[r].length);
+        if (all) {
+            lines.Append(row);
+        } else {
+            // Values hold no tab: the row's own tabs part them.
+            values.clear();
+            for (qsizetype start = 0;;) {
+                const qsizetype tab = IndexOf(row, u'\t', start);
+                values.append(tab < 0 ? row.sliced(start) : row.sliced(start, tab - start));
+                if (tab < 0) break;
+                start = tab + 1;
+            }
+            write([&](qsizetype c) { return c < values.size() ? values[c] : QStringView(u"?"); });
+        }
         numbers.push_back(m_rowLines[r]);
     }
 }
@@ -156,35 +160,23 @@ QString AliasOf(QStringView heading, const HeadingAlias* table, qsizetype size)
     return QString();
 }
 
-void AppendHoursText(QString& out, const QList<QStringView>& parts)
+void AppendHoursText(std::u16string& out, const QList<QStringView>& parts)
 {
     // The row reader takes hours:minutes:seconds and reads the seconds'
     // fraction apart; no sign before the hours.
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0) out.append(u':');
-        out.append(i == 0 && parts[i].startsWith(u'+') ? parts[i].sliced(1) : parts[i]);
+        if (i > 0) out.push_back(u':');
+        Append(out, i == 0 && parts[i].startsWith(u'+') ? parts[i].sliced(1) : parts[i]);
     }
 }
 
-void AppendDegreesText(QString& out, const QList<QStringView>& parts)
+void AppendDegreesText(std::u16string& out, const QList<QStringView>& parts)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
-    for (qsizetype i = 0; i < parts.size() && i < 3; ++i)
-        out.append(parts[i]).append(QChar(kMarks[i]));
-}
-
-QString HoursText(const QList<QStringView>& parts)
-{
-    QString out;
-    AppendHoursText(out, parts);
-    return out;
-}
-
-QString DegreesText(const QList<QStringView>& parts)
-{
-    QString out;
-    AppendDegreesText(out, parts);
-    return out;
+    for (qsizetype i = 0; i < parts.size() && i < 3; ++i) {
+        Append(out, parts[i]);
+        out.push_back(kMarks[i]);
+    }
 }
 
 void Words(QStringView line, QList<QStringView>& words)

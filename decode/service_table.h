@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace eph {
@@ -46,11 +47,11 @@ public:
     // is not carried, and is listed with the columns left out.
     void SetColumns(QList<ServiceColumn> columns, int line);
     // One value per column; a value the service left out ("n.a.", an
-    // empty cell) is carried as a null text. Values hold no blank. Rows
-    // past the table's capacity and one more (so that the row reader still
-    // says the table was cut) are not kept: false then.
-    // The values are copied: a reader keeps one list for all its rows.
-    bool AddRow(const QStringList& values, int line);
+    // empty cell) is carried as missing. Values hold no blank. Rows past
+    // the table's capacity and one more (so that the row reader still says
+    // the table was cut) are not kept: false then. The values are copied:
+    // a reader keeps one list for all its rows.
+    bool AddRow(const std::vector<std::u16string>& values, int line);
     qsizetype RowCount() const { return static_cast<qsizetype>(m_rowLines.size()); }
 
     // The tab table, its source line numbers and, per column written, how
@@ -60,22 +61,23 @@ public:
                QList<AnalysisWarning>& warnings) const;
 
 private:
-    // A row's value: `length` characters of m_text, or left out.
-    static constexpr qsizetype kLeftOut = -1;
-    struct Row {
-        qsizetype firstValue;  // in m_lengths
-        qsizetype values;
-        qsizetype start;  // of its first value in m_text
+    struct Span {
+        qsizetype start, length;
+        qsizetype values;  // how many the row gave
     };
     QList<ServiceColumn> m_columns;
     std::vector<bool> m_repeated;
     int m_headingLine = 1;
-    // Every row's values one after another in one text: 10 001 rows make
-    // a few allocations, not one per value.
-    QString m_text;
-    std::vector<qsizetype> m_lengths;
-    std::vector<Row> m_rows;
+    // The rows as the tab table writes them when every column is carried,
+    // one after another in one text, a missing value written "?": the usual
+    // table is then written as it is, and 10 001 rows make a few
+    // allocations, not one per value.
+    std::u16string m_text;
+    std::vector<Span> m_rows;
     std::vector<int> m_rowLines;
+    // Per value's place, the first row (0-based) whose value there is left
+    // out; -1 if none. Rows may come before the columns are set.
+    std::vector<qsizetype> m_firstMissing;
 };
 
 // What a service's reader made of a text.
@@ -104,11 +106,13 @@ QString AliasOf(QStringView heading, const HeadingAlias (&table)[N])
 
 // Sexagesimal parts, rewritten without blanks for the tab table's row
 // reader: hours as "3:34:36.47758", degrees as "+17°00'51.7630\"".
-// The Append forms write after what `out` holds.
-QString HoursText(const QList<QStringView>& parts);
-QString DegreesText(const QList<QStringView>& parts);
-void AppendHoursText(QString& out, const QList<QStringView>& parts);
-void AppendDegreesText(QString& out, const QList<QStringView>& parts);
+// Both write after what `out` holds.
+void AppendHoursText(std::u16string& out, const QList<QStringView>& parts);
+void AppendDegreesText(std::u16string& out, const QList<QStringView>& parts);
+inline void Append(std::u16string& out, QStringView text)
+{
+    out.append(text.utf16(), static_cast<size_t>(text.size()));
+}
 
 // The words of a line, between blanks. The form that fills a list keeps
 // the list's storage, for a reader that cuts every row.

@@ -151,7 +151,7 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
 // What the rows are cut into, kept from row to row with its storage.
 struct RowScratch {
     QList<QStringView> words, parts;
-    QStringList values;
+    std::vector<std::u16string> values;
 };
 
 // 3. Rows: one TR's TD texts as the carried columns hold them (into
@@ -163,18 +163,20 @@ void RowValues(const QStringList& row, const QList<Field>& fields, const QList<q
 {
     QList<QStringView>& words = scratch.words;
     QList<QStringView>& parts = scratch.parts;
-    QStringList& values = scratch.values;
-    values.resize(carriedFields.size());
+    std::vector<std::u16string>& values = scratch.values;
+    values.resize(static_cast<size_t>(carriedFields.size()));
     for (qsizetype c = 0; c < carriedFields.size(); ++c) {
         const QString& value = row[carriedFields[c]];
         const Field& field = fields[carriedFields[c]];
-        QString& out = values[c];
-        out.resize(0);
+        std::u16string& out = values[static_cast<size_t>(c)];
+        out.clear();
         if (field.hasNull && value == field.null) continue;
         Words(value, words);
         const QString& unit = carried[c].unit;
         if (c == 0 && words.size() == 2) {
-            out.append(words[0]).append(u'T').append(words[1]);
+            Append(out, words[0]);
+            out.push_back(u'T');
+            Append(out, words[1]);
         } else if (unit == u"h:m:s") {
             SexagesimalParts(value, parts);
             AppendHoursText(out, parts);
@@ -182,7 +184,7 @@ void RowValues(const QStringList& row, const QList<Field>& fields, const QList<q
             SexagesimalParts(value, parts);
             AppendDegreesText(out, parts);
         } else if (words.size() == 1) {
-            out.append(value);
+            Append(out, value);
         }
     }
 }
