@@ -23,6 +23,9 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <string_view>
+#include <vector>
+
 namespace eph {
 
 namespace {
@@ -189,20 +192,113 @@ void RowValues(const QStringList& row, const QList<Field>& fields, const QList<q
     }
 }
 
+// The rows of a TABLEDATA written plainly, as the service writes them:
+// <TR>, <TD>text</TD> or <TD/>, </TR>, blanks between. Anything else
+// (an entity, a comment, CDATA, an attribute, a character XML refuses or
+// that is not plain) leaves them to the XML reader, which then reads them
+// as it always has.
+struct ScannedRow {
+    int line;         // of its <TR>
+    qsizetype first;  // its first cell in `cells`
+    qsizetype count;
+};
+struct ScannedRows {
+    struct Span {
+        qsizetype start, length;
+    };
+    std::vector<ScannedRow> rows;
+    QStringView text;         // the text scanned
+    std::vector<Span> cells;  // each TD's text, trimmed, in the text
+    qsizetype end = 0;        // where </TABLEDATA> starts
+};
+
+bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
+{
+    const char16_t* s = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    // Only right after the start tag itself, as written here.
+    if (from > n || !QStringView(text).first(from).endsWith(u"<TABLEDATA>")) return false;
+    int line = 1 + static_cast<int>(QStringView(text).first(from).count(u'\n'));
+    out.text = text;
+    qsizetype i = from;
+    auto at = [&](std::u16string_view tag) {
+        if (n - i < static_cast<qsizetype>(tag.size())) return false;
+        for (size_t k = 0; k < tag.size(); ++k)
+            if (s[i + static_cast<qsizetype>(k)] != tag[k]) return false;
+        return true;
+    };
+    auto skipBlanks = [&] {
+        for (; i < n; ++i) {
+            const char16_t c = s[i];
+            if (c == u'\n')
+                ++line;
+            else if (c != u' ' && c != u'\t' && c != u'\r')
+                break;
+        }
+    };
+    for (;;) {
+        skipBlanks();
+        if (at(u"</TABLEDATA>")) {
+            out.end = i;
+            return true;
+        }
+        if (!at(u"<TR>")) return false;
+        out.rows.push_back({line, static_cast<qsizetype>(out.cells.size()), 0});
+        i += 4;
+        for (;;) {
+            skipBlanks();
+            if (at(u"</TR>")) {
+                i += 5;
+                break;
+            }
+            if (at(u"<TD/>")) {
+                out.cells.push_back({i, 0});
+                i += 5;
+            } else if (at(u"<TD>")) {
+                i += 4;
+                const qsizetype start = i;
+                for (; i < n; ++i) {
+                    const char16_t c = s[i];
+                    if (c == u'<') break;
+                    if (c == u'\n') {
+                        ++line;
+                        continue;
+                    }
+                    if (c == u'&' || c == u'>' || (c < 32 && c != u'\t') || c >= 0xD800) return false;
+                }
+                if (!at(u"</TD>")) return false;
+                const QStringView cell = QStringView(text).sliced(start, i - start).trimmed();
+                out.cells.push_back({cell.isEmpty() ? start : cell.utf16() - s, cell.size()});
+                i += 5;
+            } else {
+                return false;
+            }
+            ++out.rows.back().count;
+        }
+    }
+}
+
+// The characters from `from` to `end` taken out, but for the line ends
+// and the last line's characters (blanks): the lines and columns of what
+// follows stay those of the file, for the reader's messages.
+void EmptyLines(QString& text, qsizetype from, qsizetype end)
+{
+    const QStringView body = QStringView(text).sliced(from, end - from);
+    const qsizetype lastLineEnd = body.lastIndexOf(u'\n');
+    const qsizetype lineEnds = body.count(u'\n');
+    QString kept(lineEnds, u'\n');
+    kept.append(QString(body.size() - (lastLineEnd + 1), u' '));
+    text.replace(from, end - from, kept);
+}
+
 }  // namespace
 
-ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
+// The reading of the XML. With `tableDataAt`, only up to the table's
+// TABLEDATA: where its content starts is written there, and nothing is
+// read. With `scanned`, the table's rows are those, and its TABLEDATA (as
+// the text holds it) has none of its own.
+ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const ScannedRows* scanned)
 {
-    if (!IsVoTable(pane)) return {};
-
-    // The XML reader reads the text as the pane holds it: its line numbers
-    // are the pane's.
-    QString text;
-    for (qsizetype k = 0; k < pane.count; ++k) {
-        if (k > 0) text.append(u'\n');
-        text.append(pane.at(k));
-    }
-    MendDoubledQuotes(text);
     QXmlStreamReader xml(text);
 
     ServiceRead read;
@@ -276,6 +372,33 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
                 columnsSet = true;
                 const QString why = CarryColumns(fields, fieldsLine, table, carriedFields, carried);
                 if (!why.isEmpty()) return ServiceRead::Refuse(kLayout, Refusal(why));
+                if (tableDataAt) {
+                    *tableDataAt = xml.characterOffset();
+                    return {};
+                }
+                if (scanned) {
+                    // Each row as its TR's end would take it.
+                    bool full = false;
+                    for (const ScannedRow& r : scanned->rows) {
+                        row.clear();
+                        for (qsizetype v = 0; v < r.count; ++v) {
+                            const ScannedRows::Span& cell = scanned->cells[static_cast<size_t>(r.first + v)];
+                            row.append(scanned->text.sliced(cell.start, cell.length).toString());
+                        }
+                        if (row.size() != fields.size())
+                            return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs TD pour "
+                                                                                       "%3 champs FIELD")
+                                                                            .arg(r.line)
+                                                                            .arg(row.size())
+                                                                            .arg(fields.size())));
+                        RowValues(row, fields, carriedFields, carried, scratch);
+                        if (!table.AddRow(scratch.values, r.line)) {
+                            full = true;
+                            break;
+                        }
+                    }
+                    if (full) break;
+                }
             } else if (name == u"TR" && columnsSet) {
                 row.clear();
                 rowLine = static_cast<int>(xml.lineNumber());
@@ -343,6 +466,32 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
     if (!timeScale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + timeScale;
     return read;
+}
+
+ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
+{
+    if (!IsVoTable(pane)) return {};
+
+    // The XML reader reads the text as the pane holds it: its line numbers
+    // are the pane's.
+    QString text;
+    for (qsizetype k = 0; k < pane.count; ++k) {
+        if (k > 0) text.append(u'\n');
+        text.append(pane.at(k));
+    }
+    MendDoubledQuotes(text);
+
+    // The XML reader takes some 30 instructions a character, ten times the
+    // rest of the reading: the rows, most of the file, are scanned apart
+    // when they are written plainly, and the reader reads the text with
+    // their lines emptied.
+    qsizetype tableData = -1;
+    ReadVoTableXml(text, &tableData, nullptr);
+    ScannedRows scanned;
+    if (tableData < 0 || !ScanTableData(text, tableData, scanned)) return ReadVoTableXml(text, nullptr, nullptr);
+    QString emptied = text;
+    EmptyLines(emptied, tableData, scanned.end);
+    return ReadVoTableXml(emptied, nullptr, &scanned);
 }
 
 }  // namespace eph
