@@ -1,6 +1,7 @@
 #include "decode/service_table.h"
 
 #include "model/acquisition.h"
+#include "model/scan.h"
 #include "model/text_helpers.h"
 
 #include <algorithm>
@@ -32,8 +33,14 @@ bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
         const qsizetype before = static_cast<qsizetype>(m_text.size());
         if (c < values.size()) {
             // The splitter ends a line at a NUL: none may stay inside a value.
-            for (const char16_t ch : values[c])
-                if (ch != 0) m_text.push_back(ch);
+            const std::u16string& v = values[c];
+            const auto size = static_cast<std::ptrdiff_t>(v.size());
+            if (FindEither(v.data(), 0, size, 0, 0) == size) {
+                m_text.append(v);
+            } else {
+                for (const char16_t ch : v)
+                    if (ch != 0) m_text.push_back(ch);
+            }
         }
         if (!IsMissing(QStringView(m_text).sliced(before))) continue;
         m_text.resize(static_cast<size_t>(before));

@@ -18,6 +18,7 @@
 #include "decode/service_readers.h"
 #include "decode/vocabulary.h"
 
+#include "model/scan.h"
 #include "model/text_helpers.h"
 
 #include <QRegularExpression>
@@ -65,7 +66,13 @@ QString UnquotedUnit(QStringView unit)
 // (unit=""h:m:s""), which XML refuses: written once, on the same line.
 void MendDoubledQuotes(QString& text)
 {
-    if (!text.contains(u"=\"\"")) return;
+    // '=' is rare in a table: the text is searched for it first.
+    const char16_t* s = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    qsizetype i = FindEither(s, 0, n, u'=', u'=');
+    while (i + 2 < n && !(s[i + 1] == u'"' && s[i + 2] == u'"'))
+        i = FindEither(s, i + 1, n, u'=', u'=');
+    if (i + 2 >= n) return;
     static const QRegularExpression doubled(QStringLiteral("=\"\"([^\"\\s=<>][^\"=<>]*)\"\""));
     text.replace(doubled, QStringLiteral("=\"\\1\""));
 }
@@ -153,37 +160,47 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
 
 // What the rows are cut into, kept from row to row with its storage.
 struct RowScratch {
-    QList<QStringView> words, parts;
+    enum class Unit { Other, Hours, Degrees };
+    std::vector<Unit> units;  // per carried column
+    QList<QStringView> cells, words, parts;
     std::vector<std::u16string> values;
 };
 
-// 3. Rows: one TR's TD texts as the carried columns hold them (into
-// scratch.values): a field's own mark of a missing value empty,
-// "2024-12-25 00:00:00" as one date, sexagesimal angles in the decoder's
-// forms.
-void RowValues(const QStringList& row, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
+// 3. Rows: one TR's TD texts (`cells`, trimmed) as the carried columns
+// hold them (into scratch.values): a field's own mark of a missing value
+// empty, "2024-12-25 00:00:00" as one date, sexagesimal angles in the
+// decoder's forms.
+void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
                const QList<ServiceColumn>& carried, RowScratch& scratch)
 {
+    using Unit = RowScratch::Unit;
     QList<QStringView>& words = scratch.words;
     QList<QStringView>& parts = scratch.parts;
     std::vector<std::u16string>& values = scratch.values;
+    if (scratch.units.size() != static_cast<size_t>(carriedFields.size())) {
+        scratch.units.clear();
+        for (const ServiceColumn& column : carried)
+            scratch.units.push_back(column.unit == u"h:m:s"   ? Unit::Hours
+                                    : column.unit == u"d:m:s" ? Unit::Degrees
+                                                              : Unit::Other);
+    }
     values.resize(static_cast<size_t>(carriedFields.size()));
     for (qsizetype c = 0; c < carriedFields.size(); ++c) {
-        const QString& value = row[carriedFields[c]];
+        const QStringView value = cells[carriedFields[c]];
         const Field& field = fields[carriedFields[c]];
         std::u16string& out = values[static_cast<size_t>(c)];
         out.clear();
         if (field.hasNull && value == field.null) continue;
         Words(value, words);
-        const QString& unit = carried[c].unit;
+        const Unit unit = scratch.units[static_cast<size_t>(c)];
         if (c == 0 && words.size() == 2) {
             Append(out, words[0]);
             out.push_back(u'T');
             Append(out, words[1]);
-        } else if (unit == u"h:m:s") {
+        } else if (unit == Unit::Hours) {
             SexagesimalParts(value, parts);
             AppendHoursText(out, parts);
-        } else if (unit == u"d:m:s") {
+        } else if (unit == Unit::Degrees) {
             SexagesimalParts(value, parts);
             AppendDegreesText(out, parts);
         } else if (words.size() == 1) {
@@ -210,6 +227,8 @@ struct ScannedRows {
     QStringView text;         // the text scanned
     std::vector<Span> cells;  // each TD's text, trimmed, in the text
     qsizetype end = 0;        // where </TABLEDATA> starts
+    // The line ends in the rows, and where the last line starts (or from).
+    qsizetype lineEnds = 0, lastLine = 0;
 };
 
 bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
@@ -218,8 +237,10 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
     const qsizetype n = text.size();
     // Only right after the start tag itself, as written here.
     if (from > n || !QStringView(text).first(from).endsWith(u"<TABLEDATA>")) return false;
-    int line = 1 + static_cast<int>(QStringView(text).first(from).count(u'\n'));
+    const int firstLine = 1 + static_cast<int>(QStringView(text).first(from).count(u'\n'));
+    int line = firstLine;
     out.text = text;
+    out.lastLine = from;
     qsizetype i = from;
     auto at = [&](std::u16string_view tag) {
         if (n - i < static_cast<qsizetype>(tag.size())) return false;
@@ -230,9 +251,10 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
     auto skipBlanks = [&] {
         for (; i < n; ++i) {
             const char16_t c = s[i];
-            if (c == u'\n')
+            if (c == u'\n') {
                 ++line;
-            else if (c != u' ' && c != u'\t' && c != u'\r')
+                out.lastLine = i + 1;
+            } else if (c != u' ' && c != u'\t' && c != u'\r')
                 break;
         }
     };
@@ -240,6 +262,7 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
         skipBlanks();
         if (at(u"</TABLEDATA>")) {
             out.end = i;
+            out.lineEnds = line - firstLine;
             return true;
         }
         if (!at(u"<TR>")) return false;
@@ -262,6 +285,7 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
                     if (c == u'<') break;
                     if (c == u'\n') {
                         ++line;
+                        out.lastLine = i + 1;
                         continue;
                     }
                     if (c == u'&' || c == u'>' || (c < 32 && c != u'\t') || c >= 0xD800) return false;
@@ -278,17 +302,20 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
     }
 }
 
-// The characters from `from` to `end` taken out, but for the line ends
-// and the last line's characters (blanks): the lines and columns of what
-// follows stay those of the file, for the reader's messages.
-void EmptyLines(QString& text, qsizetype from, qsizetype end)
+// The text with its rows (from `from` to where they end) taken out, but
+// for their line ends and their last line's characters, made blanks: the
+// lines and columns of what follows stay those of the file, for the
+// reader's messages.
+QString WithoutRows(const QString& text, qsizetype from, const ScannedRows& rows)
 {
-    const QStringView body = QStringView(text).sliced(from, end - from);
-    const qsizetype lastLineEnd = body.lastIndexOf(u'\n');
-    const qsizetype lineEnds = body.count(u'\n');
-    QString kept(lineEnds, u'\n');
-    kept.append(QString(body.size() - (lastLineEnd + 1), u' '));
-    text.replace(from, end - from, kept);
+    const qsizetype blanks = rows.end - rows.lastLine;
+    QString out;
+    out.reserve(from + rows.lineEnds + blanks + text.size() - rows.end);
+    out.append(QStringView(text).first(from));
+    out.append(QString(rows.lineEnds, u'\n'));
+    out.append(QString(blanks, u' '));
+    out.append(QStringView(text).sliced(rows.end));
+    return out;
 }
 
 }  // namespace
@@ -380,18 +407,19 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
                     // Each row as its TR's end would take it.
                     bool full = false;
                     for (const ScannedRow& r : scanned->rows) {
-                        row.clear();
+                        QList<QStringView>& cells = scratch.cells;
+                        cells.clear();
                         for (qsizetype v = 0; v < r.count; ++v) {
                             const ScannedRows::Span& cell = scanned->cells[static_cast<size_t>(r.first + v)];
-                            row.append(scanned->text.sliced(cell.start, cell.length).toString());
+                            cells.append(scanned->text.sliced(cell.start, cell.length));
                         }
-                        if (row.size() != fields.size())
+                        if (cells.size() != fields.size())
                             return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs TD pour "
                                                                                        "%3 champs FIELD")
                                                                             .arg(r.line)
-                                                                            .arg(row.size())
+                                                                            .arg(cells.size())
                                                                             .arg(fields.size())));
-                        RowValues(row, fields, carriedFields, carried, scratch);
+                        RowValues(cells, fields, carriedFields, carried, scratch);
                         if (!table.AddRow(scratch.values, r.line)) {
                             full = true;
                             break;
@@ -417,7 +445,10 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
                                                                     .arg(rowLine)
                                                                     .arg(row.size())
                                                                     .arg(fields.size())));
-                RowValues(row, fields, carriedFields, carried, scratch);
+                scratch.cells.clear();
+                for (const QString& cell : row)
+                    scratch.cells.append(cell);
+                RowValues(scratch.cells, fields, carriedFields, carried, scratch);
                 if (!table.AddRow(scratch.values, rowLine)) break;
             } else if (name == u"TABLE" && inTable) {
                 // The first table with rows is the ephemeris; a table
@@ -489,9 +520,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     ReadVoTableXml(text, &tableData, nullptr);
     ScannedRows scanned;
     if (tableData < 0 || !ScanTableData(text, tableData, scanned)) return ReadVoTableXml(text, nullptr, nullptr);
-    QString emptied = text;
-    EmptyLines(emptied, tableData, scanned.end);
-    return ReadVoTableXml(emptied, nullptr, &scanned);
+    return ReadVoTableXml(WithoutRows(text, tableData, scanned), nullptr, &scanned);
 }
 
 }  // namespace eph
