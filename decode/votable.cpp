@@ -24,8 +24,11 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace eph {
 
@@ -231,6 +234,46 @@ struct ScannedRows {
     qsizetype lineEnds = 0, lastLine = 0;
 };
 
+// Whether the text at i starts with `tag`.
+template <size_t N>
+bool At(const char16_t* s, qsizetype i, qsizetype n, const char16_t (&tag)[N])
+{
+    if (n - i < static_cast<qsizetype>(N - 1)) return false;
+    for (size_t k = 0; k + 1 < N; ++k)
+        if (s[i + static_cast<qsizetype>(k)] != tag[k]) return false;
+    return true;
+}
+
+// The first index from i on (below n) of a '<', or of a character a
+// cell's text does not plainly hold: a control character, '&', '>', or a
+// code from 0xD800 up; n if none.
+qsizetype FindCellEnd(const char16_t* s, qsizetype i, qsizetype n)
+{
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi16(u'<'), amp = _mm_set1_epi16(u'&'), gt = _mm_set1_epi16(u'>');
+    const __m128i below = _mm_set1_epi16(31), above = _mm_set1_epi16(static_cast<short>(0xD7FF));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Unsigned: c <= 31 when c - 31 saturates to 0; c > 0xD7FF when
+        // c - 0xD7FF does not.
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, below), zero);
+        const __m128i high = _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(chars, above), zero), _mm_set1_epi16(-1));
+        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, lt), _mm_cmpeq_epi16(chars, amp)),
+                                           _mm_cmpeq_epi16(chars, gt));
+        const __m128i hits = _mm_or_si128(marks, _mm_or_si128(control, high));
+        if (const int mask = _mm_movemask_epi8(hits)) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == u'<' || c == u'&' || c == u'>' || c < 32 || c >= 0xD800) return i;
+    }
+    return n;
+}
+
+bool IsXmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+
 bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
 {
     const char16_t* s = QStringView(text).utf16();
@@ -242,56 +285,60 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
     out.text = text;
     out.lastLine = from;
     qsizetype i = from;
-    auto at = [&](std::u16string_view tag) {
-        if (n - i < static_cast<qsizetype>(tag.size())) return false;
-        for (size_t k = 0; k < tag.size(); ++k)
-            if (s[i + static_cast<qsizetype>(k)] != tag[k]) return false;
-        return true;
-    };
     auto skipBlanks = [&] {
         for (; i < n; ++i) {
             const char16_t c = s[i];
             if (c == u'\n') {
                 ++line;
                 out.lastLine = i + 1;
-            } else if (c != u' ' && c != u'\t' && c != u'\r')
+            } else if (c != u' ' && c != u'\t' && c != u'\r') {
                 break;
+            }
         }
     };
     for (;;) {
         skipBlanks();
-        if (at(u"</TABLEDATA>")) {
+        if (At(s, i, n, u"</TABLEDATA>")) {
             out.end = i;
             out.lineEnds = line - firstLine;
             return true;
         }
-        if (!at(u"<TR>")) return false;
+        if (!At(s, i, n, u"<TR>")) return false;
         out.rows.push_back({line, static_cast<qsizetype>(out.cells.size()), 0});
         i += 4;
         for (;;) {
             skipBlanks();
-            if (at(u"</TR>")) {
+            if (At(s, i, n, u"</TR>")) {
                 i += 5;
                 break;
             }
-            if (at(u"<TD/>")) {
+            if (At(s, i, n, u"<TD/>")) {
                 out.cells.push_back({i, 0});
                 i += 5;
-            } else if (at(u"<TD>")) {
+            } else if (At(s, i, n, u"<TD>")) {
                 i += 4;
                 const qsizetype start = i;
-                for (; i < n; ++i) {
-                    const char16_t c = s[i];
-                    if (c == u'<') break;
-                    if (c == u'\n') {
+                for (;;) {
+                    i = FindCellEnd(s, i, n);
+                    if (i == n || s[i] == u'<') break;
+                    if (s[i] == u'\n') {
                         ++line;
                         out.lastLine = i + 1;
-                        continue;
+                    } else if (s[i] != u'\t') {
+                        return false;
                     }
-                    if (c == u'&' || c == u'>' || (c < 32 && c != u'\t') || c >= 0xD800) return false;
+                    ++i;
                 }
-                if (!at(u"</TD>")) return false;
-                const QStringView cell = QStringView(text).sliced(start, i - start).trimmed();
+                if (!At(s, i, n, u"</TD>")) return false;
+                // Trimmed as the XML reader's texts are: blanks plainly,
+                // other spaces by the library.
+                qsizetype b = start, e = i;
+                while (b < e && IsXmlBlank(s[b]))
+                    ++b;
+                while (e > b && IsXmlBlank(s[e - 1]))
+                    --e;
+                QStringView cell = QStringView(text).sliced(b, e - b);
+                if (b < e && (s[b] >= 0x80 || s[e - 1] >= 0x80)) cell = cell.trimmed();
                 out.cells.push_back({cell.isEmpty() ? start : cell.utf16() - s, cell.size()});
                 i += 5;
             } else {
