@@ -286,6 +286,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
     // Kept from row to row with their storage.
     QList<QStringView> fields, words;
     std::vector<std::u16string> values(static_cast<size_t>(cols.columns.size()));
+    table.ExpectRows(marks.eoe - marks.soe - 1);
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty()) continue;

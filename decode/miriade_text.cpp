@@ -310,6 +310,7 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
     // Kept from row to row with their storage.
     QList<QStringView> words, parts;
     std::vector<std::u16string> values(static_cast<size_t>(cols.carried.size()));
+    table.ExpectRows(pane.count - end);
     for (qsizetype k = end; k < pane.count; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty() || IsComment(line)) continue;

@@ -49,6 +49,14 @@ bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
     }
     m_rows.push_back({start, static_cast<qsizetype>(m_text.size()) - start, static_cast<qsizetype>(count)});
     m_rowLines.push_back(line);
+    if (row == 0 && m_expectedRows > 1) {
+        // The rows of a service are much alike: the text grows once.
+        const auto size = static_cast<size_t>(m_rows[0].length + 1);
+        const auto rows = static_cast<size_t>(m_expectedRows);
+        m_text.reserve(size * rows + size * rows / 8);
+        m_rows.reserve(rows);
+        m_rowLines.reserve(rows);
+    }
     return true;
 }
 
@@ -196,10 +204,30 @@ void Words(QStringView line, QList<QStringView>& words)
             ++i;
         if (i == n) return;
         const qsizetype start = i;
-        while (i < n && !IsBlank(line[i]))
-            ++i;
+        // The search stops at NULs too, which are no blanks here.
+        const char16_t* s = line.utf16();
+        do
+            i = FindBlankOr(s, i, n, 0);
+        while (i < n && s[i] == 0 && ++i < n);
         words.append(line.sliced(start, i - start));
     }
+}
+
+bool IsOneWord(QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && IsBlank(text[i]))
+        ++i;
+    if (i == n) return false;
+    // NULs are no blanks here.
+    do
+        i = FindBlankOr(s, i, n, 0);
+    while (i < n && s[i] == 0 && ++i < n);
+    while (i < n && IsBlank(text[i]))
+        ++i;
+    return i == n;
 }
 
 QList<QStringView> Words(QStringView line)
@@ -209,23 +237,31 @@ QList<QStringView> Words(QStringView line)
     return words;
 }
 
-void SexagesimalParts(QStringView value, QList<QStringView>& parts)
+void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form)
 {
-    parts.clear();
+    static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
+    const char16_t* s = value.utf16();
     const qsizetype n = value.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && value[i] != u':' && !IsBlank(value[i])) continue;
-        if (i > start) parts.append(value.sliced(start, i - start));
-        start = i + 1;
+    int part = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (s[i] == u':' || IsBlank(s[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && s[end] != u':' && !IsBlank(s[end]))
+            ++end;
+        const QStringView text = value.sliced(i, end - i);
+        if (form == Sexagesimal::Hours) {
+            if (part > 0) out.push_back(u':');
+            Append(out, part == 0 && text.startsWith(u'+') ? text.sliced(1) : text);
+        } else if (part < 3) {
+            Append(out, text);
+            out.push_back(kMarks[part]);
+        }
+        ++part;
+        i = end;
     }
-}
-
-QList<QStringView> SexagesimalParts(QStringView value)
-{
-    QList<QStringView> parts;
-    SexagesimalParts(value, parts);
-    return parts;
 }
 
 bool IsMissing(QStringView value)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     // a reader keeps one list for all its rows.
     bool AddRow(const std::vector<std::u16string>& values, int line);
     qsizetype RowCount() const { return static_cast<qsizetype>(m_rowLines.size()); }
+    // Room for about this many rows (at most the table's capacity), each
+    // the size of the first one: set before the first row.
+    void ExpectRows(qsizetype rows) { m_expectedRows = std::clamp<qsizetype>(rows, 0, kRowCapacity + 1); }
 
     // The tab table, its source line numbers and, per column written, how
     // the file names it ("colonne 5 (R.A._(ICRF))"). A column other than
@@ -75,6 +79,7 @@ private:
     std::u16string m_text;
     std::vector<Span> m_rows;
     std::vector<int> m_rowLines;
+    qsizetype m_expectedRows = 0;
     // Per value's place, the first row (0-based) whose value there is left
     // out; -1 if none. Rows may come before the columns are set.
     std::vector<qsizetype> m_firstMissing;
@@ -118,10 +123,13 @@ inline void Append(std::u16string& out, QStringView text)
 // the list's storage, for a reader that cuts every row.
 QList<QStringView> Words(QStringView line);
 void Words(QStringView line, QList<QStringView>& words);
-// The parts of a sexagesimal value, between blanks or colons:
-// "-02:42:24" and "-02 42 24" alike.
-QList<QStringView> SexagesimalParts(QStringView value);
-void SexagesimalParts(QStringView value, QList<QStringView>& parts);
+// Whether the text is one word, as Words would cut it.
+bool IsOneWord(QStringView text);
+// A sexagesimal value whose parts are parted by blanks or colons
+// ("-02:42:24", "-02 42 24") written as AppendHoursText or
+// AppendDegreesText write its parts.
+enum class Sexagesimal { Hours, Degrees };
+void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form);
 
 // A value a service writes for "not available".
 bool IsMissing(QStringView value);

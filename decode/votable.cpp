@@ -165,7 +165,7 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
 struct RowScratch {
     enum class Unit { Other, Hours, Degrees };
     std::vector<Unit> units;  // per carried column
-    QList<QStringView> cells, words, parts;
+    QList<QStringView> cells, words;
     std::vector<std::u16string> values;
 };
 
@@ -178,7 +178,6 @@ void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, cons
 {
     using Unit = RowScratch::Unit;
     QList<QStringView>& words = scratch.words;
-    QList<QStringView>& parts = scratch.parts;
     std::vector<std::u16string>& values = scratch.values;
     if (scratch.units.size() != static_cast<size_t>(carriedFields.size())) {
         scratch.units.clear();
@@ -194,19 +193,21 @@ void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, cons
         std::u16string& out = values[static_cast<size_t>(c)];
         out.clear();
         if (field.hasNull && value == field.null) continue;
-        Words(value, words);
+        if (c == 0) {
+            Words(value, words);
+            if (words.size() == 2) {
+                Append(out, words[0]);
+                out.push_back(u'T');
+                Append(out, words[1]);
+                continue;
+            }
+        }
         const Unit unit = scratch.units[static_cast<size_t>(c)];
-        if (c == 0 && words.size() == 2) {
-            Append(out, words[0]);
-            out.push_back(u'T');
-            Append(out, words[1]);
-        } else if (unit == Unit::Hours) {
-            SexagesimalParts(value, parts);
-            AppendHoursText(out, parts);
+        if (unit == Unit::Hours) {
+            AppendSexagesimal(out, value, Sexagesimal::Hours);
         } else if (unit == Unit::Degrees) {
-            SexagesimalParts(value, parts);
-            AppendDegreesText(out, parts);
-        } else if (words.size() == 1) {
+            AppendSexagesimal(out, value, Sexagesimal::Degrees);
+        } else if (c == 0 ? words.size() == 1 : IsOneWord(value)) {
             Append(out, value);
         }
     }
@@ -451,6 +452,7 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
                     return {};
                 }
                 if (scanned) {
+                    table.ExpectRows(static_cast<qsizetype>(scanned->rows.size()));
                     // Each row as its TR's end would take it.
                     bool full = false;
                     for (const ScannedRow& r : scanned->rows) {
@@ -553,6 +555,10 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     // The XML reader reads the text as the pane holds it: its line numbers
     // are the pane's.
     QString text;
+    qsizetype size = pane.count;
+    for (qsizetype k = 0; k < pane.count; ++k)
+        size += pane.at(k).size();
+    text.reserve(size);
     for (qsizetype k = 0; k < pane.count; ++k) {
         if (k > 0) text.append(u'\n');
         text.append(pane.at(k));
