@@ -284,7 +284,8 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
 QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& cols, ServiceTable& table)
 {
     // Kept from row to row with their storage.
-    QList<QStringView> fields, words;
+    QList<QStringView> fields;
+    std::vector<QStringView> words;
     std::vector<std::u16string> values(static_cast<size_t>(cols.columns.size()));
     table.ExpectRows(marks.eoe - marks.soe - 1);
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
@@ -327,13 +328,13 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                         .arg(pane.LineNumber(k))
                         .arg(text);
                 if (words.size() > 1)
-                    AppendHoursText(value, words);
+                    AppendHoursText(value, words.data(), static_cast<qsizetype>(words.size()));
                 else
                     Append(value, text);
                 break;
             case Form::Declination:
                 if (words.size() > 1)
-                    AppendDegreesText(value, words);
+                    AppendDegreesText(value, words.data(), static_cast<qsizetype>(words.size()));
                 else
                     Append(value, text);
                 break;

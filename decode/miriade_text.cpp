@@ -308,23 +308,24 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
 {
     bool dateInTwoWords = false;
     // Kept from row to row with their storage.
-    QList<QStringView> words, parts;
+    std::vector<QStringView> words;
     std::vector<std::u16string> values(static_cast<size_t>(cols.carried.size()));
     table.ExpectRows(pane.count - end);
     for (qsizetype k = end; k < pane.count; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty() || IsComment(line)) continue;
         Words(line, words);
+        const auto count = static_cast<qsizetype>(words.size());
         // "2020-12-26 15:00:26" as two words: decided on the first row.
         if (table.RowCount() == 0) {
-            dateInTwoWords = words.size() == cols.wordCount + 1 && !words[0].contains(u'T') && words[1].contains(u':');
-            if (!words.isEmpty() && !words[0].contains(u'-')) table.dates = DateForm::JulianDay;
+            dateInTwoWords = count == cols.wordCount + 1 && !words[0].contains(u'T') && words[1].contains(u':');
+            if (!words.empty() && !words[0].contains(u'-')) table.dates = DateForm::JulianDay;
         }
         const int expected = cols.wordCount + (dateInTwoWords ? 1 : 0);
-        if (words.size() != expected)
+        if (count != expected)
             return QStringLiteral("ligne %1 : %2 valeurs, %3 attendues d'après la ligne des unités (ligne %4)")
                 .arg(pane.LineNumber(k))
-                .arg(words.size())
+                .arg(count)
                 .arg(expected)
                 .arg(pane.LineNumber(cols.unitsLine));
         for (std::u16string& value : values)
@@ -333,9 +334,10 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
         for (const Column& col : cols.columns) {
             if (col.carried < 0) continue;
             const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
-            parts.clear();
-            for (int w = at; w < at + col.words && w < words.size(); ++w)
-                parts.append(words[w]);
+            // The column's words: the line has as many as the units say.
+            if (at + col.words > count) continue;
+            const QStringView* parts = words.data() + at;
+            const qsizetype partCount = col.words;
             std::u16string& value = values[static_cast<size_t>(col.carried)];
             switch (col.form) {
             case Column::Date:
@@ -346,10 +348,10 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
                 }
                 break;
             case Column::Hours:
-                AppendHoursText(value, parts);
+                AppendHoursText(value, parts, partCount);
                 break;
             case Column::Degrees:
-                AppendDegreesText(value, parts);
+                AppendDegreesText(value, parts, partCount);
                 break;
             case Column::Plain:
                 Append(value, parts[0]);

@@ -175,26 +175,26 @@ QString AliasOf(QStringView heading, const HeadingAlias* table, qsizetype size)
     return QString();
 }
 
-void AppendHoursText(std::u16string& out, const QList<QStringView>& parts)
+void AppendHoursText(std::u16string& out, const QStringView* parts, qsizetype count)
 {
     // The row reader takes hours:minutes:seconds and reads the seconds'
     // fraction apart; no sign before the hours.
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         if (i > 0) out.push_back(u':');
         Append(out, i == 0 && parts[i].startsWith(u'+') ? parts[i].sliced(1) : parts[i]);
     }
 }
 
-void AppendDegreesText(std::u16string& out, const QList<QStringView>& parts)
+void AppendDegreesText(std::u16string& out, const QStringView* parts, qsizetype count)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
-    for (qsizetype i = 0; i < parts.size() && i < 3; ++i) {
+    for (qsizetype i = 0; i < count && i < 3; ++i) {
         Append(out, parts[i]);
         out.push_back(kMarks[i]);
     }
 }
 
-void Words(QStringView line, QList<QStringView>& words)
+void Words(QStringView line, std::vector<QStringView>& words)
 {
     words.clear();  // keeps its storage from row to row
     const qsizetype n = line.size();
@@ -209,7 +209,7 @@ void Words(QStringView line, QList<QStringView>& words)
         do
             i = FindBlankOr(s, i, n, 0);
         while (i < n && s[i] == 0 && ++i < n);
-        words.append(line.sliced(start, i - start));
+        words.push_back(line.sliced(start, i - start));
     }
 }
 
@@ -232,9 +232,9 @@ bool IsOneWord(QStringView text)
 
 QList<QStringView> Words(QStringView line)
 {
-    QList<QStringView> words;
+    std::vector<QStringView> words;
     Words(line, words);
-    return words;
+    return QList<QStringView>(words.begin(), words.end());
 }
 
 void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form)

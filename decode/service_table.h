@@ -112,8 +112,8 @@ QString AliasOf(QStringView heading, const HeadingAlias (&table)[N])
 // Sexagesimal parts, rewritten without blanks for the tab table's row
 // reader: hours as "3:34:36.47758", degrees as "+17°00'51.7630\"".
 // Both write after what `out` holds.
-void AppendHoursText(std::u16string& out, const QList<QStringView>& parts);
-void AppendDegreesText(std::u16string& out, const QList<QStringView>& parts);
+void AppendHoursText(std::u16string& out, const QStringView* parts, qsizetype count);
+void AppendDegreesText(std::u16string& out, const QStringView* parts, qsizetype count);
 inline void Append(std::u16string& out, QStringView text)
 {
     out.append(text.utf16(), static_cast<size_t>(text.size()));
@@ -122,7 +122,7 @@ inline void Append(std::u16string& out, QStringView text)
 // The words of a line, between blanks. The form that fills a list keeps
 // the list's storage, for a reader that cuts every row.
 QList<QStringView> Words(QStringView line);
-void Words(QStringView line, QList<QStringView>& words);
+void Words(QStringView line, std::vector<QStringView>& words);
 // Whether the text is one word, as Words would cut it.
 bool IsOneWord(QStringView text);
 // A sexagesimal value whose parts are parted by blanks or colons

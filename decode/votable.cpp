@@ -165,7 +165,8 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
 struct RowScratch {
     enum class Unit { Other, Hours, Degrees };
     std::vector<Unit> units;  // per carried column
-    QList<QStringView> cells, words;
+    QList<QStringView> cells;
+    std::vector<QStringView> words;
     std::vector<std::u16string> values;
 };
 
@@ -177,7 +178,7 @@ void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, cons
                const QList<ServiceColumn>& carried, RowScratch& scratch)
 {
     using Unit = RowScratch::Unit;
-    QList<QStringView>& words = scratch.words;
+    std::vector<QStringView>& words = scratch.words;
     std::vector<std::u16string>& values = scratch.values;
     if (scratch.units.size() != static_cast<size_t>(carriedFields.size())) {
         scratch.units.clear();
