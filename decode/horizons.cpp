@@ -286,7 +286,6 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
     // Kept from row to row with their storage.
     QList<QStringView> fields;
     std::vector<QStringView> words;
-    std::vector<std::u16string> values(static_cast<size_t>(cols.columns.size()));
     table.ExpectRows(marks.eoe - marks.soe - 1);
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
         const QStringView line = pane.at(k);
@@ -304,12 +303,12 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                 .arg(pane.LineNumber(k))
                 .arg(fields.size())
                 .arg(cols.headingCount);
+        table.StartRow();
         for (qsizetype c = 0; c < cols.columns.size(); ++c) {
             const Column& col = cols.columns[c];
             const QStringView text = Trim(fields[col.source]);
             Words(text, words);
-            std::u16string& value = values[static_cast<size_t>(c)];
-            value.clear();  // keeps its storage from row to row
+            std::u16string& value = table.NextValue();
             switch (col.form) {
             case Form::Date:
                 if (table.dates != DateForm::JulianDay)
@@ -344,7 +343,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                 break;
             }
         }
-        if (!table.AddRow(values, pane.LineNumber(k))) break;
+        if (!table.EndRow(pane.LineNumber(k))) break;
     }
     if (table.RowCount() == 0)
         return QStringLiteral("aucune ligne entre « $$SOE » (ligne %1) et « $$EOE » : la demande ne couvre aucune date")

@@ -309,7 +309,6 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
     bool dateInTwoWords = false;
     // Kept from row to row with their storage.
     std::vector<QStringView> words;
-    std::vector<std::u16string> values(static_cast<size_t>(cols.carried.size()));
     table.ExpectRows(pane.count - end);
     for (qsizetype k = end; k < pane.count; ++k) {
         const QStringView line = pane.at(k);
@@ -328,17 +327,17 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
                 .arg(count)
                 .arg(expected)
                 .arg(pane.LineNumber(cols.unitsLine));
-        for (std::u16string& value : values)
-            value.clear();
         const int shift = dateInTwoWords ? 1 : 0;
+        // The carried columns come in the file's order.
+        table.StartRow();
         for (const Column& col : cols.columns) {
             if (col.carried < 0) continue;
+            std::u16string& value = table.NextValue();
             const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
             // The column's words: the line has as many as the units say.
             if (at + col.words > count) continue;
             const QStringView* parts = words.data() + at;
             const qsizetype partCount = col.words;
-            std::u16string& value = values[static_cast<size_t>(col.carried)];
             switch (col.form) {
             case Column::Date:
                 Append(value, parts[0]);
@@ -358,7 +357,7 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
                 break;
             }
         }
-        if (!table.AddRow(values, pane.LineNumber(k))) break;
+        if (!table.EndRow(pane.LineNumber(k))) break;
     }
     if (table.RowCount() == 0)
         return QStringLiteral(

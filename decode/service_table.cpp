@@ -20,6 +20,46 @@ void ServiceTable::SetColumns(QList<ServiceColumn> columns, int line)
     }
 }
 
+void ServiceTable::StartRow()
+{
+    m_rowStart = static_cast<qsizetype>(m_text.size());
+    m_valueStarts.clear();
+}
+
+std::u16string& ServiceTable::NextValue()
+{
+    if (!m_valueStarts.empty()) m_text.push_back(u'\t');
+    m_valueStarts.push_back(static_cast<qsizetype>(m_text.size()));
+    return m_text;
+}
+
+bool ServiceTable::EndRow(int line)
+{
+    const qsizetype rowStart = m_rowStart;
+    const auto rowEnd = static_cast<qsizetype>(m_text.size());
+    if (RowCount() > kRowCapacity) {
+        m_text.resize(static_cast<size_t>(rowStart));
+        return false;
+    }
+    // The usual row is kept as written: no NUL, no value left out.
+    bool plain = !m_valueStarts.empty() && FindEither(m_text.data(), rowStart, rowEnd, 0, 0) == rowEnd;
+    for (size_t v = 0; plain && v < m_valueStarts.size(); ++v) {
+        const qsizetype end = v + 1 < m_valueStarts.size() ? m_valueStarts[v + 1] - 1 : rowEnd;
+        plain = !IsMissing(QStringView(m_text).sliced(m_valueStarts[v], end - m_valueStarts[v]));
+    }
+    if (plain) {
+        KeepRow(rowStart, static_cast<qsizetype>(m_valueStarts.size()), line);
+        return true;
+    }
+    std::vector<std::u16string> values;
+    for (size_t v = 0; v < m_valueStarts.size(); ++v) {
+        const qsizetype end = v + 1 < m_valueStarts.size() ? m_valueStarts[v + 1] - 1 : rowEnd;
+        values.emplace_back(m_text, static_cast<size_t>(m_valueStarts[v]), static_cast<size_t>(end - m_valueStarts[v]));
+    }
+    m_text.resize(static_cast<size_t>(rowStart));
+    return AddRow(values, line);
+}
+
 bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
 {
     if (RowCount() > kRowCapacity) return false;
@@ -33,23 +73,24 @@ bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
         const qsizetype before = static_cast<qsizetype>(m_text.size());
         if (c < values.size()) {
             // The splitter ends a line at a NUL: none may stay inside a value.
-            const std::u16string& v = values[c];
-            const auto size = static_cast<std::ptrdiff_t>(v.size());
-            if (FindEither(v.data(), 0, size, 0, 0) == size) {
-                m_text.append(v);
-            } else {
-                for (const char16_t ch : v)
-                    if (ch != 0) m_text.push_back(ch);
-            }
+            for (const char16_t ch : values[c])
+                if (ch != 0) m_text.push_back(ch);
         }
         if (!IsMissing(QStringView(m_text).sliced(before))) continue;
         m_text.resize(static_cast<size_t>(before));
         m_text.push_back(u'?');
         if (m_firstMissing[c] < 0) m_firstMissing[c] = row;
     }
-    m_rows.push_back({start, static_cast<qsizetype>(m_text.size()) - start, static_cast<qsizetype>(count)});
+    KeepRow(start, static_cast<qsizetype>(count), line);
+    return true;
+}
+
+void ServiceTable::KeepRow(qsizetype start, qsizetype values, int line)
+{
+    if (m_firstMissing.size() < static_cast<size_t>(values)) m_firstMissing.resize(static_cast<size_t>(values), -1);
+    m_rows.push_back({start, static_cast<qsizetype>(m_text.size()) - start, values});
     m_rowLines.push_back(line);
-    if (row == 0 && m_expectedRows > 1) {
+    if (m_rows.size() == 1 && m_expectedRows > 1) {
         // The rows of a service are much alike: the text grows once.
         const auto size = static_cast<size_t>(m_rows[0].length + 1);
         const auto rows = static_cast<size_t>(m_expectedRows);
@@ -57,7 +98,6 @@ bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
         m_rows.reserve(rows);
         m_rowLines.reserve(rows);
     }
-    return true;
 }
 
 namespace {
@@ -240,28 +280,35 @@ QList<QStringView> Words(QStringView line)
 void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
+    const bool hours = form == Sexagesimal::Hours;
     const char16_t* s = value.utf16();
     const qsizetype n = value.size();
+    // At most every character and the three marks: written in place, the
+    // text then cut to what was written.
+    const size_t base = out.size();
+    out.resize(base + static_cast<size_t>(n) + 3);
+    char16_t* const begin = out.data() + base;
+    char16_t* o = begin;
     int part = 0;
-    for (qsizetype i = 0; i < n;) {
-        if (s[i] == u':' || IsBlank(s[i])) {
-            ++i;
+    bool inPart = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == u':' || IsBlank(c)) {
+            if (inPart && !hours && part < 3) *o++ = kMarks[part];
+            part += inPart;
+            inPart = false;
             continue;
         }
-        qsizetype end = i;
-        while (end < n && s[end] != u':' && !IsBlank(s[end]))
-            ++end;
-        const QStringView text = value.sliced(i, end - i);
-        if (form == Sexagesimal::Hours) {
-            if (part > 0) out.push_back(u':');
-            Append(out, part == 0 && text.startsWith(u'+') ? text.sliced(1) : text);
-        } else if (part < 3) {
-            Append(out, text);
-            out.push_back(kMarks[part]);
+        if (!inPart) {
+            inPart = true;
+            if (hours && part > 0) *o++ = u':';
+            // no sign before the hours
+            if (hours && part == 0 && c == u'+') continue;
         }
-        ++part;
-        i = end;
+        if (hours || part < 3) *o++ = c;
     }
+    if (inPart && !hours && part < 3) *o++ = kMarks[part];
+    out.resize(base + static_cast<size_t>(o - begin));
 }
 
 bool IsMissing(QStringView value)

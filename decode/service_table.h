@@ -53,6 +53,13 @@ public:
     // the table was cut) are not kept: false then. The values are copied:
     // a reader keeps one list for all its rows.
     bool AddRow(const std::vector<std::u16string>& values, int line);
+    // The same row written in place, value after value: StartRow, then
+    // each value appended to what NextValue gives, then EndRow (which
+    // says what AddRow says). No copy of the values: the usual row is
+    // kept as written.
+    void StartRow();
+    std::u16string& NextValue();
+    bool EndRow(int line);
     qsizetype RowCount() const { return static_cast<qsizetype>(m_rowLines.size()); }
     // Room for about this many rows (at most the table's capacity), each
     // the size of the first one: set before the first row.
@@ -80,6 +87,11 @@ private:
     std::vector<Span> m_rows;
     std::vector<int> m_rowLines;
     qsizetype m_expectedRows = 0;
+    // The row being written in place: where it and each value start.
+    qsizetype m_rowStart = 0;
+    std::vector<qsizetype> m_valueStarts;
+
+    void KeepRow(qsizetype start, qsizetype values, int line);
     // Per value's place, the first row (0-based) whose value there is left
     // out; -1 if none. Rows may come before the columns are set.
     std::vector<qsizetype> m_firstMissing;

@@ -167,19 +167,17 @@ struct RowScratch {
     std::vector<Unit> units;  // per carried column
     QList<QStringView> cells;
     std::vector<QStringView> words;
-    std::vector<std::u16string> values;
 };
 
 // 3. Rows: one TR's TD texts (`cells`, trimmed) as the carried columns
-// hold them (into scratch.values): a field's own mark of a missing value
-// empty, "2024-12-25 00:00:00" as one date, sexagesimal angles in the
-// decoder's forms.
+// hold them, started as the table's next row (EndRow keeps it): a field's
+// own mark of a missing value empty, "2024-12-25 00:00:00" as one date,
+// sexagesimal angles in the decoder's forms.
 void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
-               const QList<ServiceColumn>& carried, RowScratch& scratch)
+               const QList<ServiceColumn>& carried, RowScratch& scratch, ServiceTable& table)
 {
     using Unit = RowScratch::Unit;
     std::vector<QStringView>& words = scratch.words;
-    std::vector<std::u16string>& values = scratch.values;
     if (scratch.units.size() != static_cast<size_t>(carriedFields.size())) {
         scratch.units.clear();
         for (const ServiceColumn& column : carried)
@@ -187,12 +185,11 @@ void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, cons
                                     : column.unit == u"d:m:s" ? Unit::Degrees
                                                               : Unit::Other);
     }
-    values.resize(static_cast<size_t>(carriedFields.size()));
+    table.StartRow();
     for (qsizetype c = 0; c < carriedFields.size(); ++c) {
         const QStringView value = cells[carriedFields[c]];
         const Field& field = fields[carriedFields[c]];
-        std::u16string& out = values[static_cast<size_t>(c)];
-        out.clear();
+        std::u16string& out = table.NextValue();
         if (field.hasNull && value == field.null) continue;
         if (c == 0) {
             Words(value, words);
@@ -469,8 +466,8 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
                                                                             .arg(r.line)
                                                                             .arg(cells.size())
                                                                             .arg(fields.size())));
-                        RowValues(cells, fields, carriedFields, carried, scratch);
-                        if (!table.AddRow(scratch.values, r.line)) {
+                        RowValues(cells, fields, carriedFields, carried, scratch, table);
+                        if (!table.EndRow(r.line)) {
                             full = true;
                             break;
                         }
@@ -498,8 +495,8 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
                 scratch.cells.clear();
                 for (const QString& cell : row)
                     scratch.cells.append(cell);
-                RowValues(scratch.cells, fields, carriedFields, carried, scratch);
-                if (!table.AddRow(scratch.values, rowLine)) break;
+                RowValues(scratch.cells, fields, carriedFields, carried, scratch, table);
+                if (!table.EndRow(rowLine)) break;
             } else if (name == u"TABLE" && inTable) {
                 // The first table with rows is the ephemeris; a table
                 // without them leaves its fields behind.
