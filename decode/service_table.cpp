@@ -5,6 +5,7 @@
 #include "model/text_helpers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace eph {
 
@@ -178,22 +179,30 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
     numbers.reserve(m_rows.size() + 2);
     numbers.push_back(m_headingLine);
     numbers.push_back(m_headingLine);
+    if (all && !m_rows.empty()) {
+        // The rows follow one another in the text: appended at once.
+        std::vector<qsizetype> lengths;
+        lengths.reserve(m_rows.size());
+        for (const Span& row : m_rows)
+            lengths.push_back(row.length);
+        const Span& last = m_rows.back();
+        lines.AppendLines(QStringView(m_text).sliced(m_rows[0].start, last.start + last.length - m_rows[0].start),
+                          lengths);
+        numbers.insert(numbers.end(), m_rowLines.begin(), m_rowLines.end());
+        return;
+    }
     QList<QStringView> values;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const QStringView row = QStringView(m_text).sliced(m_rows[r].start, m_rows[r].length);
-        if (all) {
-            lines.Append(row);
-        } else {
-            // Values hold no tab: the row's own tabs part them.
-            values.clear();
-            for (qsizetype start = 0;;) {
-                const qsizetype tab = IndexOf(row, u'\t', start);
-                values.append(tab < 0 ? row.sliced(start) : row.sliced(start, tab - start));
-                if (tab < 0) break;
-                start = tab + 1;
-            }
-            write([&](qsizetype c) { return c < values.size() ? values[c] : QStringView(u"?"); });
+        // Values hold no tab: the row's own tabs part them.
+        values.clear();
+        for (qsizetype start = 0;;) {
+            const qsizetype tab = IndexOf(row, u'\t', start);
+            values.append(tab < 0 ? row.sliced(start) : row.sliced(start, tab - start));
+            if (tab < 0) break;
+            start = tab + 1;
         }
+        write([&](qsizetype c) { return c < values.size() ? values[c] : QStringView(u"?"); });
         numbers.push_back(m_rowLines[r]);
     }
 }
@@ -283,11 +292,15 @@ void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form)
     const bool hours = form == Sexagesimal::Hours;
     const char16_t* s = value.utf16();
     const qsizetype n = value.size();
-    // At most every character and the three marks: written in place, the
-    // text then cut to what was written.
-    const size_t base = out.size();
-    out.resize(base + static_cast<size_t>(n) + 3);
-    char16_t* const begin = out.data() + base;
+    // At most every character and the three marks, written on the stack
+    // for a value of usual size, then appended at once.
+    char16_t small[64];
+    std::u16string large;
+    char16_t* begin = small;
+    if (n + 3 > static_cast<qsizetype>(std::size(small))) {
+        large.resize(static_cast<size_t>(n) + 3);
+        begin = large.data();
+    }
     char16_t* o = begin;
     int part = 0;
     bool inPart = false;
@@ -308,7 +321,7 @@ void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form)
         if (hours || part < 3) *o++ = c;
     }
     if (inPart && !hours && part < 3) *o++ = kMarks[part];
-    out.resize(base + static_cast<size_t>(o - begin));
+    out.append(begin, static_cast<size_t>(o - begin));
 }
 
 bool IsMissing(QStringView value)

@@ -34,6 +34,19 @@ TextLines::TextLines(const QStringList& lines)
         if (!Append(line)) break;
 }
 
+bool TextLines::AppendLines(QStringView text, const std::vector<qsizetype>& lengths)
+{
+    if (m_text.size() + text.size() > kMaxChars) return false;
+    qsizetype start = m_text.size();
+    m_lines.reserve(m_lines.size() + lengths.size());
+    for (const qsizetype length : lengths) {
+        m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(length)});
+        start += length;
+    }
+    m_text.append(text);
+    return true;
+}
+
 void TextLines::Reserve(qsizetype chars, qsizetype lines)
 {
     m_text.reserve(std::min(m_text.size() + chars, kMaxChars));

@@ -43,6 +43,9 @@ public:
     // (false, and nothing added, past the limit); Reserve makes room for
     // what is to come, in characters and lines.
     bool Append(QStringView line);
+    // Lines that follow one another in `text`, of these lengths (which
+    // add up to its size): one append for them all.
+    bool AppendLines(QStringView text, const std::vector<qsizetype>& lengths);
     void Reserve(qsizetype chars, qsizetype lines);
 
     QStringList ToStringList() const;
