@@ -4,6 +4,7 @@
 // decimal arithmetic on the texts of the files (h + m/60 + s/3600, times 15
 // for right ascension), not by this program.
 
+#include "decode/service_table.h"
 #include "reading_support.h"
 
 using namespace eph;
@@ -141,6 +142,32 @@ TEST(ServicesTest, HorizonsInHoursAndDegreesWithAValueNotAvailable)
     EXPECT_EQ(run.acq.Commentaire, QStringLiteral("Mars (499) : éphéméride d'observation, centre Earth (399), dates UT"));
 }
 
+// A second magnitude is not carried, and neither is a column that misses a
+// value: the rows are rewritten without them, every other value staying in
+// its column.
+TEST(ServicesTest, HorizonsColumnsLeftOutKeepTheOthersInPlace)
+{
+    Reading run;
+    run.Text(QStringLiteral(
+                 "Ephemeris / API_USER Mon Dec 14 10:00:00 2026 Pasadena, USA      / Horizons\n"
+                 "*******************************************************************************\n"
+                 " Date__(UT)__HR:MN, , , R.A._(ICRF), DEC_(ICRF), APmag, T-mag, delta, deldot, S-O-T,/r, S-T-O,\n"
+                 "*******************************************************************************\n"
+                 "$$SOE\n"
+                 " 2024-Dec-25 00:00, , , 120.5, 24.5, -0.82, 4.5, 0.64891234, n.a., 147.25,/L, 21.34,\n"
+                 " 2024-Dec-25 06:00, , , 119.2, -0.5, -0.81, 4.6, 0.64768234, -12.1, 147.62,/L, n.a.,\n"
+                 "$$EOE\n"))
+        .Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "Vmag", "d", "Elong"}));
+    EXPECT_EQ(run.Warnings(),
+              QStringList({"ligne 7 : la colonne S-T-O a une valeur non disponible : elle n'est pas envoyée",
+                           "colonnes non reconnues, non envoyées : deldot, /r, T-mag"}));
+    EXPECT_EQ(run.Column("Vmag"), QStringList({"-0.82", "-0.81"}));
+    EXPECT_EQ(run.Column("d"), QStringList({"0.64891234", "0.64768234"}));
+    EXPECT_EQ(run.Column("Elong"), QStringList({"147.25", "147.62"}));
+}
+
 // A vectors table: Julian days (TDB) whose difference keeps every digit
 // written, and the graph of y against x.
 TEST(ServicesTest, HorizonsVectorsWithJulianDays)
@@ -205,6 +232,132 @@ TEST(ServicesTest, VoTableWithIsoDatesAndSexagesimalTexts)
     ExpectDegrees(run.Column("α"), {120.05144, 119.22644});
     ExpectDegrees(run.Column("δ"), {168.120930911111111, -0.532});
     EXPECT_EQ(run.Column("t"), QStringList({"0", "0,250005787037037"}));
+}
+
+// The rows of a VOTable written plainly are read apart from the XML reader;
+// a comment among them leaves them to the reader. Both give the same
+// table, the same messages and the same places in them: a cell's blanks,
+// an empty cell, a row short of cells, XML broken or cut on the rows' last
+// line.
+TEST(ServicesTest, VoTableRowsReadAlikeWithOrWithoutTheXmlReader)
+{
+    const QString head = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<VOTABLE version=\"1.3\">\n"
+        " <RESOURCE><TABLE>\n"
+        "   <FIELD name=\"Date\" datatype=\"char\" arraysize=\"*\" ucd=\"time.epoch\"/>\n"
+        "   <FIELD name=\"RA\" datatype=\"char\" arraysize=\"*\" ucd=\"pos.eq.ra\" unit=\"h:m:s\"/>\n"
+        "   <FIELD name=\"DEC\" datatype=\"char\" arraysize=\"*\" ucd=\"pos.eq.dec\" unit=\"d:m:s\"/>\n"
+        "   <FIELD name=\"Dobs\" datatype=\"double\" ucd=\"phys.distance\" unit=\"au\"/>\n"
+        "   <DATA><TABLEDATA>\n");
+    const QString row1 = QStringLiteral(
+        "    <TR><TD>2024-12-25 00:00:00</TD><TD>+08 00 12.3456</TD><TD>-02:42:24</TD><TD>0.6489</TD></TR>\n");
+    const QString tail = QStringLiteral("   </TABLEDATA></DATA>\n  </TABLE>\n </RESOURCE>\n</VOTABLE>\n");
+    struct Case {
+        const char* name;
+        QString text;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"blanks around and inside cells",
+         head + row1 +
+             QStringLiteral("    <TR>\n <TD> 2024-12-25T06:00:00 </TD><TD>\t07 56  54.3</TD>\n"
+                            "<TD>\n+24 31 12 </TD><TD>\u00a00.6476\u00a0</TD> </TR>\n") +
+             tail,
+         true},
+        {"an empty cell", head + row1 + QStringLiteral("    <TR><TD>2024-12-25T06:00:00</TD><TD>07 56 54</TD>"
+                                                       "<TD>+24 31 12</TD><TD/></TR>\n") + tail,
+         true},
+        {"a row short of a cell",
+         head + row1 + QStringLiteral("    <TR><TD>2024-12-25T06:00:00</TD><TD>07 56 54</TD></TR>\n") + tail, false},
+        {"XML broken on the rows' last line",
+         head + row1 + QStringLiteral("   </TABLEDATA></DATA></TABLEX>\n </RESOURCE>\n</VOTABLE>\n"), false},
+        {"XML cut after the rows", head + row1 + QStringLiteral("   </TABLEDATA>"), false},
+        {"rows on the TABLEDATA line", head.chopped(1) + row1.trimmed() + tail, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString withComment = QString(c.text).replace(QStringLiteral("<TABLEDATA>"),
+                                                            QStringLiteral("<TABLEDATA><!-- rows -->"));
+        ASSERT_NE(withComment, c.text);
+        Reading plain, commented;
+        plain.Text(c.text).Analyse();
+        commented.Text(withComment).Analyse();
+        EXPECT_EQ(plain.report.layout, Layout::MiriadeVoTable);
+        EXPECT_EQ(plain.acq.AcqFaite, c.usable) << plain.report.messages.value(0).Full().toStdString();
+        EXPECT_EQ(plain.acq.AcqFaite, commented.acq.AcqFaite);
+        EXPECT_EQ(plain.acq.NbreData, commented.acq.NbreData);
+        ASSERT_EQ(plain.report.messages.size(), commented.report.messages.size());
+        for (qsizetype m = 0; m < plain.report.messages.size(); ++m)
+            EXPECT_EQ(plain.report.messages[m].Full(), commented.report.messages[m].Full());
+        EXPECT_EQ(plain.Warnings(), commented.Warnings());
+        EXPECT_EQ(BuildTransferDocument(plain.acq, AngleUnit::Degrees, plain.rs),
+                  BuildTransferDocument(commented.acq, AngleUnit::Degrees, commented.rs));
+    }
+}
+
+// What the broken and cut tables above say, and where: the places in the
+// file, as when the XML reader reads every row.
+TEST(ServicesTest, VoTableRowsReadApartKeepTheFilesPlaces)
+{
+    const QString head = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<VOTABLE version=\"1.3\">\n<RESOURCE><TABLE>\n"
+        "<FIELD name=\"Date\" datatype=\"double\" ucd=\"time.epoch\"/>\n"
+        "<FIELD name=\"Dobs\" datatype=\"double\" ucd=\"phys.distance\" unit=\"au\"/>\n"
+        "<DATA><TABLEDATA>\n<TR><TD>2460000.5</TD><TD>0.5</TD></TR>\n<TR><TD>2460001.5</TD><TD>0.6</TD></TR>\n");
+    struct Case {
+        const char* name;
+        QString text;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"a tag that does not close its element", head + QStringLiteral("  </TABLEDATA></DATA></TABLEX>\n"),
+         "VOTable de Miriade (IMCCE) reconnue, mais ligne 9, colonne 30 : le XML est mal formé"},
+        {"cut", head + QStringLiteral("\n\n</TABLEDATA>"),
+         "VOTable de Miriade (IMCCE) reconnue, mais ligne 11 : le fichier s'arrête au milieu du XML, il est "
+         "tronqué : l'enregistrer de nouveau"},
+        {"a row short of a cell", head + QStringLiteral("\n<TR><TD>2460002.5</TD></TR>\n</TABLEDATA>"),
+         "VOTable de Miriade (IMCCE) reconnue, mais ligne 10 : 1 valeurs TD pour 2 champs FIELD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reading run;
+        run.Text(c.text).Analyse();
+        EXPECT_FALSE(run.acq.AcqFaite);
+        ASSERT_EQ(run.report.messages.size(), 1);
+        EXPECT_EQ(run.report.messages[0].detail, QString::fromUtf8(c.detail));
+    }
+}
+
+// The services' sexagesimal values rewritten for the row reader: parts
+// between blanks or colons, no sign before the hours, three parts at most
+// for degrees.
+TEST(ServicesTest, SexagesimalValuesRewritten)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::u16string value;
+        Sexagesimal form;
+        std::u16string written;
+    };
+    const Case cases[] = {
+        {u"8 00 12.34", Sexagesimal::Hours, u"8:00:12.34"},
+        {u"+08:00:12", Sexagesimal::Hours, u"08:00:12"},
+        {u"  -02 42 24 ", Sexagesimal::Degrees, u"-02°42'24\""},
+        {u"1 2 3 4", Sexagesimal::Degrees, u"1°2'3\""},
+        {u"1 2 3 4", Sexagesimal::Hours, u"1:2:3:4"},
+        {u"+ 5", Sexagesimal::Hours, u":5"},
+        {u"::", Sexagesimal::Hours, u""},
+        {u"12::30", Sexagesimal::Degrees, u"12°30'"},
+        // a NUL is no blank: it stays in its part
+        {u"a\0b 1"s, Sexagesimal::Hours, u"a\0b:1"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.value).toStdString());
+        std::u16string out = u"x";
+        AppendSexagesimal(out, QStringView(c.value), c.form);
+        EXPECT_EQ(out, u"x" + c.written);
+    }
 }
 
 // A service's file recognised but not readable: a French message naming the
