@@ -22,6 +22,9 @@
 #include <unistd.h>
 #define EPH_ISATTY isatty
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace eph;
 
@@ -191,6 +194,14 @@ bool WriteDocument(const QByteArray& bytes, const std::optional<QString>& output
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // One run reads a text, builds a table and writes a document, each some
+    // MB, one after the other: the memory of the one is kept for the next
+    // instead of being given back to the system and asked for again, which
+    // costs more here than the conversion itself.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 #ifdef _WIN32
     // The document's bytes as they are: text mode would turn its CR LF
     // into CR CR LF on the way out, and read a UTF-16 or binary input up to
@@ -222,6 +233,9 @@ int main(int argc, char** argv)
 
     Acquisition acq;
     const AnalysisReport report = AnalyseMemo(*lines, acq, *rs);
+    // The table holds copies of its values: the text's memory goes back to
+    // the allocator now, for the document to reuse.
+    lines.reset();
     PrintReport(report);
     if (!report.usable) return kExitUnusable;
     if (options->strict && report.WarningCount() > 0) {

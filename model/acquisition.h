@@ -73,6 +73,10 @@ public:
     // Room for the places of `rows` rows, so that a table read row by row
     // does not move them as it grows.
     void Reserve(int rows) { m_spans.reserve(static_cast<size_t>(std::clamp(rows, 0, kRowCapacity))); }
+    // Room for `chars` characters of text in all: a table whose size is
+    // known ahead grows it once, instead of copying it at each doubling.
+    // Room not written is never touched.
+    void ReserveText(qsizetype chars) { m_text.reserve(static_cast<size_t>(std::max<qsizetype>(chars, 0))); }
     // Forgets every row and frees the text.
     void Clear();
     static constexpr int size() { return kRowCapacity; }
