@@ -310,12 +310,14 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         if (r == 0) {
             // The rows of a table are much alike: each channel's text is
             // given room for them all at once, from the first row's values.
-            // A converted number takes up to some 25 characters.
+            // A converted number takes up to some 25 characters; room for
+            // longer values (a stray long field) grows as they come.
             for (int c = 0; c < channels; ++c) {
                 if (readings[c] == Reading::Skip) continue;
                 vecteur& values = acq.Voie(c).Valeur;
                 const qsizetype first = values[0].size();
-                const qsizetype perRow = readings[c] == Reading::AsIs ? 2 * first + 8 : std::max<qsizetype>(first, 25);
+                const qsizetype perRow = std::min<qsizetype>(
+                    readings[c] == Reading::AsIs ? 2 * first + 8 : std::max<qsizetype>(first, 25), 64);
                 values.ReserveText(perRow * expected);
             }
         }
