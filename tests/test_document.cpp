@@ -172,4 +172,23 @@ TEST(TransferDocumentTest, TableWithoutDatesWritesEmptyDateLines)
     EXPECT_EQ(lines.mid(11, 3), (QStringList{"", "", ""}));
 }
 
+// The converter's UTF-8 document is the window's text encoded, whatever the
+// table holds and however long: rows written in pieces, accents, a
+// character outside the BMP, a lone surrogate, in degrees and in radians.
+TEST(TransferDocumentTest, Utf8DocumentIsTheTextEncoded)
+{
+    const QString lone(QChar(0xD800));
+    const QString astral = QString::fromUtf8("\xF0\x9F\x8C\x99");  // U+1F319
+    const Acquisition acq =
+        Make({{"t", "jour", "durée", true, false, {"0", "0,5", "1"}},
+              {"α", "°", "ascension droite", true, true, {"120.5", "121", "122.25"}},
+              {"Note", "", "remarque", true, false, {"clair", "brumé" + astral, "x" + lone + "y"}},
+              {"Az", "°", "azimut", false, true, {"1"}}},
+             1000);
+    for (const AngleUnit unit : {AngleUnit::Degrees, AngleUnit::Radians}) {
+        SCOPED_TRACE(unit == AngleUnit::Degrees ? "degrees" : "radians");
+        EXPECT_EQ(BuildTransferDocumentUtf8(acq, unit, French()), BuildTransferDocument(acq, unit, French()).toUtf8());
+    }
+}
+
 }  // namespace

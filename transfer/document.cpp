@@ -48,6 +48,11 @@ struct Builder {
         Put(s);
         text.append(u"\r\n");
     }
+    // When set, the document goes there in UTF-8: the text holds only
+    // what is not yet encoded, some hundred rows at most, so that a table
+    // of 10 001 rows is never held twice.
+    QByteArray* utf8 = nullptr;
+
     // `size` more characters at the end of the text, left for the caller to
     // write (the text does not fill them first).
     char16_t* Grow(qsizetype size)
@@ -55,6 +60,32 @@ struct Builder {
         const qsizetype at = text.size();
         text.resize(at + size);
         return reinterpret_cast<char16_t*>(text.data()) + at;
+    }
+    // The text so far encoded into the UTF-8 document. Called after a line
+    // end only: the encoding of each piece is then the whole text's.
+    void Flush()
+    {
+        if (!utf8) return;
+        utf8->append(text.toUtf8());
+        text.resize(0);  // keeps its storage for the next rows
+    }
+    // Rows 0 to count - 1, each of size(r) characters, written by
+    // write(r, out): the text grows once for a batch of them, and they are
+    // copied without a check each.
+    template <class Size, class Write>
+    void Rows(int count, Size&& size, Write&& write)
+    {
+        const int batch = utf8 ? 256 : std::max(count, 1);
+        for (int first = 0; first < count; first += batch) {
+            const int end = std::min(count, first + batch);
+            qsizetype units = 0;
+            for (int r = first; r < end; ++r)
+                units += size(r);
+            char16_t* out = Grow(units);
+            for (int r = first; r < end; ++r)
+                write(r, out);
+            Flush();
+        }
     }
 
     void AddHeaderLines()
@@ -90,21 +121,24 @@ struct Builder {
     // the text grows once and the values are copied without a check each.
     void CopyDataLines()
     {
-        qsizetype size = 0;
-        for (int r = 0; r < acq.NbreData; ++r)
-            for (const Tvoie* v : sent)
-                size += v->Valeur[r].size();
-        size += acq.NbreData * static_cast<qsizetype>(sent.size() + 2);
-        char16_t* out = Grow(size);
-        for (int r = 0; r < acq.NbreData; ++r) {
-            for (const Tvoie* v : sent) {
-                const QStringView value = v->Valeur[r];
-                out = std::copy_n(value.utf16(), value.size(), out);
-                *out++ = kTab;
-            }
-            *out++ = u'\r';
-            *out++ = u'\n';
-        }
+        const auto separators = static_cast<qsizetype>(sent.size() + 2);
+        Rows(
+            acq.NbreData,
+            [&](int r) {
+                qsizetype size = separators;
+                for (const Tvoie* v : sent)
+                    size += v->Valeur[r].size();
+                return size;
+            },
+            [&](int r, char16_t*& out) {
+                for (const Tvoie* v : sent) {
+                    const QStringView value = v->Valeur[r];
+                    out = std::copy_n(value.utf16(), value.size(), out);
+                    *out++ = kTab;
+                }
+                *out++ = u'\r';
+                *out++ = u'\n';
+            });
     }
 
     void AddDataLines()
@@ -136,6 +170,7 @@ struct Builder {
                 text.append(QChar(kTab));
             }
             Line(u"");
+            if (text.size() > 1 << 16) Flush();
         }
     }
 
@@ -146,16 +181,14 @@ struct Builder {
         Line(u"VARIAB_TEXTE");
         Line(acq.VoieDateTexte.Nom);
         const vecteur& dates = acq.VoieDateTexte.Valeur;
-        qsizetype size = 2 * static_cast<qsizetype>(acq.NbreData);
-        for (int r = 0; r < acq.NbreData; ++r)
-            size += dates[r].size();
-        char16_t* out = Grow(size);
-        for (int r = 0; r < acq.NbreData; ++r) {
-            const QStringView date = dates[r];
-            out = std::copy_n(date.utf16(), date.size(), out);
-            *out++ = u'\r';
-            *out++ = u'\n';
-        }
+        Rows(
+            acq.NbreData, [&](int r) { return dates[r].size() + 2; },
+            [&](int r, char16_t*& out) {
+                const QStringView date = dates[r];
+                out = std::copy_n(date.utf16(), date.size(), out);
+                *out++ = u'\r';
+                *out++ = u'\n';
+            });
     }
 
     void AddGraph(int horizontal, int vertical, QStringView polaire)
@@ -207,27 +240,47 @@ QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSetting
     return QString::fromStdU16String(value);
 }
 
-QByteArray BuildTransferDocumentUtf8(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
-{
-    return BuildTransferDocument(acq, unit, rs).toUtf8();
-}
+namespace {
 
-QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
+// The document, in UTF-16 in b.text, or in UTF-8 in *b.utf8 when set.
+void Build(Builder& b)
 {
-    Builder b{acq, unit, rs, QString(), {}, {}};
+    const Acquisition& acq = b.acq;
     qsizetype rowWidth = 2;
     for (const int i : SentChannels(acq)) {
         const Tvoie& v = acq.Voie(i);
         b.sent.push_back(&v);
         rowWidth += (acq.NbreData > 0 ? v.Valeur[0].size() : 0) + (v.Angulaire ? 16 : 1);
     }
-    b.text.reserve(1024 + (rowWidth + 16) * acq.NbreData);
+    // About the document's size, from its first row.
+    const qsizetype size = 1024 + (rowWidth + 16) * acq.NbreData;
+    if (b.utf8)
+        b.utf8->reserve(size);
+    else
+        b.text.reserve(size);
     b.AddHeaderLines();
     b.AddDataLines();
     if (acq.AngulaireGlb)
         b.AddPolarGraph();
     else
         b.AddCartesianGraph();
+    b.Flush();
+}
+
+}  // namespace
+
+QByteArray BuildTransferDocumentUtf8(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
+{
+    QByteArray utf8;
+    Builder b{acq, unit, rs, QString(), {}, {}, &utf8};
+    Build(b);
+    return utf8;
+}
+
+QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs)
+{
+    Builder b{acq, unit, rs, QString(), {}, {}, nullptr};
+    Build(b);
     return b.text;
 }
 
