@@ -144,10 +144,12 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     acq.NbreData = 0;
     const int channels = static_cast<int>(acq.Channels().size());
     Reading readings[kChannelCount];
+    Tvoie* channel[kChannelCount] = {};
     bool convertedAngle[kChannelCount] = {};
     // At most the lines left: room for them at once.
     const int expected = static_cast<int>(std::min<qsizetype>(pane.count - run.CurrentLine, kRowCapacity));
     for (int i = 0; i < channels; ++i) {
+        channel[i] = &acq.Voie(i);
         readings[i] = ReadingOf(acq.Voie(i), run);
         if (readings[i] != Reading::Skip) acq.Voie(i).Valeur.Reserve(expected);
         if (readings[i] == Reading::DateTime || readings[i] == Reading::JulianDay)
@@ -213,7 +215,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         int i = 0;
         try {
             for (; i < channels; ++i) {
-                Tvoie& v = acq.Voie(i);
+                Tvoie& v = *channel[i];
                 switch (readings[i]) {
                 case Reading::DateTime: {
                     // A first date without "T" leaves no date to read: the

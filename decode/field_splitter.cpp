@@ -6,17 +6,7 @@
 
 namespace eph {
 
-QStringView FieldList::operator[](qsizetype i) const
-{
-    const Field& f = m_fields[static_cast<size_t>(i)];
-    return f.unescaped ? QStringView(m_scratch).sliced(f.start, f.length) : m_line.sliced(f.start, f.length);
-}
-
-QStringView FieldList::at(qsizetype i) const
-{
-    if (i < 0 || i >= count()) throw ConversionError(ListIndexMessage(i));
-    return (*this)[i];
-}
+void FieldList::ThrowOutside(qsizetype i) { throw ConversionError(ListIndexMessage(i)); }
 
 QStringList FieldList::ToStringList() const
 {

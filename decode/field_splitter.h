@@ -19,12 +19,21 @@ namespace eph {
 class FieldList {
 public:
     qsizetype count() const { return static_cast<qsizetype>(m_fields.size()); }
-    QStringView operator[](qsizetype i) const;
+    QStringView operator[](qsizetype i) const
+    {
+        const Field& f = m_fields[static_cast<size_t>(i)];
+        return f.unescaped ? QStringView(m_scratch).sliced(f.start, f.length) : m_line.sliced(f.start, f.length);
+    }
     // Field i, or the list error "Index de liste hors limites (i)".
-    QStringView at(qsizetype i) const;
+    QStringView at(qsizetype i) const
+    {
+        if (i < 0 || i >= count()) ThrowOutside(i);
+        return (*this)[i];
+    }
     QStringList ToStringList() const;
 
 private:
+    [[noreturn]] static void ThrowOutside(qsizetype i);
     friend void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit);
     struct Field {
         qsizetype start;

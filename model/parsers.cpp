@@ -287,6 +287,9 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs)
     const QChar to = rs.decimalSeparator == u'.' ? QChar(u'.') : rs.decimalSeparator;
     const qsizetype at = IndexOf(text, from.unicode());
     if (at < 0) return StrToFloat(text, rs);
+    // The usual short decimal reads alike with either separator in its
+    // place: no copy for it.
+    if (long double value = 0; ReadShortDecimal(Trim(text), from, value)) return value;
     QVarLengthArray<QChar, 64> copy(text.begin(), text.end());
     copy[at] = to;
     return StrToFloat(QStringView(copy.data(), copy.size()), rs);

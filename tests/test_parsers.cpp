@@ -246,6 +246,14 @@ TEST(StrToFloatLocalTest, TakesEitherDecimalMark)
     // only the first mark is replaced, and the message shows the text read
     EXPECT_CONVERSION_ERROR(StrToFloatLocal(u"1.5.3", French()), "'1,5.3' n'est pas une valeur en virgule flottante correcte");
     EXPECT_CONVERSION_ERROR(StrToFloatLocal(u"1,5,3", English()), "'1.5,3' n'est pas une valeur en virgule flottante correcte");
+    EXPECT_CONVERSION_ERROR(StrToFloatLocal(u"1,5.3", French()), "'1,5,3' n'est pas une valeur en virgule flottante correcte");
+    // the other mark read in place, as the copy would be read: blanks
+    // around, a sign, every digit of a long fraction, a longer text
+    EXPECT_EQ(StrToFloatLocal(u" -24.5208333333333333 ", French()), StrToFloat(u"-24,5208333333333333", French()));
+    EXPECT_EQ(StrToFloatLocal(u"+0.1", French()), StrToFloat(u"0,1", French()));
+    EXPECT_EQ(StrToFloatLocal(u"2460310.583333333333333", French()),
+              StrToFloat(u"2460310,583333333333333", French()));
+    EXPECT_EQ(StrToFloatLocal(u"1.5e3", French()), 1500.0L);
 }
 
 }  // namespace
