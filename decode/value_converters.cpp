@@ -155,37 +155,48 @@ long double JulianDays::Read(QStringView text, const RegionalSettings& rs)
 JulianDays::Exact JulianDays::ReadExact(QStringView text)
 {
     Exact e;
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < text.size() && text[i].unicode() <= 32)
+    while (i < n && s[i] <= 32)
         ++i;
+    // Leading zeros count only after the point; 18 significant digits at
+    // most.
+    const qsizetype start = i;
+    while (i < n && s[i] == u'0')
+        ++i;
+    const bool zeros = i > start;
     int digits = 0;
-    bool point = false, any = false;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            any = true;
-            if (digits == 0 && c == u'0') {
-                if (point) --e.exponent;
-                continue;
-            }
-            if (++digits > 18) return Exact{};
-            e.mantissa = e.mantissa * 10 + (c - u'0');
-            if (point) --e.exponent;
-        } else if ((c == u'.' || c == u',') && !point) {
-            point = true;
-        } else {
-            break;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+        if (++digits > 18) return Exact{};
+        e.mantissa = e.mantissa * 10 + (s[i] - u'0');
+    }
+    bool any = zeros || digits > 0;
+    if (i < n && (s[i] == u'.' || s[i] == u',')) {
+        ++i;
+        if (digits == 0) {
+            const qsizetype first = i;
+            while (i < n && s[i] == u'0')
+                ++i;
+            e.exponent -= static_cast<int>(i - first);
+            any = any || i > first;
         }
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+            if (++digits > 18) return Exact{};
+            e.mantissa = e.mantissa * 10 + (s[i] - u'0');
+            --e.exponent;
+        }
+        any = any || digits > 0;
     }
     if (!any) return Exact{};
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
         bool ok = false;
         const int power = text.sliced(i + 1).toInt(&ok);
         if (!ok || power < -40 || power > 40) return Exact{};
         e.exponent += power;
-        i = text.size();
+        i = n;
     }
-    e.ok = i == text.size();
+    e.ok = i == n;
     return e;
 }
 

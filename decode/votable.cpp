@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 #ifdef __SSE2__
@@ -191,7 +192,7 @@ void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, cons
         const Field& field = fields[carriedFields[c]];
         std::u16string& out = table.NextValue();
         if (field.hasNull && value == field.null) continue;
-        if (c == 0) {
+        if (c == 0 && !IsOneWord(value)) {
             Words(value, words);
             if (words.size() == 2) {
                 Append(out, words[0]);
@@ -205,7 +206,7 @@ void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, cons
             AppendSexagesimal(out, value, Sexagesimal::Hours);
         } else if (unit == Unit::Degrees) {
             AppendSexagesimal(out, value, Sexagesimal::Degrees);
-        } else if (c == 0 ? words.size() == 1 : IsOneWord(value)) {
+        } else if (IsOneWord(value)) {
             Append(out, value);
         }
     }
@@ -552,14 +553,15 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
 
     // The XML reader reads the text as the pane holds it: its line numbers
     // are the pane's.
-    QString text;
-    qsizetype size = pane.count;
+    qsizetype size = pane.count > 0 ? pane.count - 1 : 0;
     for (qsizetype k = 0; k < pane.count; ++k)
         size += pane.at(k).size();
-    text.reserve(size);
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype k = 0; k < pane.count; ++k) {
-        if (k > 0) text.append(u'\n');
-        text.append(pane.at(k));
+        if (k > 0) *out++ = u'\n';
+        const QStringView line = pane.at(k);
+        out = std::copy_n(line.utf16(), line.size(), out);
     }
     MendDoubledQuotes(text);
 
