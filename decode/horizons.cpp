@@ -290,13 +290,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
         const QStringView line = pane.at(k);
         if (Trim(line).isEmpty()) continue;
-        fields.clear();
-        for (qsizetype start = 0;;) {
-            const qsizetype comma = IndexOf(line, u',', start);
-            fields.append(comma < 0 ? line.sliced(start) : line.sliced(start, comma - start));
-            if (comma < 0) break;
-            start = comma + 1;
-        }
+        SplitAt(line, u',', fields);
         // A row ends with a comma, as the headings do.
         if (fields.size() < cols.headingCount)
             return QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")

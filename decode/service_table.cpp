@@ -195,13 +195,7 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const QStringView row = QStringView(m_text).sliced(m_rows[r].start, m_rows[r].length);
         // Values hold no tab: the row's own tabs part them.
-        values.clear();
-        for (qsizetype start = 0;;) {
-            const qsizetype tab = IndexOf(row, u'\t', start);
-            values.append(tab < 0 ? row.sliced(start) : row.sliced(start, tab - start));
-            if (tab < 0) break;
-            start = tab + 1;
-        }
+        SplitAt(row, u'\t', values);
         write([&](qsizetype c) { return c < values.size() ? values[c] : QStringView(u"?"); });
         numbers.push_back(m_rowLines[r]);
     }
@@ -259,6 +253,17 @@ void Words(QStringView line, std::vector<QStringView>& words)
             i = FindBlankOr(s, i, n, 0);
         while (i < n && s[i] == 0 && ++i < n);
         words.push_back(line.sliced(start, i - start));
+    }
+}
+
+void SplitAt(QStringView line, char16_t mark, QList<QStringView>& parts)
+{
+    parts.clear();
+    for (qsizetype start = 0;;) {
+        const qsizetype at = IndexOf(line, mark, start);
+        parts.append(at < 0 ? line.sliced(start) : line.sliced(start, at - start));
+        if (at < 0) return;
+        start = at + 1;
     }
 }
 

@@ -135,6 +135,9 @@ inline void Append(std::u16string& out, QStringView text)
 // the list's storage, for a reader that cuts every row.
 QList<QStringView> Words(QStringView line);
 void Words(QStringView line, std::vector<QStringView>& words);
+// The parts of a line between the marks, empty ones too, into a list
+// kept from row to row: "a,,b" gives "a", "", "b".
+void SplitAt(QStringView line, char16_t mark, QList<QStringView>& parts);
 // Whether the text is one word, as Words would cut it.
 bool IsOneWord(QStringView text);
 // A sexagesimal value whose parts are parted by blanks or colons

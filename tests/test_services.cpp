@@ -296,39 +296,6 @@ TEST(ServicesTest, VoTableRowsReadAlikeWithOrWithoutTheXmlReader)
     }
 }
 
-// What the broken and cut tables above say, and where: the places in the
-// file, as when the XML reader reads every row.
-TEST(ServicesTest, VoTableRowsReadApartKeepTheFilesPlaces)
-{
-    const QString head = QStringLiteral(
-        "<?xml version=\"1.0\"?>\n<VOTABLE version=\"1.3\">\n<RESOURCE><TABLE>\n"
-        "<FIELD name=\"Date\" datatype=\"double\" ucd=\"time.epoch\"/>\n"
-        "<FIELD name=\"Dobs\" datatype=\"double\" ucd=\"phys.distance\" unit=\"au\"/>\n"
-        "<DATA><TABLEDATA>\n<TR><TD>2460000.5</TD><TD>0.5</TD></TR>\n<TR><TD>2460001.5</TD><TD>0.6</TD></TR>\n");
-    struct Case {
-        const char* name;
-        QString text;
-        const char* detail;
-    };
-    const Case cases[] = {
-        {"a tag that does not close its element", head + QStringLiteral("  </TABLEDATA></DATA></TABLEX>\n"),
-         "VOTable de Miriade (IMCCE) reconnue, mais ligne 9, colonne 30 : le XML est mal formé"},
-        {"cut", head + QStringLiteral("\n\n</TABLEDATA>"),
-         "VOTable de Miriade (IMCCE) reconnue, mais ligne 11 : le fichier s'arrête au milieu du XML, il est "
-         "tronqué : l'enregistrer de nouveau"},
-        {"a row short of a cell", head + QStringLiteral("\n<TR><TD>2460002.5</TD></TR>\n</TABLEDATA>"),
-         "VOTable de Miriade (IMCCE) reconnue, mais ligne 10 : 1 valeurs TD pour 2 champs FIELD"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Reading run;
-        run.Text(c.text).Analyse();
-        EXPECT_FALSE(run.acq.AcqFaite);
-        ASSERT_EQ(run.report.messages.size(), 1);
-        EXPECT_EQ(run.report.messages[0].detail, QString::fromUtf8(c.detail));
-    }
-}
-
 // The services' sexagesimal values rewritten for the row reader: parts
 // between blanks or colons, no sign before the hours, three parts at most
 // for degrees.
@@ -418,6 +385,21 @@ TEST(ServicesTest, RecognisedFilesThatCannotBeReadSaySo)
                         "Unknown target</INFO>\n</RESOURCE>\n</VOTABLE>\n"),
          Layout::MiriadeVoTable, "VOTable de Miriade (IMCCE) reconnue, mais le service a répondu par une erreur : "
                                  "Unknown target"},
+        // the rows read apart from the XML reader: the places are the file's
+        {"VOTable broken after its rows",
+         voTableHead.arg("deg") + "<DATA><TABLEDATA>\n<TR><TD>2460000.5</TD><TD>12.5</TD></TR>\n"
+                                  "<TR><TD>2460001.5</TD><TD>13.5</TD></TR>\n  </TABLEDATA></DATA></TABLEX>\n",
+         Layout::MiriadeVoTable,
+         "VOTable de Miriade (IMCCE) reconnue, mais ligne 10, colonne 30 : le XML est mal formé"},
+        {"VOTable cut after its rows",
+         voTableHead.arg("deg") + "<DATA><TABLEDATA>\n<TR><TD>2460000.5</TD><TD>12.5</TD></TR>\n\n\n</TABLEDATA>",
+         Layout::MiriadeVoTable,
+         "VOTable de Miriade (IMCCE) reconnue, mais ligne 11 : le fichier s'arrête au milieu du XML, il est "
+         "tronqué : l'enregistrer de nouveau"},
+        {"VOTable row short of a cell",
+         voTableHead.arg("deg") + "<DATA><TABLEDATA>\n<TR><TD>2460000.5</TD><TD>12.5</TD></TR>\n\n"
+                                  "<TR><TD>2460002.5</TD></TR>\n</TABLEDATA>",
+         Layout::MiriadeVoTable, "VOTable de Miriade (IMCCE) reconnue, mais ligne 10 : 1 valeurs TD pour 2 champs FIELD"},
         {"Miriade text in radians", miriadeHead.arg("rad") + "  2024-12-25T00:00:00  08 00 12.3  0.4279\n",
          Layout::MiriadeText,
          "fichier texte de Miriade (IMCCE) reconnu, mais la colonne DEC est en « rad », unité que le programme ne "
