@@ -1,5 +1,6 @@
 // Arbitrary bytes through the whole path a file takes: decoding, analysis
-// and the document, in both angle units and with both decimal separators.
+// and the document (and its UTF-8 form), in both angle units and with both
+// decimal separators.
 // Beyond "no crash", it checks what every input must give: only the
 // conversion error may leave the analysis, the table is never overrun, and
 // a usable table gives a document of exactly the expected shape.
@@ -46,6 +47,8 @@ void RunOnce(const TextLines& decoded, const RegionalSettings& rs, Acquisition& 
         // 6 header lines, the rows, the text variable and its dates, the graph.
         Check(document.endsWith(u"\r\n"));
         Check(document.count(u"\r\n") == 6 + acq.NbreData + 2 + acq.NbreData + 10);
+        // The converter's UTF-8 document is this one encoded.
+        Check(BuildTransferDocumentUtf8(acq, unit, rs) == document.toUtf8());
     }
 }
 
