@@ -92,8 +92,9 @@ void ServiceTable::KeepRow(qsizetype start, qsizetype values, int line)
     m_rows.push_back({start, static_cast<qsizetype>(m_text.size()) - start, values});
     m_rowLines.push_back(line);
     if (m_rows.size() == 1 && m_expectedRows > 1) {
-        // The rows of a service are much alike: the text grows once.
-        const auto size = static_cast<size_t>(m_rows[0].length + 1);
+        // The rows of a service are much alike: the text grows once (a
+        // first row of unusual length does not set the room for all).
+        const auto size = static_cast<size_t>(std::min<qsizetype>(m_rows[0].length + 1, 256));
         const auto rows = static_cast<size_t>(m_expectedRows);
         m_text.reserve(size * rows + size * rows / 8);
         m_rows.reserve(rows);

@@ -304,7 +304,10 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
             return true;
         }
         if (!At(s, i, n, u"<TR>")) return false;
-        out.rows.push_back({line, static_cast<qsizetype>(out.cells.size()), 0});
+        // Rows past the table's capacity are checked, not kept: the table
+        // stops before them, as the XML reader's reading does.
+        const bool kept = out.rows.size() <= static_cast<size_t>(kRowCapacity) + 1;
+        if (kept) out.rows.push_back({line, static_cast<qsizetype>(out.cells.size()), 0});
         i += 4;
         for (;;) {
             skipBlanks();
@@ -313,7 +316,7 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
                 break;
             }
             if (At(s, i, n, u"<TD/>")) {
-                out.cells.push_back({i, 0});
+                if (kept) out.cells.push_back({i, 0});
                 i += 5;
             } else if (At(s, i, n, u"<TD>")) {
                 i += 4;
@@ -339,12 +342,12 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
                     --e;
                 QStringView cell = QStringView(text).sliced(b, e - b);
                 if (b < e && (s[b] >= 0x80 || s[e - 1] >= 0x80)) cell = cell.trimmed();
-                out.cells.push_back({cell.isEmpty() ? start : cell.utf16() - s, cell.size()});
+                if (kept) out.cells.push_back({cell.isEmpty() ? start : cell.utf16() - s, cell.size()});
                 i += 5;
             } else {
                 return false;
             }
-            ++out.rows.back().count;
+            if (kept) ++out.rows.back().count;
         }
     }
 }

@@ -274,6 +274,7 @@ TEST(ServicesTest, VoTableRowsReadAlikeWithOrWithoutTheXmlReader)
          head + row1 + QStringLiteral("   </TABLEDATA></DATA></TABLEX>\n </RESOURCE>\n</VOTABLE>\n"), false},
         {"XML cut after the rows", head + row1 + QStringLiteral("   </TABLEDATA>"), false},
         {"rows on the TABLEDATA line", head.chopped(1) + row1.trimmed() + tail, true},
+        {"more rows than the table holds", head + row1.repeated(kRowCapacity + 2) + tail, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

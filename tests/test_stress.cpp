@@ -116,6 +116,25 @@ TEST(StressTest, SingleLineOfTenMegabytes)
     }
 }
 
+// Room made ahead for a table's values and its document follows its first
+// row: a first value of ten megabytes before ten thousand rows must not ask
+// for ten thousand times as much.
+TEST(StressTest, AFirstValueOfTenMegabytesBeforeTenThousandRows)
+{
+    const QString huge = QStringLiteral("0.6") + QString(5 * 1024 * 1024, u'4');
+    for (const Layout layout : {Layout::ImccePage, Layout::MiriadeText}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        QString text = bench::GenerateEphemeris(layout, 10001);
+        const qsizetype at = text.indexOf(QStringLiteral("0.648912345"));
+        ASSERT_GT(at, 0);
+        text.replace(at, 11, huge);
+        const auto o = Analyse(LinesOfText(text));
+        EXPECT_TRUE(o->acq.AcqFaite);
+        EXPECT_EQ(o->acq.NbreData, kRowCapacity);
+        EXPECT_TRUE(o->document.contains(huge));
+    }
+}
+
 TEST(StressTest, SixtyColumnsKeepTheFirst24)
 {
     QStringList names, units, row;

@@ -252,8 +252,9 @@ void Build(Builder& b)
         b.sent.push_back(&v);
         rowWidth += (acq.NbreData > 0 ? v.Valeur[0].size() : 0) + (v.Angulaire ? 16 : 1);
     }
-    // About the document's size, from its first row.
-    const qsizetype size = 1024 + (rowWidth + 16) * acq.NbreData;
+    // About the document's size, from its first row (whose values may be
+    // of unusual length: the room grows as they come).
+    const qsizetype size = 1024 + (std::min<qsizetype>(rowWidth, 1024) + 16) * acq.NbreData;
     if (b.utf8)
         b.utf8->reserve(size);
     else
