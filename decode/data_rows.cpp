@@ -150,7 +150,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     const int expected = static_cast<int>(std::min<qsizetype>(pane.count - run.CurrentLine, kRowCapacity));
     for (int i = 0; i < channels; ++i) {
         channel[i] = &acq.Voie(i);
-        readings[i] = ReadingOf(acq.Voie(i), run);
+        readings[i] = ReadingOf(*channel[i], run);
         if (readings[i] != Reading::Skip) acq.Voie(i).Valeur.Reserve(expected);
         if (readings[i] == Reading::DateTime || readings[i] == Reading::JulianDay)
             acq.VoieDateTexte.Valeur.Reserve(expected);
@@ -316,7 +316,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
             // longer values (a stray long field) grows as they come.
             for (int c = 0; c < channels; ++c) {
                 if (readings[c] == Reading::Skip) continue;
-                vecteur& values = acq.Voie(c).Valeur;
+                vecteur& values = channel[c]->Valeur;
                 const qsizetype first = values[0].size();
                 const qsizetype perRow = std::min<qsizetype>(
                     readings[c] == Reading::AsIs ? 2 * first + 8 : std::max<qsizetype>(first, 25), 64);

@@ -42,21 +42,22 @@ bool ServiceTable::EndRow(int line)
         m_text.resize(static_cast<size_t>(rowStart));
         return false;
     }
+    // Value v, up to the tab before the next one.
+    auto value = [&](size_t v) {
+        const qsizetype end = v + 1 < m_valueStarts.size() ? m_valueStarts[v + 1] - 1 : rowEnd;
+        return QStringView(m_text).sliced(m_valueStarts[v], end - m_valueStarts[v]);
+    };
     // The usual row is kept as written: no NUL, no value left out.
     bool plain = !m_valueStarts.empty() && FindEither(m_text.data(), rowStart, rowEnd, 0, 0) == rowEnd;
-    for (size_t v = 0; plain && v < m_valueStarts.size(); ++v) {
-        const qsizetype end = v + 1 < m_valueStarts.size() ? m_valueStarts[v + 1] - 1 : rowEnd;
-        plain = !IsMissing(QStringView(m_text).sliced(m_valueStarts[v], end - m_valueStarts[v]));
-    }
+    for (size_t v = 0; plain && v < m_valueStarts.size(); ++v)
+        plain = !IsMissing(value(v));
     if (plain) {
         KeepRow(rowStart, static_cast<qsizetype>(m_valueStarts.size()), line);
         return true;
     }
     std::vector<std::u16string> values;
-    for (size_t v = 0; v < m_valueStarts.size(); ++v) {
-        const qsizetype end = v + 1 < m_valueStarts.size() ? m_valueStarts[v + 1] - 1 : rowEnd;
-        values.emplace_back(m_text, static_cast<size_t>(m_valueStarts[v]), static_cast<size_t>(end - m_valueStarts[v]));
-    }
+    for (size_t v = 0; v < m_valueStarts.size(); ++v)
+        values.emplace_back(value(v).utf16(), static_cast<size_t>(value(v).size()));
     m_text.resize(static_cast<size_t>(rowStart));
     return AddRow(values, line);
 }
@@ -103,6 +104,16 @@ void ServiceTable::KeepRow(qsizetype start, qsizetype values, int line)
 }
 
 namespace {
+// Where the word starting at i ends: the next blank, or n. The search
+// stops at NULs too, which are no blanks here.
+qsizetype WordEnd(const char16_t* s, qsizetype i, qsizetype n)
+{
+    do
+        i = FindBlankOr(s, i, n, 0);
+    while (i < n && s[i] == 0 && ++i < n);
+    return i;
+}
+
 // A unit of several words ("km s-1") written as one field ("km·s-1").
 QString OneField(const QString& unit)
 {
@@ -248,11 +259,7 @@ void Words(QStringView line, std::vector<QStringView>& words)
             ++i;
         if (i == n) return;
         const qsizetype start = i;
-        // The search stops at NULs too, which are no blanks here.
-        const char16_t* s = line.utf16();
-        do
-            i = FindBlankOr(s, i, n, 0);
-        while (i < n && s[i] == 0 && ++i < n);
+        i = WordEnd(line.utf16(), i, n);
         words.push_back(line.sliced(start, i - start));
     }
 }
@@ -276,10 +283,7 @@ bool IsOneWord(QStringView text)
     while (i < n && IsBlank(text[i]))
         ++i;
     if (i == n) return false;
-    // NULs are no blanks here.
-    do
-        i = FindBlankOr(s, i, n, 0);
-    while (i < n && s[i] == 0 && ++i < n);
+    i = WordEnd(s, i, n);
     while (i < n && IsBlank(text[i]))
         ++i;
     return i == n;
