@@ -32,14 +32,15 @@ public:
     }
     QStringList ToStringList() const;
 
-private:
-    [[noreturn]] static void ThrowOutside(qsizetype i);
-    friend void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit);
     struct Field {
         qsizetype start;
         qsizetype length;
         bool unescaped;  // in m_scratch rather than in the line
     };
+
+private:
+    [[noreturn]] static void ThrowOutside(qsizetype i);
+    friend void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit);
     QStringView m_line;
     std::vector<Field> m_fields;
     QString m_scratch;

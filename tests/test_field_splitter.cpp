@@ -1,6 +1,9 @@
 #include "decode/field_splitter.h"
 #include "test_support.h"
 
+#include <cstdint>
+#include <iterator>
+
 using namespace eph;
 
 namespace {
@@ -47,6 +50,9 @@ TEST(SplitLineTest, CutsFieldsAtSeparatorsAndBlanks)
         {"runs of blanks", "  12  34 5 ", u' ', {"12", "34", "5"}},
         // a NUL ends the line
         {"NUL", QString::fromUtf16(u"a;b\u0000c;d", 8), u';', {"a", "b"}},
+        {"NUL on a tab line, far on", QString::fromUtf16(u"abcdefghijklmnopqrs\tb\u0000c\td", 25), u'\t',
+         {"abcdefghijklmnopqrs", "b"}},
+        {"quote on a tab line, far on", "abcdefghijklmnopqrs\t\"x\ty\"\tz", u'\t', {"abcdefghijklmnopqrs", "x\ty", "z"}},
         // fields longer than the eight characters tested at a time, ending
         // at every place of a block
         {"long fields", "2024-12-25T00:00:00.000;+24°31'12.00\";0.648912345\t1.523456789 x", u';',
@@ -59,6 +65,49 @@ TEST(SplitLineTest, CutsFieldsAtSeparatorsAndBlanks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Split(c.line, c.separator), c.fields);
+    }
+}
+
+// Lines cut at tabs or spaces are the tables' usual case and go sixteen
+// characters at a time: every length, every place of a field's ends in a
+// block, characters above 0x7FFF, quotes inside fields, with and without a
+// limit, against the plain rule (the fields are the runs of characters
+// above 32).
+TEST(SplitLineTest, BlankSeparatedLinesOfEveryShape)
+{
+    const char16_t pool[] = {u'a', u'7', u'"', u'\t', u' ', u'\r', u'\x1F', u'\x21', u'é', u'°', 0x2003, 0x8000, 0xD83D, 0xFFFF};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int run = 0; run < 4000; ++run) {
+        const int length = static_cast<int>(next() % 70);
+        QString line;
+        for (int k = 0; k < length; ++k)
+            line.append(QChar(pool[next() % std::size(pool)]));
+        const qsizetype limits[] = {-1, 1, 3, kFieldLimit};
+        const qsizetype limit = limits[next() % std::size(limits)];
+        QStringList expected;
+        for (qsizetype i = 0; i < line.size() && (limit < 0 || expected.size() < limit);) {
+            if (line[i].unicode() <= 32) {
+                ++i;
+                continue;
+            }
+            if (line[i] == u'"') {
+                // a quoted field: the general splitter's rules, checked
+                // above (with no ';' in the line, ';' cuts it alike)
+                expected = Split(line, u';');
+                if (limit >= 0) expected = expected.first(std::min(limit, expected.size()));
+                break;
+            }
+            const qsizetype start = i;
+            while (i < line.size() && line[i].unicode() > 32)
+                ++i;
+            expected.append(line.sliced(start, i - start));
+        }
+        for (const QChar separator : {QChar(u'\t'), QChar(u' ')}) {
+            FieldList list;
+            SplitLine(line, separator, list, limit);
+            ASSERT_EQ(list.ToStringList(), expected) << "run " << run << ", limit " << limit;
+        }
     }
 }
 
