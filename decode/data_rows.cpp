@@ -101,6 +101,7 @@ struct FieldCountMismatch {
 // degrees are appended to `out`; says whether the text was converted.
 bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
+    if (AppendMarkedAngle(out, text, rs)) return true;
     bool hasColon = false, marker = false;
     for (const QChar c : text) {
         hasColon = hasColon || c == u':';
@@ -218,27 +219,36 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 Tvoie& v = *channel[i];
                 switch (readings[i]) {
                 case Reading::DateTime: {
-                    // A first date without "T" leaves no date to read: the
-                    // message quotes the text itself rather than nothing.
-                    if (run.DateText.isEmpty() && !fields.at(i).contains(u'T'))
-                        throw ConversionError(DateMessage(fields.at(i)));
-                    SplitDateTime(fields.at(i), run);
-                    // Rows come many to a day: the date of the previous row is
-                    // reused, its text shared rather than written again.
-                    if (!dateKnown || run.DateText != lastDateText) {
-                        lastDate = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
-                        lastDateFormatted = FormatDateTime(lastDate, rs, run.julianCalendarBefore1582);
-                        // a copy of its own, so that the next row's date text
-                        // keeps writing into its storage instead of detaching
-                        lastDateText.resize(0);
-                        lastDateText.append(run.DateText);
-                        dateKnown = true;
-                        lastDateRow = -1;
+                    const QStringView field = fields.at(i);
+                    const qsizetype dateLength = run.dateTextSource.size();
+                    double clock = 0;
+                    // The usual row: the date written as on the row before,
+                    // then a plain clock time, read at once.
+                    const bool sameDate = dateKnown && run.dateTextBuilt && field.size() > dateLength &&
+                                          field[dateLength] == u'T' && field.first(dateLength) == run.dateTextSource &&
+                                          ReadPlainClock(field.sliced(dateLength + 1), clock, run.timeFraction);
+                    if (!sameDate) {
+                        // A first date without "T" leaves no date to read: the
+                        // message quotes the text itself rather than nothing.
+                        if (run.DateText.isEmpty() && !field.contains(u'T')) throw ConversionError(DateMessage(field));
+                        SplitDateTime(field, run);
+                        // Rows come many to a day: the date of the previous row is
+                        // reused, its text shared rather than written again.
+                        if (!dateKnown || run.DateText != lastDateText) {
+                            lastDate = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
+                            lastDateFormatted = FormatDateTime(lastDate, rs, run.julianCalendarBefore1582);
+                            // a copy of its own, so that the next row's date text
+                            // keeps writing into its storage instead of detaching
+                            lastDateText.resize(0);
+                            lastDateText.append(run.DateText);
+                            dateKnown = true;
+                            lastDateRow = -1;
+                        }
+                        clock = StrToClockTime(run.TimeText, rs);
                     }
                     if (run.dates == DateForm::CalendarExact) {
                         // Whole days and whole seconds are exact; only the
                         // seconds' fractions and the last division round.
-                        const double clock = StrToClockTime(run.TimeText, rs);
                         const long double seconds = static_cast<long double>(lastDate) * 86400.0L +
                                                     std::round(static_cast<long double>(clock) * 86400.0L) +
                                                     run.timeFraction;
@@ -249,7 +259,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                         });
                         break;
                     }
-                    double d = lastDate + StrToClockTime(run.TimeText, rs);
+                    double d = lastDate + clock;
                     // The seconds' fraction, added in extended precision; a
                     // time without one keeps every digit it had.
                     if (run.timeFraction != 0)
@@ -274,8 +284,11 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::Utc: {
-                    NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
-                    const double time = StrToClockTime(run.TimeText, rs);
+                    double time = 0;
+                    if (!ReadPlainClock(fields.at(i), time, run.timeFraction)) {
+                        NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
+                        time = StrToClockTime(run.TimeText, rs);
+                    }
                     v.Valeur.Write(r, [&](std::u16string& out) {
                         AppendFloatToStr(out, static_cast<long double>(time) + run.timeFraction / 86400.0L, rs);
                     });
@@ -288,8 +301,11 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::RightAscension: {
-                    NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
-                    const double hours = StrToClockTime(run.TimeText, rs);
+                    double hours = 0;
+                    if (!ReadPlainClock(fields.at(i), hours, run.timeFraction)) {
+                        NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
+                        hours = StrToClockTime(run.TimeText, rs);
+                    }
                     // The product and the sum are kept in extended precision
                     // up to the text.
                     v.Valeur.Write(r, [&](std::u16string& out) {

@@ -35,8 +35,52 @@ QString DegMinSecToStr(QStringView degrees, QStringView minutes, QStringView sec
     return QString::fromStdU16String(out);
 }
 
+namespace {
+
+// Up to `most` digits from s[i] on, as an integer; false for none.
+template <class Integer>
+bool ReadDigits(const char16_t* s, qsizetype n, qsizetype& i, int most, Integer& value, int& count)
+{
+    const qsizetype start = i;
+    value = 0;
+    for (; i < n && i - start < most && s[i] >= u'0' && s[i] <= u'9'; ++i)
+        value = value * 10 + static_cast<Integer>(s[i] - u'0');
+    count = static_cast<int>(i - start);
+    return count > 0;
+}
+
+}  // namespace
+
+bool AppendMarkedAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && s[0] == u'-';
+    if (n > 0 && (s[0] == u'-' || s[0] == u'+')) ++i;
+    qint32 degrees = 0, minutes = 0;
+    std::uint64_t seconds = 0, fraction = 0;
+    int count = 0, fractionDigits = 0;
+    if (!ReadDigits(s, n, i, 9, degrees, count) || i >= n || s[i++] != u'°') return false;
+    if (!ReadDigits(s, n, i, 9, minutes, count) || i >= n || s[i++] != u'\'') return false;
+    if (!ReadDigits(s, n, i, 19, seconds, count)) return false;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        if (!ReadDigits(s, n, i, 19 - count, fraction, fractionDigits)) return false;
+    }
+    if (i + 1 != n || s[i] != u'"') return false;
+    const std::uint64_t mantissa = seconds * kPow10[fractionDigits] + fraction;
+    long double value = degrees;
+    value += minutes / 60.0L;
+    value += static_cast<long double>(mantissa) / static_cast<long double>(kPow10[fractionDigits]) / 3600.0L;
+    if (negative) value = -value;
+    AppendFloatToStrF(out, value, rs);
+    return true;
+}
+
 bool AppendAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
+    if (AppendMarkedAngle(out, text, rs)) return true;
     bool sexagesimal = false;
     for (const QChar c : text)
         sexagesimal = sexagesimal || c == u'°' || c == u'\'';
@@ -128,6 +172,29 @@ void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
     }
     if (IndexOf(t, u':', IndexOf(t, u':') + 1) < 0) t.prepend(QStringLiteral("0:"));
     fraction = SecondsFraction(text, dot, t);
+}
+
+bool ReadPlainClock(QStringView text, double& clock, long double& fraction)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    for (int p = 0; p < 3; ++p) {
+        if (!ReadDigits(s, n, i, 2, parts[p], count)) return false;
+        if (p < 2 && (i >= n || s[i++] != u':')) return false;
+    }
+    if (parts[0] >= 24 || parts[1] >= 60 || parts[2] >= 60) return false;
+    fraction = 0;
+    if (i < n) {
+        std::uint64_t f = 0;
+        if (s[i++] != u'.' || !ReadDigits(s, n, i, 19, f, count) || i != n) return false;
+        if (f != 0) fraction = static_cast<long double>(f) / static_cast<long double>(kPow10[count]);
+    }
+    const qint64 total = ((qint64(parts[0]) * 60 + parts[1]) * 60 + parts[2]) * 1000;
+    clock = static_cast<double>(total) / 86400000.0;
+    return true;
 }
 
 // --- Julian days -----------------------------------------------------------

@@ -26,12 +26,24 @@ void AppendDegMinSec(std::u16string& out, QStringView degrees, QStringView minut
 QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* converted = nullptr);
 // The same, appended to `out`; says whether the angle was converted.
 bool AppendAngle(std::u16string& out, QStringView text, const RegionalSettings& rs);
+// The angle as tables write it, "+24°31'12.00\"": a sign or none, up to
+// nine digits of degrees, of minutes, seconds with their fraction (19
+// digits in all), each with its marker and nothing else. Converted in one
+// pass with the same arithmetic as AppendAngle; false, nothing written,
+// for any other text.
+bool AppendMarkedAngle(std::u16string& out, QStringView text, const RegionalSettings& rs);
 
 // Times written with blanks or with fewer than three parts, turned into
 // hours:minutes:seconds without fraction, written into `out`, whose storage
 // is reused; the seconds' fraction apart: 0.f for the digits f right after the first ".", when the
 // normalised text has hours, minutes and seconds (else 0).
 void NormaliseTimeInto(QStringView text, QString& out, long double& fraction);
+
+// The usual clock text, "h:mm:ss" with one or two digits to each part and
+// an optional fraction ("8:00:12.3456"), read in one pass: the day's
+// fraction and the seconds' fraction, exactly as NormaliseTimeInto then
+// StrToClockTime give them. False for any other text, which takes that way.
+bool ReadPlainClock(QStringView text, double& clock, long double& fraction);
 
 // Julian days, read so that the days between two rows keep the digits
 // written: "2459750.512345678" after "2459740.500000000" gives exactly

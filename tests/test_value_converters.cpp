@@ -1,4 +1,5 @@
 #include "decode/value_converters.h"
+#include "model/parsers.h"
 #include "model/real_format.h"
 #include "test_support.h"
 #include <utility>
@@ -83,6 +84,85 @@ TEST(NormaliseTimeTest, BuildsHoursMinutesSeconds)
         NormaliseTimeInto(QString::fromUtf8(c.text), text, fraction);
         EXPECT_EQ(text, QString::fromUtf8(c.expected));
         EXPECT_EQ(fraction, c.fraction);
+    }
+}
+
+// The one-pass readers of the usual clock times and marked angles give
+// exactly what the long way gives, and leave every other text to it.
+TEST(QuickReadersTest, AgreeWithTheLongWay)
+{
+    struct ClockCase {
+        const char* text;
+        bool quick;  // read in one pass
+    };
+    const ClockCase clocks[] = {
+        {"8:00:12.3456", true},
+        {"23:59:59.999999999", true},
+        {"00:00:00", true},
+        {"0:0:0.0", true},
+        {"12:34:56.1234567890123456789", true},  // 19 digits of fraction
+        {"12:34:56.12345678901234567890", false},
+        {"24:00:00", false},  // past a day: the general reader's message
+        {"12:60:00", false},
+        {"12:34:60", false},
+        {"123:00:00", false},
+        {"12:34", false},
+        {"12:34:56.", false},
+        {"12:34:56.5x", false},
+        {"12:34:56,5", false},
+        {"12 34 56", false},
+        {"+1:00:00", false},
+        {"", false},
+    };
+    for (const ClockCase& c : clocks) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        double clock = -1;
+        long double fraction = -1;
+        ASSERT_EQ(ReadPlainClock(text, clock, fraction), c.quick);
+        if (!c.quick) continue;
+        QString normalised;
+        long double longFraction = -1;
+        NormaliseTimeInto(text, normalised, longFraction);
+        EXPECT_EQ(clock, StrToClockTime(normalised, French()));
+        EXPECT_EQ(fraction, longFraction);
+    }
+
+    struct AngleCase {
+        const char* text;
+        const char* degrees;  // the parts the long way cuts; none when not quick
+        const char* minutes;
+        const char* seconds;
+    };
+    const AngleCase angles[] = {
+        {"+24°31'12.00\"", "+24", "31", "12.00"},
+        {"-0°30'00\"", "-0", "30", "00"},
+        {"12°34'56.12345678901234567\"", "12", "34", "56.12345678901234567"},  // 19 digits
+        {"123456789°999999999'1\"", "123456789", "999999999", "1"},
+        {"12°34'56.123456789012345678\"", nullptr, nullptr, nullptr},  // 20 digits
+        {"1234567890°0'0\"", nullptr, nullptr, nullptr},
+        {"12°34'56.7", nullptr, nullptr, nullptr},
+        {"12°34'56,7\"", nullptr, nullptr, nullptr},
+        {"12°34'56.\"", nullptr, nullptr, nullptr},
+        {"12°34'\"", nullptr, nullptr, nullptr},
+        {"°30'1\"", nullptr, nullptr, nullptr},
+        {"12°34'56\" ", nullptr, nullptr, nullptr},
+        {"+-1°2'3\"", nullptr, nullptr, nullptr},
+        {"45.5", nullptr, nullptr, nullptr},
+    };
+    for (const auto& rs : {French(), English()}) {
+        for (const AngleCase& c : angles) {
+            SCOPED_TRACE(c.text);
+            std::u16string quick;
+            ASSERT_EQ(AppendMarkedAngle(quick, QString::fromUtf8(c.text), rs), c.degrees != nullptr);
+            if (!c.degrees) {
+                EXPECT_TRUE(quick.empty());
+                continue;
+            }
+            EXPECT_EQ(QString::fromStdU16String(quick),
+                      DegMinSecToStr(QString::fromUtf8(c.degrees), QString::fromUtf8(c.minutes),
+                                     QString::fromUtf8(c.seconds), rs));
+        }
     }
 }
 
