@@ -186,6 +186,11 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         lastDateRow = r;
     };
     double lastDate = 0;
+    // The last clock text read in one pass, not yet copied into the run's
+    // TimeText: a row whose t holds no "T" takes the time last read, as
+    // the long way leaves it there.
+    QStringView pendingTime;
+    qsizetype clockLength = 0;
     JulianDays julianDays;
     long double originSeconds = 0;
     FieldCountMismatch more, fewer;
@@ -224,10 +229,18 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     double clock = 0;
                     // The usual row: the date written as on the row before,
                     // then a plain clock time, read at once.
-                    const bool sameDate = dateKnown && run.dateTextBuilt && field.size() > dateLength &&
-                                          field[dateLength] == u'T' && field.first(dateLength) == run.dateTextSource &&
-                                          ReadPlainClock(field.sliced(dateLength + 1), clock, run.timeFraction);
-                    if (!sameDate) {
+                    const bool sameDate =
+                        dateKnown && run.dateTextBuilt && field.size() > dateLength && field[dateLength] == u'T' &&
+                        field.first(dateLength) == run.dateTextSource &&
+                        ReadPlainClock(field.sliced(dateLength + 1), clock, run.timeFraction, clockLength);
+                    if (sameDate) {
+                        pendingTime = field.sliced(dateLength + 1, clockLength);
+                    } else {
+                        if (!pendingTime.isNull()) {
+                            run.TimeText.resize(0);
+                            run.TimeText.append(pendingTime);
+                            pendingTime = {};
+                        }
                         // A first date without "T" leaves no date to read: the
                         // message quotes the text itself rather than nothing.
                         if (run.DateText.isEmpty() && !field.contains(u'T')) throw ConversionError(DateMessage(field));
@@ -285,7 +298,10 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
                 case Reading::Utc: {
                     double time = 0;
-                    if (!ReadPlainClock(fields.at(i), time, run.timeFraction)) {
+                    if (ReadPlainClock(fields.at(i), time, run.timeFraction, clockLength)) {
+                        pendingTime = fields.at(i).first(clockLength);
+                    } else {
+                        pendingTime = {};
                         NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
                         time = StrToClockTime(run.TimeText, rs);
                     }
@@ -302,7 +318,10 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
                 case Reading::RightAscension: {
                     double hours = 0;
-                    if (!ReadPlainClock(fields.at(i), hours, run.timeFraction)) {
+                    if (ReadPlainClock(fields.at(i), hours, run.timeFraction, clockLength)) {
+                        pendingTime = fields.at(i).first(clockLength);
+                    } else {
+                        pendingTime = {};
                         NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
                         hours = StrToClockTime(run.TimeText, rs);
                     }
@@ -341,6 +360,11 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         }
         ++acq.NbreData;
         ++run.CurrentLine;
+    }
+
+    if (!pendingTime.isNull()) {
+        run.TimeText.resize(0);
+        run.TimeText.append(pendingTime);
     }
 
     // Angles read as degrees say so, whatever unit their heading gave

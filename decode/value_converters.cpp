@@ -174,7 +174,7 @@ void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
     fraction = SecondsFraction(text, dot, t);
 }
 
-bool ReadPlainClock(QStringView text, double& clock, long double& fraction)
+bool ReadPlainClock(QStringView text, double& clock, long double& fraction, qsizetype& clockLength)
 {
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
@@ -186,6 +186,7 @@ bool ReadPlainClock(QStringView text, double& clock, long double& fraction)
         if (p < 2 && (i >= n || s[i++] != u':')) return false;
     }
     if (parts[0] >= 24 || parts[1] >= 60 || parts[2] >= 60) return false;
+    clockLength = i;
     fraction = 0;
     if (i < n) {
         std::uint64_t f = 0;

@@ -42,8 +42,9 @@ void NormaliseTimeInto(QStringView text, QString& out, long double& fraction);
 // The usual clock text, "h:mm:ss" with one or two digits to each part and
 // an optional fraction ("8:00:12.3456"), read in one pass: the day's
 // fraction and the seconds' fraction, exactly as NormaliseTimeInto then
-// StrToClockTime give them. False for any other text, which takes that way.
-bool ReadPlainClock(QStringView text, double& clock, long double& fraction);
+// StrToClockTime give them, and the length of its "h:mm:ss" part. False for
+// any other text, which takes that way.
+bool ReadPlainClock(QStringView text, double& clock, long double& fraction, qsizetype& clockLength);
 
 // Julian days, read so that the days between two rows keep the digits
 // written: "2459750.512345678" after "2459740.500000000" gives exactly

@@ -151,6 +151,26 @@ TEST(ReadDataRowsTest, UtcColumnsAndTheTimeTheyLeave)
     // that the UTC column of the first row left.
     EXPECT_EQ(t.Value(0, 1), u"0,25");
     EXPECT_EQ(t.Value(1, 1), u"0,75");
+
+    // Plain times are read in one pass, times with blanks the long way: a
+    // t without T takes the time last read, fraction and all, either way.
+    auto rows = [](bool plain) {
+        auto time = [plain](QString text) { return plain ? text : '"' + text.replace(u':', u' ') + '"'; };
+        return QStringList{"2024-12-25T06:00:00.5\t" + time("12:00:00.25") + '\t' + time("18:00:00.75"),
+                           "2024-12-25\t" + time("18:00:00") + '\t' + time("6:00:00"),
+                           "2024-12-25T00:00:00.5\t" + time("18:00:00") + '\t' + time("6:00:00.125"),
+                           "2024-12-25\t" + time("18:00:00") + '\t' + time("6:00:00")};
+    };
+    Table quick({"Date", "UTC", "RA"}, rows(true), u'\t'), slow({"Date", "UTC", "RA"}, rows(false), u'\t');
+    quick.Read();
+    slow.Read();
+    ASSERT_EQ(quick.acq.NbreData, 4);
+    ASSERT_EQ(slow.acq.NbreData, 4);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(quick.Value(c, r), slow.Value(c, r)) << "column " << c << ", row " << r;
+    EXPECT_NE(quick.Value(0, 1), quick.Value(0, 3));
+    EXPECT_EQ(quick.run.TimeText, slow.run.TimeText);
 }
 
 TEST(ReadDataRowsTest, ColumnNamedLowerTIsReadButNotSent)

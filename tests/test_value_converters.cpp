@@ -119,11 +119,13 @@ TEST(QuickReadersTest, AgreeWithTheLongWay)
         const QString text = QString::fromUtf8(c.text);
         double clock = -1;
         long double fraction = -1;
-        ASSERT_EQ(ReadPlainClock(text, clock, fraction), c.quick);
+        qsizetype clockLength = -1;
+        ASSERT_EQ(ReadPlainClock(text, clock, fraction, clockLength), c.quick);
         if (!c.quick) continue;
         QString normalised;
         long double longFraction = -1;
         NormaliseTimeInto(text, normalised, longFraction);
+        EXPECT_EQ(text.first(clockLength), normalised);
         EXPECT_EQ(clock, StrToClockTime(normalised, French()));
         EXPECT_EQ(fraction, longFraction);
     }
