@@ -183,8 +183,15 @@ TEST(TransferDocumentTest, Utf8DocumentIsTheTextEncoded)
         Make({{"t", "jour", "durée", true, false, {"0", "0,5", "1"}},
               {"α", "°", "ascension droite", true, true, {"120.5", "121", "122.25"}},
               {"Note", "", "remarque", true, false, {"clair", "brumé" + astral, "x" + lone + "y"}},
+              // every length around the blocks of four and eight, characters
+              // of one, two and three bytes, the first plane's last ones,
+              // surrogates alone at either end
+              {"Texte", "", "texte", true, false,
+               {"", "a", "é", "abc", "abcé", "abcdé", "abcdefé", "abcdefgh", "éabcdefgh", "abcdefghijklmnopé",
+                QString(QChar(0x7FF)) + QChar(0x800) + QChar(0xE000), QString(QChar(0xFFFE)) + QChar(0xFFFF),
+                "ab" + QString(QChar(0xDC00)), lone, QString(40, QChar(u'ü')), "z"}},
               {"Az", "°", "azimut", false, true, {"1"}}},
-             1000);
+             5000);
     for (const AngleUnit unit : {AngleUnit::Degrees, AngleUnit::Radians}) {
         SCOPED_TRACE(unit == AngleUnit::Degrees ? "degrees" : "radians");
         EXPECT_EQ(BuildTransferDocumentUtf8(acq, unit, French()), BuildTransferDocument(acq, unit, French()).toUtf8());

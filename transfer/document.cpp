@@ -5,6 +5,12 @@
 #include "model/real_format.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -32,6 +38,48 @@ void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit uni
     if (v.Angulaire) return AppendAngleValue(out, v.Valeur[row], unit, rs);
     const QStringView value = v.Valeur[row];
     out.append(value.utf16(), static_cast<size_t>(value.size()));
+}
+
+// Copies the n characters to `out`, a byte each, when they are all ASCII;
+// false otherwise (what was copied is then to be dropped). Where the
+// processor can, eight characters (or four) are tested and copied at a
+// time, the last block overlapping the one before rather than going past
+// the value.
+bool CopyAscii(const char16_t* s, qsizetype n, char* out)
+{
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    auto ascii = [&high](__m128i any) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, high), _mm_setzero_si128())) == 0xFFFF;
+    };
+    if (n >= 8) {
+        __m128i any = _mm_setzero_si128();
+        auto block = [&](qsizetype i) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            any = _mm_or_si128(any, chars);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chars, chars));
+        };
+        for (qsizetype i = 0; i + 8 <= n; i += 8)
+            block(i);
+        if (n % 8) block(n - 8);
+        return ascii(any);
+    }
+    if (n >= 4) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 4));
+        const auto firstBytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(first, first)));
+        const auto lastBytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(last, last)));
+        std::memcpy(out, &firstBytes, 4);
+        std::memcpy(out + n - 4, &lastBytes, 4);
+        return ascii(_mm_or_si128(first, last));
+    }
+#endif
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= s[i];
+        out[i] = static_cast<char>(s[i]);
+    }
+    return any < 0x80;
 }
 
 struct Builder {
@@ -65,27 +113,126 @@ struct Builder {
     // end only: the encoding of each piece is then the whole text's.
     void Flush()
     {
-        if (!utf8) return;
+        if (!utf8 || text.isEmpty()) return;
         utf8->append(text.toUtf8());
         text.resize(0);  // keeps its storage for the next rows
     }
-    // Rows 0 to count - 1, each of size(r) characters, written by
-    // write(r, out): the text grows once for a batch of them, and they are
-    // copied without a check each.
-    template <class Size, class Write>
-    void Rows(int count, Size&& size, Write&& write)
+    // Rows 0 to count - 1, each written by row(r, sink) through the sink's
+    // Value(s, n), for a value of n characters, and Char(c), for an ASCII
+    // character (a tab, a line end).
+    template <class Row>
+    void Rows(int count, Row&& row)
     {
-        const int batch = utf8 ? 256 : std::max(count, 1);
-        for (int first = 0; first < count; first += batch) {
-            const int end = std::min(count, first + batch);
+        if (utf8) return Utf8Rows(count, row);
+        // The text grows once, and the pieces are copied without a check each.
+        struct Count {
             qsizetype units = 0;
-            for (int r = first; r < end; ++r)
-                units += size(r);
-            char16_t* out = Grow(units);
-            for (int r = first; r < end; ++r)
-                write(r, out);
+            void Value(const char16_t*, qsizetype n) { units += n; }
+            void Char(char) { ++units; }
+        } counted;
+        for (int r = 0; r < count; ++r)
+            row(r, counted);
+        struct Copy {
+            char16_t* out;
+            void Value(const char16_t* s, qsizetype n) { out = std::copy_n(s, n, out); }
+            void Char(char c) { *out++ = static_cast<char16_t>(c); }
+        } copy{Grow(counted.units)};
+        for (int r = 0; r < count; ++r)
+            row(r, copy);
+    }
+
+    // In UTF-8, a row goes straight into the document: a byte per character
+    // for ASCII (the usual row of numbers), two or three for the other
+    // characters of the first plane. A row with a surrogate joins the text,
+    // which Qt encodes before the next row written straight or when it has
+    // grown: it then ends at a line end, so that its encoding is the whole
+    // text's.
+    template <class Row>
+    void Utf8Rows(int count, Row& row)
+    {
+        Flush();
+        // Bytes from `out` to `end` are the document's room, not yet
+        // written; each value makes sure of room for itself and the few
+        // characters after it.
+        struct Bytes {
+            QByteArray& doc;
+            char* out = nullptr;
+            char* end = nullptr;
+            bool ascii = true;  // written straight so far
+            // Writing resumes at the document's end.
+            void AtEnd()
+            {
+                out = end = doc.data() + doc.size();
+                Room(16);
+            }
+            void Room(qsizetype n)
+            {
+                if (end - out >= n) return;
+                const qsizetype used = out - doc.data();
+                doc.resize(used + std::max<qsizetype>(n, 1 << 16));
+                out = doc.data() + used;
+                end = doc.data() + doc.size();
+            }
+            void Value(const char16_t* s, qsizetype n)
+            {
+                if (!ascii) return;
+                Room(3 * n + 16);
+                if (CopyAscii(s, n, out)) {
+                    out += n;
+                    return;
+                }
+                // Characters of two or three bytes ("déc."); a surrogate
+                // leaves the row to the text, whose encoder pairs them
+                // (or replaces a lone one).
+                for (qsizetype i = 0; i < n; ++i) {
+                    const char16_t c = s[i];
+                    if (c < 0x80) {
+                        *out++ = static_cast<char>(c);
+                    } else if (c < 0x800) {
+                        *out++ = static_cast<char>(0xC0 | (c >> 6));
+                        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+                    } else if (c >= 0xD800 && c < 0xE000) {
+                        ascii = false;
+                        return;
+                    } else {
+                        *out++ = static_cast<char>(0xE0 | (c >> 12));
+                        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+                    }
+                }
+            }
+            void Char(char c) { *out++ = c; }
+            qsizetype Used() const { return out - doc.constData(); }
+        } bytes{*utf8};
+        struct Utf16 {
+            QString& text;
+            void Value(const char16_t* s, qsizetype n) { text.append(QStringView(s, n)); }
+            void Char(char c) { text.append(QChar(c)); }
+        } other{text};
+        bytes.AtEnd();
+        for (int r = 0; r < count; ++r) {
+            char* const rowStart = bytes.out;
+            bytes.ascii = true;
+            row(r, bytes);
+            if (!bytes.ascii) {
+                bytes.out = rowStart;
+                row(r, other);
+                if (text.size() > 1 << 16) {
+                    utf8->resize(bytes.Used());
+                    Flush();
+                    bytes.AtEnd();
+                }
+                continue;
+            }
+            if (text.isEmpty()) continue;
+            // rows of other characters before this one: encoded first
+            const QByteArray ascii(rowStart, bytes.out - rowStart);
+            utf8->resize(rowStart - utf8->constData());
             Flush();
+            utf8->append(ascii);
+            bytes.AtEnd();
         }
+        utf8->resize(bytes.Used());
     }
 
     void AddHeaderLines()
@@ -117,28 +264,18 @@ struct Builder {
                std::none_of(sent.begin(), sent.end(), [](auto v) { return v->Angulaire; });
     }
 
-    // The rows of values as they stand: their size is known beforehand, so
-    // the text grows once and the values are copied without a check each.
+    // The rows of values as they stand.
     void CopyDataLines()
     {
-        const auto separators = static_cast<qsizetype>(sent.size() + 2);
-        Rows(
-            acq.NbreData,
-            [&](int r) {
-                qsizetype size = separators;
-                for (const Tvoie* v : sent)
-                    size += v->Valeur[r].size();
-                return size;
-            },
-            [&](int r, char16_t*& out) {
-                for (const Tvoie* v : sent) {
-                    const QStringView value = v->Valeur[r];
-                    out = std::copy_n(value.utf16(), value.size(), out);
-                    *out++ = kTab;
-                }
-                *out++ = u'\r';
-                *out++ = u'\n';
-            });
+        Rows(acq.NbreData, [&](int r, auto& sink) {
+            for (const Tvoie* v : sent) {
+                const QStringView value = v->Valeur[r];
+                sink.Value(value.utf16(), value.size());
+                sink.Char('\t');
+            }
+            sink.Char('\r');
+            sink.Char('\n');
+        });
     }
 
     void AddDataLines()
@@ -181,14 +318,12 @@ struct Builder {
         Line(u"VARIAB_TEXTE");
         Line(acq.VoieDateTexte.Nom);
         const vecteur& dates = acq.VoieDateTexte.Valeur;
-        Rows(
-            acq.NbreData, [&](int r) { return dates[r].size() + 2; },
-            [&](int r, char16_t*& out) {
-                const QStringView date = dates[r];
-                out = std::copy_n(date.utf16(), date.size(), out);
-                *out++ = u'\r';
-                *out++ = u'\n';
-            });
+        Rows(acq.NbreData, [&](int r, auto& sink) {
+            const QStringView date = dates[r];
+            sink.Value(date.utf16(), date.size());
+            sink.Char('\r');
+            sink.Char('\n');
+        });
     }
 
     void AddGraph(int horizontal, int vertical, QStringView polaire)
