@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace eph {
 
 namespace {
@@ -259,38 +263,89 @@ Decimal DecimalOf(const Rounded& r)
     return d;
 }
 
-constexpr char kPairs[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-
-// Writes v's digits backwards, ending just before `end`, at least
-// `minDigits` of them (leading zeros); returns where they start. Eight
-// digits at a time are split off, then written two by two in 32 bits.
-char16_t* PutBackwards(char16_t* end, std::uint64_t v, int minDigits)
-{
-    char16_t* p = end;
-    auto pair = [&p](std::uint32_t twoDigits) {
-        *--p = static_cast<char16_t>(kPairs[2 * twoDigits + 1]);
-        *--p = static_cast<char16_t>(kPairs[2 * twoDigits]);
-    };
-    while (v >= 100000000) {
-        const std::uint64_t high = v / 100000000;
-        auto low = static_cast<std::uint32_t>(v - high * 100000000);
-        for (int k = 0; k < 4; ++k, low /= 100)
-            pair(low % 100);
-        v = high;
+// The digits of a rounded value, v < 10^16, as UTF-16 characters: twenty
+// of them, zeros ahead, so that up to 19 decimals can be read off the end
+// with their leading zeros; then room for a block read past them.
+struct Digits {
+    char16_t c[20 + 16];
+    // The characters [from, to) appended at out, which must have room for
+    // 16 characters past them: they go in blocks of eight.
+    void CopyTo(char16_t*& out, int from, int to) const
+    {
+#ifdef __SSE2__
+        for (int k = from; k < to; k += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (k - from)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)));
+        out += to - from;
+#else
+        for (int k = from; k < to; ++k)
+            *out++ = c[k];
+#endif
     }
-    auto w = static_cast<std::uint32_t>(v);
-    for (; w >= 100; w /= 100)
-        pair(w % 100);
-    if (w >= 10)
-        pair(w);
-    else if (w > 0 || p == end)
-        *--p = static_cast<char16_t>(u'0' + w);
-    while (end - p < minDigits)
-        *--p = u'0';
-    return p;
+    // One past the last digit that is not a 0; 0 for none.
+    int SignificantEnd() const
+    {
+#ifdef __SSE2__
+        // the first four are zeros: the other sixteen tell
+        const __m128i zero = _mm_set1_epi16(u'0');
+        const auto low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 4)), zero)));
+        const auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 12)), zero)));
+        const unsigned other = ~(low | (high << 16));  // two bits per digit that is not a 0
+        return other == 0 ? 0 : 4 + (31 - __builtin_clz(other)) / 2 + 1;
+#else
+        int end = 20;
+        while (end > 0 && c[end - 1] == u'0')
+            --end;
+        return end;
+#endif
+    }
+};
+
+#ifdef __SSE2__
+// Eight digits of x < 10^8, as UTF-16 characters. x is cut into two halves
+// of four digits, each spread over four lanes; lane k of a half keeps
+// floor(half / 10^(3 - k)) by a multiplication by a reciprocal and a
+// shift, then loses ten times the lane before it.
+inline __m128i EightDigits(std::uint32_t x)
+{
+    const auto high = static_cast<std::uint32_t>((static_cast<std::uint64_t>(x) * 3518437209u) >> 45);  // x / 10^4
+    const std::uint32_t low = x - high * 10000;
+    // 4 x each half, in four lanes each
+    const __m128i halves = _mm_cvtsi32_si128(static_cast<int>((high << 2) | (low << 18)));
+    const __m128i pairs = _mm_unpacklo_epi16(halves, halves);
+    const __m128i v = _mm_unpacklo_epi32(pairs, pairs);
+    // floor(4h * c / 2^16), then floor(that / 2^s): h/1000 (c = 8389,
+    // s = 9), h/100 (5243, 5), h/10 (13108, 3) and h itself (32768, 1)
+    const __m128i t = _mm_mulhi_epu16(v, _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389));
+    const __m128i u =
+        _mm_mulhi_epu16(t, _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7));
+    const __m128i digits = _mm_sub_epi16(u, _mm_slli_epi64(_mm_mullo_epi16(u, _mm_set1_epi16(10)), 16));
+    return _mm_add_epi16(digits, _mm_set1_epi16(u'0'));
 }
+#endif
+
+Digits DigitsOf(std::uint64_t v)
+{
+    Digits d;
+    d.c[0] = d.c[1] = d.c[2] = d.c[3] = u'0';
+#ifdef __SSE2__
+    const std::uint64_t high = v / 100000000;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d.c + 4), EightDigits(static_cast<std::uint32_t>(high)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d.c + 12),
+                     EightDigits(static_cast<std::uint32_t>(v - high * 100000000)));
+    // the room after them, read by the copies in blocks, holds no garbage
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d.c + 20), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d.c + 28), _mm_setzero_si128());
+#else
+    for (int k = 19; k >= 4; --k, v /= 10)
+        d.c[k] = static_cast<char16_t>(u'0' + v % 10);
+#endif
+    return d;
+}
+
+constexpr std::uint64_t kDigitsBound = 10000000000000000;  // 10^16
 
 // The general form straight from the rounded integer, when it is plain
 // (-3 <= n <= 15): the integer part, then the decimals without their
@@ -301,24 +356,24 @@ bool AppendPlainGeneral(std::u16string& out, const Rounded& r, QChar separator)
         out.push_back(u'0');
         return true;
     }
-    const int n = DigitCount(r.value) - r.decimals;
-    if (n < -3 || n > 15) return false;
-    std::uint64_t v = r.value;
-    int decimals = r.decimals;
-    while (decimals > 0 && v % 10 == 0) {
-        v /= 10;
-        --decimals;
+    const int count = DigitCount(r.value);
+    const int n = count - r.decimals;
+    if (n < -3 || n > 15 || r.value >= kDigitsBound || r.decimals > 19) return false;
+    const Digits d = DigitsOf(r.value);
+    const int point = 20 - r.decimals;  // where the decimals start
+    char16_t buf[64];
+    char16_t* p = buf;
+    if (r.negative) *p++ = u'-';
+    if (n > 0)
+        d.CopyTo(p, 20 - count, point);
+    else
+        *p++ = u'0';
+    const int end = d.SignificantEnd();
+    if (end > point) {
+        *p++ = separator.unicode();
+        d.CopyTo(p, point, end);
     }
-    char16_t buf[48];
-    char16_t* p = buf + std::size(buf);
-    if (decimals > 0) {
-        p = PutBackwards(p, v % kPow10[decimals], decimals);
-        *--p = separator.unicode();
-        v /= kPow10[decimals];
-    }
-    p = PutBackwards(p, v, 1);
-    if (r.negative) *--p = u'-';
-    out.append(p, static_cast<size_t>(buf + std::size(buf) - p));
+    out.append(buf, static_cast<size_t>(p - buf));
     return true;
 }
 
@@ -378,21 +433,23 @@ void AppendFloatToStrF(std::u16string& text, long double value, const RegionalSe
     if (std::fabs(value) >= 1e12L)
         return GeneralFormat(text, RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision,
                              rs.decimalSeparator);
-    if (Rounded r; value != 0 && FastRound(value, Rounding::Fixed12, r)) {
+    if (Rounded r; value != 0 && FastRound(value, Rounding::Fixed12, r) && r.value < kDigitsBound) {
         // kDigits decimals: the rounded ones, then zeros
-        char16_t buf[48];
-        char16_t* p = buf + std::size(buf);
+        const Digits d = DigitsOf(r.value);
+        const int point = 20 - r.decimals;
+        const int count = DigitCount(r.value);
+        char16_t buf[64];
+        char16_t* p = buf;
+        if (r.negative) *p++ = u'-';
+        if (count > r.decimals)
+            d.CopyTo(p, 20 - count, point);
+        else
+            *p++ = u'0';
+        *p++ = rs.decimalSeparator.unicode();
+        d.CopyTo(p, point, 20);
         for (int k = r.decimals; k < kDigits; ++k)
-            *--p = u'0';
-        std::uint64_t v = r.value;
-        if (r.decimals > 0) {
-            p = PutBackwards(p, v % kPow10[r.decimals], r.decimals);
-            v /= kPow10[r.decimals];
-        }
-        *--p = rs.decimalSeparator.unicode();
-        p = PutBackwards(p, v, 1);
-        if (r.negative) *--p = u'-';
-        text.append(p, static_cast<size_t>(buf + std::size(buf) - p));
+            *p++ = u'0';
+        text.append(buf, static_cast<size_t>(p - buf));
         return;
     }
     const Decimal d =
