@@ -178,20 +178,33 @@ bool ReadPlainClock(QStringView text, double& clock, long double& fraction, qsiz
 {
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
+    // a character's digit value, 10 or more for anything else
+    auto digit = [s, n](qsizetype i) { return i < n ? static_cast<unsigned>(s[i]) - u'0' : 10u; };
     qsizetype i = 0;
-    int parts[3] = {0, 0, 0};
-    int count = 0;
+    unsigned parts[3];
     for (int p = 0; p < 3; ++p) {
-        if (!ReadDigits(s, n, i, 2, parts[p], count)) return false;
+        unsigned value = digit(i);
+        if (value > 9) return false;
+        if (const unsigned second = digit(i + 1); second <= 9) {
+            value = value * 10 + second;
+            i += 2;
+        } else {
+            ++i;
+        }
+        parts[p] = value;
         if (p < 2 && (i >= n || s[i++] != u':')) return false;
     }
     if (parts[0] >= 24 || parts[1] >= 60 || parts[2] >= 60) return false;
     clockLength = i;
     fraction = 0;
     if (i < n) {
+        if (s[i++] != u'.') return false;
+        const qsizetype first = i;
         std::uint64_t f = 0;
-        if (s[i++] != u'.' || !ReadDigits(s, n, i, 19, f, count) || i != n) return false;
-        if (f != 0) fraction = static_cast<long double>(f) / static_cast<long double>(kPow10[count]);
+        for (unsigned d; (d = digit(i)) <= 9 && i - first < 19; ++i)
+            f = f * 10 + d;
+        if (i != n || i == first) return false;
+        if (f != 0) fraction = static_cast<long double>(f) / static_cast<long double>(kPow10[i - first]);
     }
     const qint64 total = ((qint64(parts[0]) * 60 + parts[1]) * 60 + parts[2]) * 1000;
     clock = static_cast<double>(total) / 86400000.0;
