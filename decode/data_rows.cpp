@@ -6,6 +6,7 @@
 #include "model/conversion_error.h"
 #include "model/parsers.h"
 #include "model/real_format.h"
+#include "model/scan.h"
 #include "model/text_helpers.h"
 
 #include <algorithm>
@@ -101,6 +102,12 @@ struct FieldCountMismatch {
 // degrees are appended to `out`; says whether the text was converted.
 bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
+    // A number with no marker and no colon, the usual angle of a table,
+    // goes as it stands.
+    if (!HasAnyOf(text.utf16(), text.size(), u':', u'°', u'\'', u':')) {
+        out.append(text.utf16(), static_cast<size_t>(text.size()));
+        return false;
+    }
     if (AppendMarkedAngle(out, text, rs)) return true;
     bool hasColon = false, marker = false;
     for (const QChar c : text) {

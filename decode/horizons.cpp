@@ -284,7 +284,7 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
 QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& cols, ServiceTable& table)
 {
     // Kept from row to row with their storage.
-    QList<QStringView> fields;
+    std::vector<QStringView> fields;
     std::vector<QStringView> words;
     table.ExpectRows(marks.eoe - marks.soe - 1);
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
@@ -292,7 +292,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
         if (Trim(line).isEmpty()) continue;
         SplitAt(line, u',', fields);
         // A row ends with a comma, as the headings do.
-        if (fields.size() < cols.headingCount)
+        if (static_cast<qsizetype>(fields.size()) < cols.headingCount)
             return QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")
                 .arg(pane.LineNumber(k))
                 .arg(fields.size())
@@ -300,7 +300,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
         table.StartRow();
         for (qsizetype c = 0; c < cols.columns.size(); ++c) {
             const Column& col = cols.columns[c];
-            const QStringView text = Trim(fields[col.source]);
+            const QStringView text = Trim(fields[static_cast<size_t>(col.source)]);
             Words(text, words);
             std::u16string& value = table.NextValue();
             switch (col.form) {

@@ -203,12 +203,14 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
         numbers.insert(numbers.end(), m_rowLines.begin(), m_rowLines.end());
         return;
     }
-    QList<QStringView> values;
+    std::vector<QStringView> values;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const QStringView row = QStringView(m_text).sliced(m_rows[r].start, m_rows[r].length);
         // Values hold no tab: the row's own tabs part them.
         SplitAt(row, u'\t', values);
-        write([&](qsizetype c) { return c < values.size() ? values[c] : QStringView(u"?"); });
+        write([&](qsizetype c) {
+            return c < static_cast<qsizetype>(values.size()) ? values[static_cast<size_t>(c)] : QStringView(u"?");
+        });
         numbers.push_back(m_rowLines[r]);
     }
 }
@@ -252,27 +254,40 @@ void AppendDegreesText(std::u16string& out, const QStringView* parts, qsizetype 
 void Words(QStringView line, std::vector<QStringView>& words)
 {
     words.clear();  // keeps its storage from row to row
+    const char16_t* s = line.utf16();
     const qsizetype n = line.size();
-    qsizetype i = 0;
-    for (;;) {
-        while (i < n && IsBlank(line[i]))
-            ++i;
-        if (i == n) return;
-        const qsizetype start = i;
-        i = WordEnd(line.utf16(), i, n);
-        words.push_back(line.sliced(start, i - start));
+    if (n < 32) {
+        // a value: a few characters, gone through one by one
+        for (qsizetype i = 0;;) {
+            while (i < n && IsBlank(line[i]))
+                ++i;
+            if (i == n) return;
+            const qsizetype start = i;
+            i = WordEnd(s, i, n);
+            words.emplace_back(s + start, i - start);
+        }
     }
+    // A NUL is no blank here.
+    ForEachRun(
+        s, n, [](const char16_t* p, std::uint32_t&) { return AtMostBits(p, 32) & ~EqualBits(p, 0); },
+        [](std::uint32_t, std::uint32_t) { return true; },
+        [&](qsizetype start, qsizetype end) {
+            words.emplace_back(s + start, end - start);
+            return true;
+        });
 }
 
-void SplitAt(QStringView line, char16_t mark, QList<QStringView>& parts)
+void SplitAt(QStringView line, char16_t mark, std::vector<QStringView>& parts)
 {
     parts.clear();
-    for (qsizetype start = 0;;) {
-        const qsizetype at = IndexOf(line, mark, start);
-        parts.append(at < 0 ? line.sliced(start) : line.sliced(start, at - start));
-        if (at < 0) return;
+    const char16_t* s = line.utf16();
+    const qsizetype n = line.size();
+    qsizetype start = 0;
+    for (qsizetype at = FindEither(s, 0, n, mark, mark); at < n; at = FindEither(s, start, n, mark, mark)) {
+        parts.emplace_back(s + start, at - start);
         start = at + 1;
     }
+    parts.emplace_back(s + start, n - start);
 }
 
 bool IsOneWord(QStringView text)

@@ -137,7 +137,7 @@ QList<QStringView> Words(QStringView line);
 void Words(QStringView line, std::vector<QStringView>& words);
 // The parts of a line between the marks, empty ones too, into a list
 // kept from row to row: "a,,b" gives "a", "", "b".
-void SplitAt(QStringView line, char16_t mark, QList<QStringView>& parts);
+void SplitAt(QStringView line, char16_t mark, std::vector<QStringView>& parts);
 // Whether the text is one word, as Words would cut it.
 bool IsOneWord(QStringView text);
 // A sexagesimal value whose parts are parted by blanks or colons

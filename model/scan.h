@@ -3,6 +3,7 @@
 // file) go through once per line or once in all: eight characters are
 // tested at a time where the processor can, one at a time elsewhere.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -84,6 +85,101 @@ inline bool AnyAtLeast(const char16_t* s, std::ptrdiff_t n, char16_t bound)
     for (; i < n; ++i)
         if (s[i] >= bound) return true;
     return false;
+}
+
+// For the 32 characters from s, bit k set when s[k] is at most `bound`.
+inline std::uint32_t AtMostBits(const char16_t* s, char16_t bound)
+{
+#ifdef __SSE2__
+    // a character up to the bound leaves nothing once the bound is taken off
+    const __m128i b = _mm_set1_epi16(static_cast<short>(bound)), zero = _mm_setzero_si128();
+    auto half = [&](const char16_t* p) {
+        const __m128i low =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), b), zero);
+        const __m128i high =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), b), zero);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    };
+    return half(s) | half(s + 16) << 16;
+#else
+    std::uint32_t bits = 0;
+    for (int k = 0; k < 32; ++k)
+        bits |= std::uint32_t(s[k] <= bound) << k;
+    return bits;
+#endif
+}
+
+// For the 32 characters from s, bit k set when s[k] is c.
+inline std::uint32_t EqualBits(const char16_t* s, char16_t c)
+{
+#ifdef __SSE2__
+    const __m128i v = _mm_set1_epi16(static_cast<short>(c));
+    auto half = [&](const char16_t* p) {
+        const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v);
+        const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), v);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    };
+    return half(s) | half(s + 16) << 16;
+#else
+    std::uint32_t bits = 0;
+    for (int k = 0; k < 32; ++k)
+        bits |= std::uint32_t(s[k] == c) << k;
+    return bits;
+#endif
+}
+
+// The runs of characters of s[0, n) between blanks, in order, found 32
+// characters at a time: run(start, end) for each, which returns false to
+// stop there. masks(p, extra) gives the blanks among the 32 characters
+// from p (bit k for p[k]) and may set `extra` bits of its own. Before the
+// runs of each block, check(starts, extra) sees where runs begin in it and
+// returns false to give up the walk, which then returns false.
+template <class Masks, class Check, class Run>
+bool ForEachRun(const char16_t* s, std::ptrdiff_t n, Masks&& masks, Check&& check, Run&& run)
+{
+    std::ptrdiff_t start = 0;
+    bool inRun = false;
+    std::uint32_t previousBlank = 1;  // before the text: as a blank
+    for (std::ptrdiff_t base = 0; base < n; base += 32) {
+        std::uint32_t blanks = 0, extra = 0;
+        const std::ptrdiff_t left = n - base;
+        if (left >= 32) {
+            blanks = masks(s + base, extra);
+        } else if (n >= 32) {
+            // the last 32 characters, less those already seen; past the
+            // text, blanks
+            blanks = masks(s + n - 32, extra);
+            const int seen = static_cast<int>(32 - left);
+            blanks = (blanks >> seen) | ~(~std::uint32_t(0) >> seen);
+            extra >>= seen;
+        } else {
+            // a short text, made up to 32 characters with blanks
+            char16_t tail[32];
+            std::fill(tail, tail + 32, u' ');
+            std::copy_n(s + base, left, tail);
+            blanks = masks(tail, extra);
+        }
+        // a run starts where a blank is followed by a character, and ends
+        // where a character is followed by a blank
+        const std::uint32_t before = (blanks << 1) | previousBlank;
+        const std::uint32_t starts = ~blanks & before;
+        if (!check(starts, extra)) return false;
+        std::uint32_t events = starts | (blanks & ~before);
+        previousBlank = blanks >> 31;
+        while (events) {
+            const std::ptrdiff_t at = base + __builtin_ctz(events);
+            events &= events - 1;
+            if (!inRun) {
+                start = at;
+                inRun = true;
+                continue;
+            }
+            inRun = false;
+            if (!run(start, at < n ? at : n)) return true;
+        }
+    }
+    if (inRun) run(start, n);
+    return true;
 }
 
 }  // namespace eph
