@@ -330,6 +330,45 @@ TEST(ServicesTest, SexagesimalValuesRewritten)
 
 // A service's file recognised but not readable: a French message naming the
 // service and what is missing; nothing can be sent.
+// A row's words and its parts between commas, in every shape: short
+// values and long rows, NULs (no blanks: part of a word), characters above
+// 0x7FFF, against the plain rules.
+TEST(ServicesTest, WordsAndPartsOfEveryShape)
+{
+    const char16_t pool[] = {u'a', u'7', u',', u'\t', u' ', u'\r', 0, u'\x1F', u'\x21', u'é', 0x8000, 0xFFFF};
+    eph::test::XorShift next{12345};
+    std::vector<QStringView> words, parts;
+    for (int run = 0; run < 4000; ++run) {
+        const int length = static_cast<int>(next() % 90);
+        QString line;
+        for (int k = 0; k < length; ++k)
+            line.append(QChar(pool[next() % std::size(pool)]));
+        QStringList expectedWords, expectedParts;
+        for (qsizetype i = 0; i < line.size();) {
+            auto blank = [&](qsizetype k) { return line[k].unicode() >= 1 && line[k].unicode() <= 32; };
+            if (blank(i)) {
+                ++i;
+                continue;
+            }
+            const qsizetype start = i;
+            while (i < line.size() && !blank(i))
+                ++i;
+            expectedWords.append(line.sliced(start, i - start));
+        }
+        expectedParts = line.split(u',');
+        Words(line, words);
+        SplitAt(line, u',', parts);
+        auto strings = [](const std::vector<QStringView>& views) {
+            QStringList out;
+            for (QStringView v : views)
+                out.append(v.toString());
+            return out;
+        };
+        ASSERT_EQ(strings(words), expectedWords) << "run " << run;
+        ASSERT_EQ(strings(parts), expectedParts) << "run " << run;
+    }
+}
+
 TEST(ServicesTest, RecognisedFilesThatCannotBeReadSaySo)
 {
     const QString horizonsHead = QStringLiteral(
