@@ -287,11 +287,36 @@ void JulianDays::SetOrigin(QStringView text, const RegionalSettings& rs)
     m_exact = ReadExact(text);
 }
 
+bool JulianDays::ReadPlain(QStringView text, long double& jd, Exact& exact)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    qsizetype i = 0;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++digits)
+        mantissa = mantissa * 10 + (s[i] - u'0');
+    if (i < n && s[i] == u'.') {
+        for (++i; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++fraction)
+            mantissa = mantissa * 10 + (s[i] - u'0');
+        if (fraction == 0) return false;
+    }
+    if (i != n || digits == 0 || digits + fraction > 18) return false;
+    jd = static_cast<long double>(mantissa) / static_cast<long double>(kPow10[fraction]);
+    if (!(jd >= 0 && jd < kLastJulianDay)) return false;
+    exact = {true, static_cast<std::int64_t>(mantissa), -fraction};
+    return true;
+}
+
 long double JulianDays::Since(QStringView text, const RegionalSettings& rs, double& calendarDay) const
 {
-    const long double jd = Read(text, rs);
+    long double jd = 0;
+    Exact e;
+    if (!ReadPlain(text, jd, e)) {
+        jd = Read(text, rs);
+        e = ReadExact(text);
+    }
     calendarDay = static_cast<double>(std::floor(jd - kJulianDateOfDayZeroMidnight));
-    const Exact e = ReadExact(text);
     if (e.ok && m_exact.ok) {
         // Both on the finer of the two powers of ten, as integers: the
         // difference is exact and only the last scaling rounds.

@@ -66,6 +66,11 @@ private:
         int exponent = 0;
     };
     static Exact ReadExact(QStringView text);
+    // The usual day, digits with a point and decimals ("2460310.500000000",
+    // 18 digits at most): the value Read gives and the exact form ReadExact
+    // gives, in one pass. False for any other text, or one outside the
+    // days the texts can write.
+    static bool ReadPlain(QStringView text, long double& jd, Exact& exact);
     static long double Read(QStringView text, const RegionalSettings& rs);
     long double m_origin = 0;
     Exact m_exact;

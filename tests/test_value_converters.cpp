@@ -254,6 +254,32 @@ TEST(JulianDaysTest, DaysSinceTheFirstRowKeepTheDigitsWritten)
     }
 }
 
+// The usual day is read in one pass; a blank ahead of it sends it the long
+// way, which must give the very same days and calendar day.
+TEST(JulianDaysTest, PlainDaysReadAsTheLongWayReadsThem)
+{
+    for (const auto& rs : {French(), English()}) {
+        JulianDays days;
+        days.SetOrigin(u"2460310.500000000", rs);
+        for (const char* text : {"2460310.500000000", "2460320.506944444", "0.5", "0.05", "2460310", "5373484.4",
+                                 "1234567.12345678901", "2460310.5000000000001", "1.", "00002460310.25"}) {
+            SCOPED_TRACE(text);
+            double quick = -1, slow = -2;
+            const long double a = days.Since(QString::fromUtf8(text), rs, quick);
+            const long double b = days.Since(u' ' + QString::fromUtf8(text), rs, slow);
+            EXPECT_EQ(FloatToStr(a, rs), FloatToStr(b, rs));
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(quick, slow);
+        }
+        for (const char* text : {"5373484.5", "99999999999999999.5"}) {
+            SCOPED_TRACE(text);
+            double calendar = 0;
+            EXPECT_CONVERSION_ERROR(days.Since(QString::fromUtf8(text), rs, calendar),
+                                    QStringLiteral("'%1' n'est pas une date correcte").arg(QString::fromUtf8(text)));
+        }
+    }
+}
+
 TEST(JulianDaysTest, TextsThatAreNoJulianDayRaiseTheDateError)
 {
     const RegionalSettings rs = French();
