@@ -311,12 +311,46 @@ QList<QStringView> Words(QStringView line)
     return QList<QStringView>(words.begin(), words.end());
 }
 
+namespace {
+
+// The usual value, three parts between single spaces ("8 00 12.3456",
+// "+24 31 12.00"), none of them holding a colon or a blank: rewritten in
+// one pass, as the general loop below would. False for any other value.
+bool AppendThreeParts(std::u16string& out, const char16_t* s, qsizetype n, Sexagesimal form)
+{
+    if (n < 5 || n > 48 || s[0] <= 32 || s[n - 1] <= 32) return false;
+    char16_t buf[52];
+    char16_t* o = buf;
+    int spaces = 0;
+    qsizetype i = 0;
+    const bool hours = form == Sexagesimal::Hours;
+    if (hours && s[0] == u'+') ++i;  // no sign before the hours
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == u' ') {
+            if (++spaces > 2 || s[i - 1] == u' ') return false;
+            *o++ = hours ? u':' : spaces == 1 ? u'°' : u'\'';
+        } else if (c <= 32 || c == u':') {
+            return false;
+        } else {
+            *o++ = c;
+        }
+    }
+    if (spaces != 2 || (hours && s[0] == u'+' && s[1] == u' ')) return false;
+    if (!hours) *o++ = u'"';
+    out.append(buf, static_cast<size_t>(o - buf));
+    return true;
+}
+
+}  // namespace
+
 void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
     const bool hours = form == Sexagesimal::Hours;
     const char16_t* s = value.utf16();
     const qsizetype n = value.size();
+    if (AppendThreeParts(out, s, n, form)) return;
     // At most every character and the three marks, written on the stack
     // for a value of usual size, then appended at once.
     char16_t small[64];

@@ -319,6 +319,18 @@ TEST(ServicesTest, SexagesimalValuesRewritten)
         {u"12::30", Sexagesimal::Degrees, u"12°30'"},
         // a NUL is no blank: it stays in its part
         {u"a\0b 1"s, Sexagesimal::Hours, u"a\0b:1"s},
+        // three parts between single spaces, the usual value, and the
+        // shapes around it
+        {u"+24 31 12.00", Sexagesimal::Degrees, u"+24°31'12.00\""},
+        {u"-0 30 00", Sexagesimal::Degrees, u"-0°30'00\""},
+        {u"+8 00 12.3456", Sexagesimal::Hours, u"8:00:12.3456"},
+        {u"+ 8 00", Sexagesimal::Hours, u":8:00"},
+        {u"+ 8 00", Sexagesimal::Degrees, u"+°8'00\""},
+        {u"8  00 12", Sexagesimal::Degrees, u"8°00'12\""},
+        {u"8 00 12 5", Sexagesimal::Degrees, u"8°00'12\""},
+        {u"8 00\t12", Sexagesimal::Hours, u"8:00:12"},
+        {u"8 0:0 12", Sexagesimal::Hours, u"8:0:0:12"},
+        {u"8 00 12" + std::u16string(50, u'5'), Sexagesimal::Hours, u"8:00:12" + std::u16string(50, u'5')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.value).toStdString());
@@ -328,8 +340,6 @@ TEST(ServicesTest, SexagesimalValuesRewritten)
     }
 }
 
-// A service's file recognised but not readable: a French message naming the
-// service and what is missing; nothing can be sent.
 // A row's words and its parts between commas, in every shape: short
 // values and long rows, NULs (no blanks: part of a word), characters above
 // 0x7FFF, against the plain rules.
@@ -369,6 +379,8 @@ TEST(ServicesTest, WordsAndPartsOfEveryShape)
     }
 }
 
+// A service's file recognised but not readable: a French message naming the
+// service and what is missing; nothing can be sent.
 TEST(ServicesTest, RecognisedFilesThatCannotBeReadSaySo)
 {
     const QString horizonsHead = QStringLiteral(
