@@ -198,6 +198,19 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     // the long way leaves it there.
     QStringView pendingTime;
     qsizetype clockLength = 0;
+    // A time or right ascension field: the day's fraction, the seconds'
+    // fraction left in the run.
+    auto readClock = [&](QStringView field) {
+        double clock = 0;
+        if (ReadPlainClock(field, clock, run.timeFraction, clockLength)) {
+            pendingTime = field.first(clockLength);
+        } else {
+            pendingTime = {};
+            NormaliseTimeInto(field, run.TimeText, run.timeFraction);
+            clock = StrToClockTime(run.TimeText, rs);
+        }
+        return clock;
+    };
     JulianDays julianDays;
     long double originSeconds = 0;
     FieldCountMismatch more, fewer;
@@ -304,14 +317,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::Utc: {
-                    double time = 0;
-                    if (ReadPlainClock(fields.at(i), time, run.timeFraction, clockLength)) {
-                        pendingTime = fields.at(i).first(clockLength);
-                    } else {
-                        pendingTime = {};
-                        NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
-                        time = StrToClockTime(run.TimeText, rs);
-                    }
+                    const double time = readClock(fields.at(i));
                     v.Valeur.Write(r, [&](std::u16string& out) {
                         AppendFloatToStr(out, static_cast<long double>(time) + run.timeFraction / 86400.0L, rs);
                     });
@@ -324,14 +330,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::RightAscension: {
-                    double hours = 0;
-                    if (ReadPlainClock(fields.at(i), hours, run.timeFraction, clockLength)) {
-                        pendingTime = fields.at(i).first(clockLength);
-                    } else {
-                        pendingTime = {};
-                        NormaliseTimeInto(fields.at(i), run.TimeText, run.timeFraction);
-                        hours = StrToClockTime(run.TimeText, rs);
-                    }
+                    const double hours = readClock(fields.at(i));
                     // The product and the sum are kept in extended precision
                     // up to the text.
                     v.Valeur.Write(r, [&](std::u16string& out) {
