@@ -196,6 +196,21 @@ TEST(TransferDocumentTest, Utf8DocumentIsTheTextEncoded)
         SCOPED_TRACE(unit == AngleUnit::Degrees ? "degrees" : "radians");
         EXPECT_EQ(BuildTransferDocumentUtf8(acq, unit, French()), BuildTransferDocument(acq, unit, French()).toUtf8());
     }
+
+    // A short first row, then long rows: the document outgrows the room
+    // its first row suggested, and each time in a row that a surrogate then
+    // leaves to the encoder (the longest, so the first to ask for room).
+    const Acquisition growing =
+        Make({{"t", "jour", "durée", true, false, {"0", "1", "2"}},
+              {"Note", "", "remarque", true, false,
+               {"a", QString(2000, QChar(u'é')), QString(6000, QChar(u'y')) + astral}}},
+             3000);
+    EXPECT_EQ(BuildTransferDocumentUtf8(growing, AngleUnit::Degrees, French()),
+              BuildTransferDocument(growing, AngleUnit::Degrees, French()).toUtf8());
+    // No value sent: rows of a line end alone.
+    const Acquisition none = Make({{"Az", "°", "azimut", false, true, {"1"}}}, kRowCapacity);
+    EXPECT_EQ(BuildTransferDocumentUtf8(none, AngleUnit::Degrees, French()),
+              BuildTransferDocument(none, AngleUnit::Degrees, French()).toUtf8());
 }
 
 }  // namespace

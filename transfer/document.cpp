@@ -211,11 +211,14 @@ struct Builder {
         } other{text};
         bytes.AtEnd();
         for (int r = 0; r < count; ++r) {
-            char* const rowStart = bytes.out;
+            // An offset: the document may move as the row makes room.
+            const qsizetype rowStart = bytes.Used();
             bytes.ascii = true;
+            // room for a row without values, its line end alone
+            bytes.Room(16);
             row(r, bytes);
             if (!bytes.ascii) {
-                bytes.out = rowStart;
+                bytes.out = utf8->data() + rowStart;
                 row(r, other);
                 if (text.size() > 1 << 16) {
                     utf8->resize(bytes.Used());
@@ -226,8 +229,8 @@ struct Builder {
             }
             if (text.isEmpty()) continue;
             // rows of other characters before this one: encoded first
-            const QByteArray ascii(rowStart, bytes.out - rowStart);
-            utf8->resize(rowStart - utf8->constData());
+            const QByteArray ascii(utf8->constData() + rowStart, bytes.Used() - rowStart);
+            utf8->resize(rowStart);
             Flush();
             utf8->append(ascii);
             bytes.AtEnd();
