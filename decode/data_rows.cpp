@@ -103,7 +103,7 @@ struct FieldCountMismatch {
 bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
     // A number with no marker and no colon, the usual angle of a table,
-    // goes as it stands.
+    // goes as it stands (the search takes four characters: the colon twice).
     if (!HasAnyOf(text.utf16(), text.size(), u':', u'°', u'\'', u':')) {
         out.append(text.utf16(), static_cast<size_t>(text.size()));
         return false;
