@@ -372,13 +372,17 @@ TEST(LocalChannelTest, AnotherUsersConnectionIsClosedAtOnce)
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(11);
+        // Closed without a word: the request finds the connection already
+        // closed, or the answer is the end of the stream, or a reset since
+        // the request was left unread.
+        auto closed = [](ssize_t result) { return result < 0 && (errno == EPIPE || errno == ECONNRESET); };
         const char request[] = "CONNECT ServeurDDE\n";
-        if (write(fd, request, sizeof request - 1) < 0) _exit(12);
+        const ssize_t sent = send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+        if (closed(sent)) _exit(0);
+        if (sent < 0) _exit(12);
         char answer[16];
         const ssize_t got = read(fd, answer, sizeof answer);
-        // Closed without a word: the end of the stream, or a reset since
-        // the request was left unread.
-        _exit(got == 0 || (got < 0 && errno == ECONNRESET) ? 0 : 13);
+        _exit(got == 0 || closed(got) ? 0 : 13);
     }
     int status = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000));
