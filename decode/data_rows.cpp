@@ -160,6 +160,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         channel[i] = &acq.Voie(i);
         readings[i] = ReadingOf(*channel[i], run);
         if (readings[i] != Reading::Skip) acq.Voie(i).Valeur.Reserve(expected);
+        // A value passed on as it stands stays where the text holds it.
+        if (readings[i] == Reading::AsIs) acq.Voie(i).Valeur.KeepViewsOf(pane.lines.Text());
         if (readings[i] == Reading::DateTime || readings[i] == Reading::JulianDay)
             acq.VoieDateTexte.Valeur.Reserve(expected);
     }
@@ -354,14 +356,13 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
             // The rows of a table are much alike: each channel's text is
             // given room for them all at once, from the first row's values.
             // A converted number takes up to some 25 characters; room for
-            // longer values (a stray long field) grows as they come.
+            // longer values (a stray long field) grows as they come. Values
+            // passed on as they stand are views of the text: they need none.
             for (int c = 0; c < channels; ++c) {
-                if (readings[c] == Reading::Skip) continue;
+                if (readings[c] == Reading::Skip || readings[c] == Reading::AsIs) continue;
                 vecteur& values = channel[c]->Valeur;
                 const qsizetype first = values[0].size();
-                const qsizetype perRow = std::min<qsizetype>(
-                    readings[c] == Reading::AsIs ? 2 * first + 8 : std::max<qsizetype>(first, 25), 64);
-                values.ReserveText(perRow * expected);
+                values.ReserveText(std::min<qsizetype>(std::max<qsizetype>(first, 25), 64) * expected);
             }
         }
         ++acq.NbreData;

@@ -21,6 +21,7 @@ void vecteur::Clear()
 {
     m_text = std::u16string();
     m_spans = std::vector<Span>();
+    KeepViewsOf(QString());
 }
 
 void Tvoie::Clear()

@@ -29,8 +29,12 @@ using indiceVecteur = int;
 // The value texts of one channel, one per row. They live one after another
 // in a single text, each row being a span of it: a table of 10 001 rows
 // costs a few allocations rather than one per value, and freeing it is as
-// cheap. A row written twice keeps its first text in the buffer, unused;
-// Clear() drops everything before the next table.
+// cheap. A value passed on as the table wrote it need not be copied at
+// all: once the channel keeps views of the table's text (KeepViewsOf), a
+// row set from that text is a span of it, and the channel holds the text
+// alive (it is shared, never copied: whoever changes it gets a copy of
+// their own). A row written twice keeps its first text in the buffer,
+// unused; Clear() drops everything before the next table.
 class vecteur {
 public:
     // Row r's text; empty for a row never written. The view lasts until
@@ -40,14 +44,16 @@ public:
         if (r < 0 || r >= kRowCapacity) ThrowOutside(r);
         if (static_cast<size_t>(r) >= m_spans.size()) return {};
         const Span& span = m_spans[static_cast<size_t>(r)];
+        if (span.start < 0) return QStringView(Source() + ~span.start, span.length);
         return QStringView(m_text.data() + span.start, span.length);
     }
-    void Set(indiceVecteur r, QStringView text)
+    Q_ALWAYS_INLINE void Set(indiceVecteur r, QStringView text)
     {
         Span& span = Slot(r);
         // A text of this channel already (a date shared by the rows of one
         // day) is shared rather than copied; appending it would also read
-        // the buffer while it moves.
+        // the buffer while it moves. A view of the table's text is kept
+        // as a view.
         const char16_t* data = text.utf16();
         const char16_t* begin = m_text.data();
         const std::less<const char16_t*> before;
@@ -55,10 +61,18 @@ public:
             span = {data - begin, text.size()};
             return;
         }
+        const char16_t* source = Source();
+        if (!before(data, source) && !before(source + m_source.size(), data + text.size())) {
+            span = {~(data - source), text.size()};
+            return;
+        }
         const auto start = static_cast<qsizetype>(m_text.size());
         m_text.append(data, static_cast<size_t>(text.size()));
         span = {start, text.size()};
     }
+    // Rows set from views of `text` are kept as views of it, which this
+    // channel then holds until Clear(). Rows set before stay as they are.
+    void KeepViewsOf(const QString& text) { m_source = text; }
     // Row r written by `write(std::u16string& out)`, which appends the
     // value to `out`: a converted value goes straight into the channel's
     // text.
@@ -83,6 +97,8 @@ public:
 
 private:
     struct Span {
+        // In the channel's own text from here; a negative start s is
+        // ~s characters into the kept source text instead.
         qsizetype start = 0;
         qsizetype length = 0;
     };
@@ -98,6 +114,8 @@ private:
     [[noreturn]] static void ThrowOutside(indiceVecteur r);
     std::u16string m_text;
     std::vector<Span> m_spans;
+    QString m_source;
+    const char16_t* Source() const { return reinterpret_cast<const char16_t*>(m_source.constData()); }
 };
 
 // One channel: a column of the table.

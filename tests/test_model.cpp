@@ -120,6 +120,47 @@ TEST(AcquisitionTest, ChannelValuesReadBackAsWritten)
     EXPECT_TRUE(acq.VoieDateTexte.Valeur[0].isEmpty());
 }
 
+// Values passed on as the table wrote them are views of its text, which
+// the channel holds: the text's owner may change or drop it afterwards, and
+// the values read as they were set. Views of any other text are copied.
+TEST(AcquisitionTest, ValuesKeptAsViewsOfTheTableOutliveItsChanges)
+{
+    Acquisition acq;
+    vecteur& values = acq.Voie(1).Valeur;
+    QString table = QStringLiteral("0.6489\t1.5234\t-0.82");
+    values.KeepViewsOf(table);
+    values.Set(0, QStringView(table).sliced(0, 6));
+    values.Set(1, QStringView(table).sliced(14));  // the text's very end
+    QString other = QStringLiteral("21.34");
+    values.Set(2, other);
+    values.Write(3, [](std::u16string& out) { out.append(u"120,05"); });
+    values.Set(4, values[0].sliced(2));  // a view of the kept text again
+    // Both owners change their texts: the channel keeps its own copy of the
+    // table's (shared until then), and had copied the other.
+    table.replace(0, 6, QStringLiteral("XXXXXXXXXXXXXXXX"));
+    table = QString();
+    other[0] = u'9';
+    EXPECT_EQ(values[0], u"0.6489");
+    EXPECT_EQ(values[1], u"-0.82");
+    EXPECT_EQ(values[2], u"21.34");
+    EXPECT_EQ(values[3], u"120,05");
+    EXPECT_EQ(values[4], u"6489");
+
+    // A copy and a move of the acquisition (the mended copy's table takes
+    // the user's place) read the same values.
+    Acquisition copy = acq;
+    const Acquisition moved = std::move(acq);
+    for (const Acquisition* a : {static_cast<const Acquisition*>(&copy), &moved}) {
+        EXPECT_EQ(a->Voie(1).Valeur[0], u"0.6489");
+        EXPECT_EQ(a->Voie(1).Valeur[1], u"-0.82");
+        EXPECT_EQ(a->Voie(1).Valeur[2], u"21.34");
+    }
+    copy.ResetForAnalysis();
+    EXPECT_TRUE(copy.Voie(1).Valeur[0].isEmpty());
+    copy.Voie(1).Valeur.Set(0, u"new");  // nothing kept any more: copied
+    EXPECT_EQ(copy.Voie(1).Valeur[0], u"new");
+}
+
 TEST(RegionalSettingsTest, TakesSeparatorsOrderAndMonthsFromTheLocale)
 {
     struct Case {
