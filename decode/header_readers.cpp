@@ -230,10 +230,12 @@ bool ReadCommaHeader(Analysis& a) { return ReadCsvHeader(a, u','); }
 
 bool IsImccePage(const PaneLines& pane)
 {
+    // Most lines hold neither first letter: no search for the words then.
+    LineMarks marks(pane.lines,
+                    [](const char16_t* s, qsizetype i, qsizetype n) { return FindEither(s, i, n, u'F', u'L'); });
     for (qsizetype i = 0; i < pane.count; ++i) {
         const QStringView line = pane.at(i);
-        // Most lines hold neither first letter: no search for the words then.
-        if (FindEither(line.utf16(), 0, line.size(), u'F', u'L') == line.size()) continue;
+        if (!marks.Holds(line)) continue;
         if (line.contains(u"Formulaire") || line.contains(u"Logo IMCCE")) return true;
     }
     return false;
@@ -324,11 +326,13 @@ bool ReadImcceTextHeader(Analysis& a)
     a.run.CurrentLine = 0;
     a.acq.Commentaire.clear();
     bool found = false;
+    // Most lines (the rows) hold none of the marks' first letters.
+    LineMarks marks(a.pane.lines, [](const char16_t* s, qsizetype i, qsizetype n) {
+        return FindAnyOf(s, i, n, u'O', u'C', u'$', u'c');
+    });
     while (!found && a.run.CurrentLine < a.pane.count) {
         const QStringView line = a.pane.at(a.run.CurrentLine);
-        // Most lines (the rows) hold none of the marks' first letters.
-        const bool marks = HasAnyOf(line.utf16(), line.size(), u'O', u'C', u'$', u'c');
-        if (!marks) {
+        if (!marks.Holds(line)) {
             if (line.size() > 1 && line[0] >= u'0' && line[0] <= u'9') ReadColumnDefinition(a, line);
         } else if (line.contains(u"Options") || line.contains(u"Colonnes")) {
             // ignored

@@ -31,6 +31,8 @@ public:
         return QStringView(m_text).sliced(span.start, span.length);
     }
     QStringView last() const { return (*this)[size() - 1]; }
+    // The buffer the lines are views of, to share (never to change).
+    const QString& Text() const { return m_text; }
 
     // Line i becomes `line` (a repair); its text goes at the end of the
     // buffer (unless that would pass the limit: the line then stays as it
@@ -59,6 +61,37 @@ private:
     QString m_text;
     std::vector<Span> m_lines;
     int m_revision = 0;
+};
+
+// Whether line after line holds one of some characters, for a reader that
+// looks at every line of a long text for a few marks that most lines lack
+// (a service's file of 10 001 rows read as a page would be). When the lines
+// follow one another in the buffer, as they do until one is replaced, the
+// buffer is searched once in all rather than line by line: a search that
+// finds a mark further on answers for every line before it. `find(s, i, n)`
+// gives the first index from i on (below n) holding a mark, n if none.
+template <class Find>
+class LineMarks {
+public:
+    LineMarks(const TextLines& text, Find find) : m_text(text), m_find(find), m_inOrder(text.Revision() == 0) {}
+    // Whether `line`, a view of the text's buffer, holds a mark; the lines
+    // are asked in the order they follow in the buffer.
+    bool Holds(QStringView line)
+    {
+        if (line.isEmpty()) return false;
+        const char16_t* s = line.utf16();
+        if (!m_inOrder) return m_find(s, 0, line.size()) < line.size();
+        const char16_t* base = QStringView(m_text.Text()).utf16();
+        const qsizetype start = s - base, end = start + line.size();
+        if (m_hit < start) m_hit = m_find(base, start, m_text.Text().size());
+        return m_hit < end;
+    }
+
+private:
+    const TextLines& m_text;
+    Find m_find;
+    bool m_inOrder;
+    qsizetype m_hit = -1;  // the first mark from the last search on
 };
 
 }  // namespace eph

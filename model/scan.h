@@ -51,10 +51,11 @@ inline std::ptrdiff_t FindBlankOr(const char16_t* s, std::ptrdiff_t i, std::ptrd
     return i;
 }
 
-// Whether the n characters hold any of a, b, c and d.
-inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c, char16_t d)
+// The first index from i on (below n) whose character is a, b, c or d; n
+// if none.
+inline std::ptrdiff_t FindAnyOf(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b,
+                                char16_t c, char16_t d)
 {
-    std::ptrdiff_t i = 0;
 #ifdef __SSE2__
     const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
     const __m128i vc = _mm_set1_epi16(static_cast<short>(c)), vd = _mm_set1_epi16(static_cast<short>(d));
@@ -62,12 +63,18 @@ inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, va), _mm_cmpeq_epi16(chars, vb)),
                                           _mm_or_si128(_mm_cmpeq_epi16(chars, vc), _mm_cmpeq_epi16(chars, vd)));
-        if (_mm_movemask_epi8(hits)) return true;
+        if (const int mask = _mm_movemask_epi8(hits)) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
     }
 #endif
-    for (; i < n; ++i)
-        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d) return true;
-    return false;
+    while (i < n && s[i] != a && s[i] != b && s[i] != c && s[i] != d)
+        ++i;
+    return i;
+}
+
+// Whether the n characters hold any of a, b, c and d.
+inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c, char16_t d)
+{
+    return FindAnyOf(s, 0, n, a, b, c, d) < n;
 }
 
 // Whether any of the n characters is at or above `bound`.
@@ -162,18 +169,21 @@ bool ForEachRun(const char16_t* s, std::ptrdiff_t n, Masks&& masks, Check&& chec
         // a run starts where a blank is followed by a character, and ends
         // where a character is followed by a blank
         const std::uint32_t before = (blanks << 1) | previousBlank;
-        const std::uint32_t starts = ~blanks & before;
+        std::uint32_t starts = ~blanks & before;
         if (!check(starts, extra)) return false;
-        std::uint32_t events = starts | (blanks & ~before);
+        std::uint32_t ends = blanks & ~before;
         previousBlank = blanks >> 31;
-        while (events) {
-            const std::ptrdiff_t at = base + __builtin_ctz(events);
-            events &= events - 1;
+        // Starts and ends alternate: each run takes the next of each.
+        for (;;) {
             if (!inRun) {
-                start = at;
+                if (!starts) break;
+                start = base + __builtin_ctz(starts);
+                starts &= starts - 1;
                 inRun = true;
-                continue;
             }
+            if (!ends) break;  // the run goes on into the next block
+            const std::ptrdiff_t at = base + __builtin_ctz(ends);
+            ends &= ends - 1;
             inRun = false;
             if (!run(start, at < n ? at : n)) return true;
         }

@@ -1,6 +1,10 @@
 #include "decode/input_file.h"
 #include "test_support.h"
 
+#include "model/scan.h"
+
+#include <random>
+
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -152,6 +156,37 @@ TEST(TextLinesTest, ReplacesALineAndCountsTheChange)
     lines.Replace(2, u"TROIS");
     EXPECT_EQ(lines.ToStringList(), (QStringList{"un", "un", "TROIS"}));
     EXPECT_EQ(lines.Revision(), 2);
+}
+
+// Which lines hold a mark, asked line after line: the same answers as a
+// search of each line, for texts cut at line ends, built line by line (no
+// break between the lines: a mark's neighbours belong to another line) and
+// with lines replaced (out of order in the buffer), and whichever lines are
+// skipped.
+TEST(TextLinesTest, LineMarksAnswerAsEachLineSearched)
+{
+    std::mt19937 random(7);
+    const char16_t alphabet[] = u"ab$c \tO\r\n";
+    auto find = [](const char16_t* s, qsizetype i, qsizetype n) { return FindEither(s, i, n, u'$', u'O'); };
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, 120)(random);
+        for (int k = 0; k < length; ++k)
+            text.append(QChar(alphabet[std::uniform_int_distribution<int>(0, 8)(random)]));
+        TextLines cut(text);
+        TextLines built(LinesOfText(text));
+        TextLines replaced(text);
+        if (replaced.size() > 1) replaced.Replace(replaced.size() / 2, u"$");
+        for (TextLines* lines : {&cut, &built, &replaced}) {
+            LineMarks marks(*lines, find);
+            for (qsizetype i = 0; i < lines->size(); ++i) {
+                if (round % 3 == 0 && i % 2 == 1) continue;  // lines not asked
+                const QStringView line = (*lines)[i];
+                SCOPED_TRACE(testing::Message() << "round " << round << ", line " << i);
+                EXPECT_EQ(marks.Holds(line), line.contains(u'$') || line.contains(u'O'));
+            }
+        }
+    }
 }
 
 }  // namespace
