@@ -27,13 +27,6 @@ void ServiceTable::StartRow()
     m_valueStarts.clear();
 }
 
-std::u16string& ServiceTable::NextValue()
-{
-    if (!m_valueStarts.empty()) m_text.push_back(u'\t');
-    m_valueStarts.push_back(static_cast<qsizetype>(m_text.size()));
-    return m_text;
-}
-
 bool ServiceTable::EndRow(int line)
 {
     const qsizetype rowStart = m_rowStart;

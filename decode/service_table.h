@@ -58,7 +58,12 @@ public:
     // says what AddRow says). No copy of the values: the usual row is
     // kept as written.
     void StartRow();
-    std::u16string& NextValue();
+    std::u16string& NextValue()
+    {
+        if (!m_valueStarts.empty()) m_text.push_back(u'\t');
+        m_valueStarts.push_back(static_cast<qsizetype>(m_text.size()));
+        return m_text;
+    }
     bool EndRow(int line);
     qsizetype RowCount() const { return static_cast<qsizetype>(m_rowLines.size()); }
     // Room for about this many rows (at most the table's capacity), each
