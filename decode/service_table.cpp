@@ -162,18 +162,8 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
         }
         lines.Append(line);
     };
-    // The splitter runs blanks and tabs together, so no field may be empty:
-    // an empty unit is written "undefined", which the vocabulary clears.
-    QStringList units;
-    qsizetype headerChars = 0;
-    for (qsizetype c = 0; c < columns; ++c) {
-        const QString unit = OneField(m_columns[c].unit);
-        units << (unit.isEmpty() ? QStringLiteral("undefined") : unit);
-        headerChars += m_columns[c].heading.size() + units.back().size() + 2;
-    }
     lines = TextLines();
-    // The two header lines and every row: the text is never moved.
-    lines.Reserve(static_cast<qsizetype>(m_text.size()) + headerChars, RowCount() + 2);
+    lines.Reserve(static_cast<qsizetype>(m_text.size()), RowCount() + 2);
     numbers.clear();
     labels.clear();
     for (qsizetype c = 0; c < columns; ++c) {
@@ -183,6 +173,13 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
                                     : QStringLiteral("colonne %1").arg(column.source));
     }
     write([&](qsizetype c) { return QStringView(m_columns[c].heading); });
+    // The splitter runs blanks and tabs together, so no field may be empty:
+    // an empty unit is written "undefined", which the vocabulary clears.
+    QStringList units;
+    for (qsizetype c = 0; c < columns; ++c) {
+        const QString unit = OneField(m_columns[c].unit);
+        units << (unit.isEmpty() ? QStringLiteral("undefined") : unit);
+    }
     write([&](qsizetype c) { return QStringView(units[c]); });
     numbers.reserve(m_rows.size() + 2);
     numbers.push_back(m_headingLine);
