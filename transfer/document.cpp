@@ -45,7 +45,7 @@ void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit uni
 // processor can, eight characters (or four) are tested and copied at a
 // time, the last block overlapping the one before rather than going past
 // the value.
-bool CopyAscii(const char16_t* s, qsizetype n, char* out)
+Q_ALWAYS_INLINE bool CopyAscii(const char16_t* s, qsizetype n, char* out)
 {
 #ifdef __SSE2__
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
