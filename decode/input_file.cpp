@@ -81,10 +81,8 @@ TextLines DecodeTextFile(const QByteArray& bytes)
     // itself leaves out a last empty line, once), then the NULs taken out
     // of each: a NUL between CR and LF leaves two line ends, as it always
     // did.
-    QString text = DecodeBytes(bytes);
-    const bool nuls = FindEither(QStringView(text).utf16(), 0, text.size(), 0, 0) < text.size();
-    TextLines lines(std::move(text));
-    if (nuls) {
+    TextLines lines(DecodeBytes(bytes));
+    if (lines.HeldNul()) {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (!lines[i].contains(QChar(0))) continue;
             QString line = lines[i].toString();

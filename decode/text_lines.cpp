@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace eph {
 
 TextLines::TextLines(QString text) : m_text(std::move(text))
@@ -16,12 +20,35 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
     // places are then written once, and the room left over is never touched.
     m_lines.reserve(static_cast<size_t>(n / 16) + 1);
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = FindEither(s, start, n, u'\n', u'\r');
+    // A line ends at each break from `start` on; the LF of a CR LF lies
+    // before the next line's start, and is passed over.
+    auto lineBreak = [&](qsizetype end) {
+        if (end < start) return;
         m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(end - start)});
-        if (end == n) break;
         start = end + 1 + (s[end] == u'\r' && end + 1 < n && s[end + 1] == u'\n');
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen characters at a time: where their breaks are, and whether
+    // any is a NUL.
+    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), zero = _mm_setzero_si128();
+    __m128i nuls = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        nuls = _mm_or_si128(nuls, _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
+        const __m128i breaks = _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)),
+                                               _mm_or_si128(_mm_cmpeq_epi16(b, lf), _mm_cmpeq_epi16(b, cr)));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks)); mask; mask &= mask - 1)
+            lineBreak(i + __builtin_ctz(mask));
     }
+    m_nul = _mm_movemask_epi8(nuls) != 0;
+#endif
+    for (; i < n; ++i) {
+        if (s[i] == u'\n' || s[i] == u'\r') lineBreak(i);
+        m_nul = m_nul || s[i] == 0;
+    }
+    m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(n - start)});
 }
 
 TextLines::TextLines(const QStringList& lines)

@@ -33,6 +33,9 @@ public:
     QStringView last() const { return (*this)[size() - 1]; }
     // The buffer the lines are views of, to share (never to change).
     const QString& Text() const { return m_text; }
+    // Whether the text it was cut from held a NUL (false when built line
+    // by line).
+    bool HeldNul() const { return m_nul; }
 
     // Line i becomes `line` (a repair); its text goes at the end of the
     // buffer (unless that would pass the limit: the line then stays as it
@@ -61,6 +64,7 @@ private:
     QString m_text;
     std::vector<Span> m_lines;
     int m_revision = 0;
+    bool m_nul = false;
 };
 
 // Whether line after line holds one of some characters, for a reader that

@@ -158,6 +158,36 @@ TEST(TextLinesTest, ReplacesALineAndCountsTheChange)
     EXPECT_EQ(lines.Revision(), 2);
 }
 
+// Lines cut at CR LF, LF and CR, with a CR LF astride two blocks of the
+// search, and whether the text held a NUL: as the plain rule gives them,
+// for random texts of every length around the blocks.
+TEST(TextLinesTest, CutAsThePlainRuleCuts)
+{
+    std::mt19937 random(11);
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'a', u'\0', u'é'};
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, 70)(random);
+        for (int k = 0; k < length; ++k) {
+            const int pick = std::uniform_int_distribution<int>(0, round % 4 == 0 ? 5 : 3)(random);
+            text.append(QChar(alphabet[pick]));
+        }
+        QStringList expected{QString()};
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k] == u'\r' || text[k] == u'\n') {
+                if (text[k] == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+                expected.append(QString());
+            } else {
+                expected.back().append(text[k]);
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const TextLines lines(text);
+        EXPECT_EQ(lines.ToStringList(), expected);
+        EXPECT_EQ(lines.HeldNul(), text.contains(QChar(0)));
+    }
+}
+
 // Which lines hold a mark, asked line after line: the same answers as a
 // search of each line, for texts cut at line ends, built line by line (no
 // break between the lines: a mark's neighbours belong to another line) and
