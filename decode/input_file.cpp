@@ -8,6 +8,10 @@
 
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace eph {
 
 QString FromWindows1252(const QByteArray& bytes)
@@ -55,6 +59,63 @@ std::optional<QStringConverter::Encoding> Utf16WithoutMark(const QByteArray& byt
     return std::nullopt;
 }
 
+// The usual text's UTF-8 decoded at once: sixteen bytes at a time where
+// they are ASCII, and the characters of two bytes and those of three that
+// every decoder reads alike (no surrogate, no noncharacter, no byte-order
+// mark) one at a time. Nothing when anything else turns up (four bytes, an
+// invalid byte): Qt's decoder then reads the whole text, and says whether
+// it is UTF-8 at all.
+std::optional<QString> DecodeUsualUtf8(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    // A byte gives at most one character: room for them all.
+    QString text(n, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    qsizetype i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            // written whole: the characters past an ASCII prefix are
+            // written over, and the room ahead holds sixteen more
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+            if (const int high = _mm_movemask_epi8(chunk)) {
+                const int ascii = __builtin_ctz(static_cast<unsigned>(high));
+                out += ascii;
+                i += ascii;
+                break;
+            }
+            out += 16;
+        }
+        if (i >= n) break;
+#endif
+        const unsigned c = b[i];
+        if (c < 0x80) {
+            *out++ = static_cast<char16_t>(c);
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (i + 1 >= n || (b[i + 1] & 0xC0) != 0x80) return std::nullopt;
+            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (i + 2 >= n || (b[i + 1] & 0xC0) != 0x80 || (b[i + 2] & 0xC0) != 0x80) return std::nullopt;
+            const unsigned u = ((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u < 0xE000) || (u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFEFF)
+                return std::nullopt;
+            *out++ = static_cast<char16_t>(u);
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
 QString DecodeBytes(const QByteArray& bytes)
 {
     auto decode = [&](QStringConverter::Encoding encoding, qsizetype skip) {
@@ -65,6 +126,7 @@ QString DecodeBytes(const QByteArray& bytes)
     if (bytes.startsWith("\xFF\xFE")) return decode(QStringConverter::Utf16LE, 2);
     if (bytes.startsWith("\xFE\xFF")) return decode(QStringConverter::Utf16BE, 2);
     if (const auto wide = Utf16WithoutMark(bytes)) return decode(*wide, 0);
+    if (std::optional<QString> text = DecodeUsualUtf8(bytes)) return *std::move(text);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;

@@ -65,6 +65,39 @@ TEST(DecodeTextFileTest, ChoosesTheEncoding)
     EXPECT_EQ(DecodeTextFile("a\nb\n\n").ToStringList(), LinesOfText(u"a\nb\n\n"));
 }
 
+// Files without a mark and without NULs read exactly as Qt's UTF-8 decoder
+// reads them, or as Windows-1252 where it finds them no UTF-8: random
+// bytes around every kind of character (one to four bytes, surrogates,
+// noncharacters, byte-order marks, overlong and cut sequences), ASCII runs
+// of every length around the blocks read at once.
+TEST(DecodeTextFileTest, Utf8ReadsAsQtsDecoderReadsIt)
+{
+    const QByteArray pieces[] = {
+        "a",          "0123456789abcdef", "\n",         "\r\n",         "\xC2\xB0",     "\xC3\xA9",
+        "\xDF\xBF",     "\xE2\x80\x93",     "\xE0\xA0\x80", "\xED\x9F\xBF", "\xED\xA0\x80", "\xEE\x80\x80",
+        "\xEF\xB7\x90", "\xEF\xBB\xBF",     "\xEF\xBF\xBE", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80",
+        "\xC0\xAF",     "\xC1\xBF",         "\xE0\x80\xAF", "\x80",         "\xBF",         "\xC3",
+        "\xE2\x80",     "\xF8\x88\x80\x80\x80", "\xFF",         "\xFE",
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = "Date;RA ";
+        const int count = std::uniform_int_distribution<int>(0, 24)(random);
+        // most rounds valid UTF-8 only, some with anything
+        const int last = round % 3 == 0 ? static_cast<int>(std::size(pieces)) - 1 : 17;
+        for (int k = 0; k < count; ++k) {
+            const auto& piece = pieces[std::uniform_int_distribution<int>(0, last)(random)];
+            bytes += piece.first(std::uniform_int_distribution<qsizetype>(piece.size() > 1 && k % 5 == 0 ? 1 : piece.size(),
+                                                                            piece.size())(random));
+        }
+        QStringDecoder qt(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString expected = qt(bytes);
+        if (qt.hasError()) expected = FromWindows1252(bytes);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << bytes.toHex(' ').toStdString());
+        EXPECT_EQ(DecodeTextFile(bytes).ToStringList(), TextLines(expected).ToStringList());
+    }
+}
+
 TEST(DecodeTextFileTest, BinaryBytesGiveTextWithoutNuls)
 {
     QByteArray bytes;
