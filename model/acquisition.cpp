@@ -17,6 +17,16 @@ vecteur::Span& vecteur::SlotElsewhere(indiceVecteur r)
     return m_spans[static_cast<size_t>(r)];
 }
 
+void vecteur::CopyViews()
+{
+    for (Span& span : m_spans) {
+        if (span.start >= 0) continue;
+        const auto at = static_cast<qsizetype>(m_text.size());
+        m_text.append(Source() + ~span.start, static_cast<size_t>(span.length));
+        span.start = at;
+    }
+}
+
 void vecteur::Clear()
 {
     m_text = std::u16string();

@@ -71,8 +71,14 @@ public:
         span = {start, text.size()};
     }
     // Rows set from views of `text` are kept as views of it, which this
-    // channel then holds until Clear(). Rows set before stay as they are.
-    void KeepViewsOf(const QString& text) { m_source = text; }
+    // channel then holds until Clear(). Rows set before stay as they are:
+    // views of another text kept before become copies, since that text is
+    // let go.
+    void KeepViewsOf(const QString& text)
+    {
+        if (text.constData() != m_source.constData()) CopyViews();
+        m_source = text;
+    }
     // Row r written by `write(std::u16string& out)`, which appends the
     // value to `out`: a converted value goes straight into the channel's
     // text.
@@ -111,6 +117,7 @@ private:
         return SlotElsewhere(r);
     }
     Span& SlotElsewhere(indiceVecteur r);
+    void CopyViews();
     [[noreturn]] static void ThrowOutside(indiceVecteur r);
     std::u16string m_text;
     std::vector<Span> m_spans;

@@ -155,6 +155,16 @@ TEST(AcquisitionTest, ValuesKeptAsViewsOfTheTableOutliveItsChanges)
         EXPECT_EQ(a->Voie(1).Valeur[1], u"-0.82");
         EXPECT_EQ(a->Voie(1).Valeur[2], u"21.34");
     }
+    // Views of another table's text: the first one's views become copies.
+    QString next = QStringLiteral("7.26\t8.5");
+    copy.Voie(1).Valeur.KeepViewsOf(next);
+    copy.Voie(1).Valeur.Set(5, QStringView(next).first(4));
+    next = QString();
+    EXPECT_EQ(copy.Voie(1).Valeur[0], u"0.6489");
+    EXPECT_EQ(copy.Voie(1).Valeur[1], u"-0.82");
+    EXPECT_EQ(copy.Voie(1).Valeur[4], u"6489");
+    EXPECT_EQ(copy.Voie(1).Valeur[5], u"7.26");
+    EXPECT_EQ(moved.Voie(1).Valeur[4], u"6489");
     copy.ResetForAnalysis();
     EXPECT_TRUE(copy.Voie(1).Valeur[0].isEmpty());
     copy.Voie(1).Valeur.Set(0, u"new");  // nothing kept any more: copied
