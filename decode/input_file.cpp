@@ -74,9 +74,11 @@ std::optional<QString> DecodeUsualUtf8(const QByteArray& bytes)
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+#endif
     while (i < n) {
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
         for (; i + 16 <= n; i += 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             // written whole: the characters past an ASCII prefix are

@@ -83,7 +83,8 @@ TEST(DecodeTextFileTest, Utf8ReadsAsQtsDecoderReadsIt)
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes = "Date;RA ";
         const int count = std::uniform_int_distribution<int>(0, 24)(random);
-        // most rounds valid UTF-8 only, some with anything
+        // most rounds whole sequences only (some of them invalid), a third
+        // with stray and cut bytes too
         const int last = round % 3 == 0 ? static_cast<int>(std::size(pieces)) - 1 : 17;
         for (int k = 0; k < count; ++k) {
             const auto& piece = pieces[std::uniform_int_distribution<int>(0, last)(random)];
