@@ -191,7 +191,7 @@ AnalysisReport ReadLayouts(TextLines& lines, const std::vector<int>* numbers, Ac
 }
 
 // A service's table, rebuilt, read as a tab table.
-AnalysisReport ReadServiceTable(const ServiceTable& table, const PaneLines& source, Acquisition& acq,
+AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Acquisition& acq,
                                 const RegionalSettings& rs)
 {
     AnalysisReport report;
@@ -228,7 +228,7 @@ std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq,
 {
     const PaneLines pane(lines);
     for (auto reader : {ReadMiriadeVoTable, ReadMiriadeText, ReadHorizons}) {
-        const ServiceRead read = reader(pane);
+        ServiceRead read = reader(pane);
         if (read.outcome == ServiceRead::Outcome::NotRecognised) continue;
         acq.ResetForAnalysis();
         if (read.outcome == ServiceRead::Outcome::Refused) {

@@ -302,7 +302,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
             const Column& col = cols.columns[c];
             const QStringView text = Trim(fields[static_cast<size_t>(col.source)]);
             Words(text, words);
-            std::u16string& value = table.NextValue();
+            GrowingText& value = table.NextValue();
             switch (col.form) {
             case Form::Date:
                 if (table.dates != DateForm::JulianDay)

@@ -332,7 +332,7 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
         table.StartRow();
         for (const Column& col : cols.columns) {
             if (col.carried < 0) continue;
-            std::u16string& value = table.NextValue();
+            GrowingText& value = table.NextValue();
             const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
             // The column's words: the line has as many as the units say.
             if (at + col.words > count) continue;

@@ -32,13 +32,13 @@ bool ServiceTable::EndRow(int line)
     const qsizetype rowStart = m_rowStart;
     const auto rowEnd = static_cast<qsizetype>(m_text.size());
     if (RowCount() > kRowCapacity) {
-        m_text.resize(static_cast<size_t>(rowStart));
+        m_text.truncate(static_cast<size_t>(rowStart));
         return false;
     }
     // Value v, up to the tab before the next one.
     auto value = [&](size_t v) {
         const qsizetype end = v + 1 < m_valueStarts.size() ? m_valueStarts[v + 1] - 1 : rowEnd;
-        return QStringView(m_text).sliced(m_valueStarts[v], end - m_valueStarts[v]);
+        return m_text.View().sliced(m_valueStarts[v], end - m_valueStarts[v]);
     };
     // The usual row is kept as written: no NUL, no value left out.
     bool plain = !m_valueStarts.empty() && FindEither(m_text.data(), rowStart, rowEnd, 0, 0) == rowEnd;
@@ -51,7 +51,7 @@ bool ServiceTable::EndRow(int line)
     std::vector<std::u16string> values;
     for (size_t v = 0; v < m_valueStarts.size(); ++v)
         values.emplace_back(value(v).utf16(), static_cast<size_t>(value(v).size()));
-    m_text.resize(static_cast<size_t>(rowStart));
+    m_text.truncate(static_cast<size_t>(rowStart));
     return AddRow(values, line);
 }
 
@@ -71,8 +71,8 @@ bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
             for (const char16_t ch : values[c])
                 if (ch != 0) m_text.push_back(ch);
         }
-        if (!IsMissing(QStringView(m_text).sliced(before))) continue;
-        m_text.resize(static_cast<size_t>(before));
+        if (!IsMissing(m_text.View().sliced(before))) continue;
+        m_text.truncate(static_cast<size_t>(before));
         m_text.push_back(u'?');
         if (m_firstMissing[c] < 0) m_firstMissing[c] = row;
     }
@@ -120,7 +120,7 @@ QString OneField(const QString& unit)
 }  // namespace
 
 void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringList& labels,
-                         QList<AnalysisWarning>& warnings) const
+                         QList<AnalysisWarning>& warnings)
 {
     const qsizetype columns = m_columns.size();
     // Per column, the first row that misses its value: left out, or past
@@ -152,18 +152,21 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
                              .arg(m_columns[c].source),
                          false});
     }
+    // One line's cells of the carried columns, after what `out` holds.
+    auto join = [&](QString& out, auto cell) {
+        for (qsizetype c = 0; c < columns; ++c) {
+            if (!carried[static_cast<size_t>(c)]) continue;
+            if (c > 0) out.append(u'\t');
+            out.append(cell(c));
+        }
+    };
     QString line;
     auto write = [&](auto cell) {
         line.resize(0);  // keeps its storage from line to line
-        for (qsizetype c = 0; c < columns; ++c) {
-            if (!carried[static_cast<size_t>(c)]) continue;
-            if (c > 0) line.append(u'\t');
-            line.append(cell(c));
-        }
+        join(line, cell);
         lines.Append(line);
     };
     lines = TextLines();
-    lines.Reserve(static_cast<qsizetype>(m_text.size()), RowCount() + 2);
     numbers.clear();
     labels.clear();
     for (qsizetype c = 0; c < columns; ++c) {
@@ -172,7 +175,6 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
         labels << (column.place > 0 ? QStringLiteral("colonne %1 (%2)").arg(column.place).arg(column.source)
                                     : QStringLiteral("colonne %1").arg(column.source));
     }
-    write([&](qsizetype c) { return QStringView(m_columns[c].heading); });
     // The splitter runs blanks and tabs together, so no field may be empty:
     // an empty unit is written "undefined", which the vocabulary clears.
     QStringList units;
@@ -180,25 +182,35 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
         const QString unit = OneField(m_columns[c].unit);
         units << (unit.isEmpty() ? QStringLiteral("undefined") : unit);
     }
-    write([&](qsizetype c) { return QStringView(units[c]); });
     numbers.reserve(m_rows.size() + 2);
     numbers.push_back(m_headingLine);
     numbers.push_back(m_headingLine);
     if (all && !m_rows.empty()) {
-        // The rows follow one another in the text: appended at once.
-        std::vector<qsizetype> lengths;
-        lengths.reserve(m_rows.size());
+        // The rows stay where they were written; the two heading lines go
+        // after them, in the room left over.
+        QString text = m_text.Take();
+        const qsizetype rowsEnd = text.size();
+        join(text, [&](qsizetype c) { return QStringView(m_columns[c].heading); });
+        const qsizetype unitsStart = text.size();
+        join(text, [&](qsizetype c) { return QStringView(units[c]); });
+        const qsizetype unitsEnd = text.size();
+        lines.Adopt(std::move(text));
+        lines.Reserve(0, RowCount() + 2);
+        lines.AddLine(rowsEnd, unitsStart - rowsEnd);
+        lines.AddLine(unitsStart, unitsEnd - unitsStart);
         for (const Span& row : m_rows)
-            lengths.push_back(row.length);
-        const Span& last = m_rows.back();
-        lines.AppendLines(QStringView(m_text).sliced(m_rows[0].start, last.start + last.length - m_rows[0].start),
-                          lengths);
+            lines.AddLine(row.start, row.length);
         numbers.insert(numbers.end(), m_rowLines.begin(), m_rowLines.end());
+        m_rows.clear();
+        m_rowLines.clear();
         return;
     }
+    lines.Reserve(static_cast<qsizetype>(m_text.size()), RowCount() + 2);
+    write([&](qsizetype c) { return QStringView(m_columns[c].heading); });
+    write([&](qsizetype c) { return QStringView(units[c]); });
     std::vector<QStringView> values;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        const QStringView row = QStringView(m_text).sliced(m_rows[r].start, m_rows[r].length);
+        const QStringView row = m_text.View().sliced(m_rows[r].start, m_rows[r].length);
         // Values hold no tab: the row's own tabs part them.
         SplitAt(row, u'\t', values);
         write([&](qsizetype c) {
@@ -225,7 +237,7 @@ QString AliasOf(QStringView heading, const HeadingAlias* table, qsizetype size)
     return QString();
 }
 
-void AppendHoursText(std::u16string& out, const QStringView* parts, qsizetype count)
+void AppendHoursText(GrowingText& out, const QStringView* parts, qsizetype count)
 {
     // The row reader takes hours:minutes:seconds and reads the seconds'
     // fraction apart; no sign before the hours.
@@ -235,7 +247,7 @@ void AppendHoursText(std::u16string& out, const QStringView* parts, qsizetype co
     }
 }
 
-void AppendDegreesText(std::u16string& out, const QStringView* parts, qsizetype count)
+void AppendDegreesText(GrowingText& out, const QStringView* parts, qsizetype count)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
     for (qsizetype i = 0; i < count && i < 3; ++i) {
@@ -309,7 +321,7 @@ namespace {
 // The usual value, three parts between single spaces ("8 00 12.3456",
 // "+24 31 12.00"), none of them holding a colon or a blank: rewritten in
 // one pass, as the general loop below would. False for any other value.
-bool AppendThreeParts(std::u16string& out, const char16_t* s, qsizetype n, Sexagesimal form)
+bool AppendThreeParts(GrowingText& out, const char16_t* s, qsizetype n, Sexagesimal form)
 {
     if (n < 5 || n > 48 || s[0] <= 32 || s[n - 1] <= 32) return false;
     char16_t buf[52];
@@ -337,7 +349,7 @@ bool AppendThreeParts(std::u16string& out, const char16_t* s, qsizetype n, Sexag
 
 }  // namespace
 
-void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form)
+void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
     const bool hours = form == Sexagesimal::Hours;

@@ -20,6 +20,82 @@
 
 namespace eph {
 
+// A text written at its end, as a std::u16string is, but in a QString's
+// buffer: the tab table's lines then view the rows where the reader wrote
+// them, and 10 001 rows are never copied into the pane's text.
+class GrowingText {
+public:
+    GrowingText() = default;
+    GrowingText(const GrowingText& other) { append(other.data(), other.size()); }
+    GrowingText(GrowingText&& other) noexcept { Swap(other); }
+    GrowingText& operator=(GrowingText other) noexcept
+    {
+        Swap(other);
+        return *this;
+    }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    char16_t* data() { return m_data; }
+    const char16_t* data() const { return m_data; }
+    QStringView View() const { return QStringView(m_data, static_cast<qsizetype>(m_size)); }
+
+    void push_back(char16_t c)
+    {
+        if (m_size == m_capacity) Grow(1);
+        m_data[m_size++] = c;
+    }
+    void append(const char16_t* s, size_t n)
+    {
+        if (m_capacity - m_size < n) return AppendGrowing(s, n);
+        std::copy_n(s, n, m_data + m_size);
+        m_size += n;
+    }
+    // Shorter only: what is cut is dropped.
+    void truncate(size_t n) { m_size = std::min(n, m_size); }
+    void reserve(size_t n)
+    {
+        if (n > m_capacity) Reallocate(n);
+    }
+    // The text written, as a QString whose room is this one's; this text is
+    // then empty.
+    QString Take()
+    {
+        m_text.truncate(static_cast<qsizetype>(m_size));
+        QString out = std::move(m_text);
+        GrowingText().Swap(*this);
+        return out;
+    }
+
+private:
+    QString m_text;  // its size is the room; the first m_size characters are written
+    char16_t* m_data = nullptr;
+    size_t m_size = 0, m_capacity = 0;
+
+    void Swap(GrowingText& other) noexcept
+    {
+        m_text.swap(other.m_text);
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+    void Grow(size_t n) { Reallocate(std::max<size_t>({m_capacity * 2, m_size + n, 64})); }
+    // `s` may be a part of this very text, which the growth moves.
+    void AppendGrowing(const char16_t* s, size_t n)
+    {
+        const std::u16string copy(s, n);
+        Grow(n);
+        std::copy_n(copy.data(), n, m_data + m_size);
+        m_size += n;
+    }
+    void Reallocate(size_t capacity)
+    {
+        m_text.resize(static_cast<qsizetype>(capacity));
+        m_data = reinterpret_cast<char16_t*>(m_text.data());
+        m_capacity = capacity;
+    }
+};
+
 struct ServiceColumn {
     QString heading;  // as the vocabulary knows it: "Date", "RA", "Dobs"...
     QString unit;     // "deg", "au", "h:m:s"...
@@ -58,7 +134,7 @@ public:
     // says what AddRow says). No copy of the values: the usual row is
     // kept as written.
     void StartRow();
-    std::u16string& NextValue()
+    GrowingText& NextValue()
     {
         if (!m_valueStarts.empty()) m_text.push_back(u'\t');
         m_valueStarts.push_back(static_cast<qsizetype>(m_text.size()));
@@ -73,8 +149,9 @@ public:
     // The tab table, its source line numbers and, per column written, how
     // the file names it ("colonne 5 (R.A._(ICRF))"). A column other than
     // the date with a value left out is not carried: a warning says where.
-    void Write(TextLines& lines, std::vector<int>& numbers, QStringList& labels,
-               QList<AnalysisWarning>& warnings) const;
+    // The usual table's lines are views of the rows as they were written,
+    // which the table then no longer holds: it is written once.
+    void Write(TextLines& lines, std::vector<int>& numbers, QStringList& labels, QList<AnalysisWarning>& warnings);
 
 private:
     struct Span {
@@ -88,7 +165,7 @@ private:
     // one after another in one text, a missing value written "?": the usual
     // table is then written as it is, and 10 001 rows make a few
     // allocations, not one per value.
-    std::u16string m_text;
+    GrowingText m_text;
     std::vector<Span> m_rows;
     std::vector<int> m_rowLines;
     qsizetype m_expectedRows = 0;
@@ -129,12 +206,9 @@ QString AliasOf(QStringView heading, const HeadingAlias (&table)[N])
 // Sexagesimal parts, rewritten without blanks for the tab table's row
 // reader: hours as "3:34:36.47758", degrees as "+17°00'51.7630\"".
 // Both write after what `out` holds.
-void AppendHoursText(std::u16string& out, const QStringView* parts, qsizetype count);
-void AppendDegreesText(std::u16string& out, const QStringView* parts, qsizetype count);
-inline void Append(std::u16string& out, QStringView text)
-{
-    out.append(text.utf16(), static_cast<size_t>(text.size()));
-}
+void AppendHoursText(GrowingText& out, const QStringView* parts, qsizetype count);
+void AppendDegreesText(GrowingText& out, const QStringView* parts, qsizetype count);
+inline void Append(GrowingText& out, QStringView text) { out.append(text.utf16(), static_cast<size_t>(text.size())); }
 
 // The words of a line, between blanks. The form that fills a list keeps
 // the list's storage, for a reader that cuts every row.
@@ -149,7 +223,7 @@ bool IsOneWord(QStringView text);
 // ("-02:42:24", "-02 42 24") written as AppendHoursText or
 // AppendDegreesText write its parts.
 enum class Sexagesimal { Hours, Degrees };
-void AppendSexagesimal(std::u16string& out, QStringView value, Sexagesimal form);
+void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form);
 
 // A value a service writes for "not available".
 bool IsMissing(QStringView value);

@@ -61,23 +61,25 @@ TextLines::TextLines(const QStringList& lines)
         if (!Append(line)) break;
 }
 
-bool TextLines::AppendLines(QStringView text, const std::vector<qsizetype>& lengths)
-{
-    if (m_text.size() + text.size() > kMaxChars) return false;
-    qsizetype start = m_text.size();
-    m_lines.reserve(m_lines.size() + lengths.size());
-    for (const qsizetype length : lengths) {
-        m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(length)});
-        start += length;
-    }
-    m_text.append(text);
-    return true;
-}
-
 void TextLines::Reserve(qsizetype chars, qsizetype lines)
 {
     m_text.reserve(std::min(m_text.size() + chars, kMaxChars));
     m_lines.reserve(m_lines.size() + static_cast<size_t>(lines));
+}
+
+void TextLines::Adopt(QString text)
+{
+    *this = TextLines();
+    m_text = std::move(text);
+    if (m_text.size() > kMaxChars) m_text.truncate(kMaxChars);
+    m_inBufferOrder = false;
+}
+
+bool TextLines::AddLine(qsizetype start, qsizetype length)
+{
+    if (start < 0 || length < 0 || start > m_text.size() - length) return false;
+    m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(length)});
+    return true;
 }
 
 bool TextLines::Append(QStringView line)

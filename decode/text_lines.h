@@ -48,10 +48,15 @@ public:
     // (false, and nothing added, past the limit); Reserve makes room for
     // what is to come, in characters and lines.
     bool Append(QStringView line);
-    // Lines that follow one another in `text`, of these lengths (which
-    // add up to its size): one append for them all.
-    bool AppendLines(QStringView text, const std::vector<qsizetype>& lengths);
     void Reserve(qsizetype chars, qsizetype lines);
+    // A text written elsewhere, taken whole with no lines yet; AddLine then
+    // adds line after line by its place in it, wherever it lies there
+    // (false, and nothing added, outside the text).
+    void Adopt(QString text);
+    bool AddLine(qsizetype start, qsizetype length);
+    // Whether the lines follow one another in the buffer, as they do until
+    // one is replaced or lines are added by their places.
+    bool InBufferOrder() const { return m_revision == 0 && m_inBufferOrder; }
 
     QStringList ToStringList() const;
 
@@ -65,6 +70,7 @@ private:
     std::vector<Span> m_lines;
     int m_revision = 0;
     bool m_nul = false;
+    bool m_inBufferOrder = true;
 };
 
 // Whether line after line holds one of some characters, for a reader that
@@ -77,7 +83,7 @@ private:
 template <class Find>
 class LineMarks {
 public:
-    LineMarks(const TextLines& text, Find find) : m_text(text), m_find(find), m_inOrder(text.Revision() == 0) {}
+    LineMarks(const TextLines& text, Find find) : m_text(text), m_find(find), m_inOrder(text.InBufferOrder()) {}
     // Whether `line`, a view of the text's buffer, holds a mark; the lines
     // are asked in the order they follow in the buffer.
     bool Holds(QStringView line)

@@ -190,7 +190,7 @@ void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, cons
     for (qsizetype c = 0; c < carriedFields.size(); ++c) {
         const QStringView value = cells[carriedFields[c]];
         const Field& field = fields[carriedFields[c]];
-        std::u16string& out = table.NextValue();
+        GrowingText& out = table.NextValue();
         if (field.hasNull && value == field.null) continue;
         if (c == 0 && !IsOneWord(value)) {
             Words(value, words);

@@ -334,9 +334,10 @@ TEST(ServicesTest, SexagesimalValuesRewritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.value).toStdString());
-        std::u16string out = u"x";
+        GrowingText out;
+        out.push_back(u'x');
         AppendSexagesimal(out, QStringView(c.value), c.form);
-        EXPECT_EQ(out, u"x" + c.written);
+        EXPECT_EQ(out.View(), QStringView(u"x" + c.written));
     }
 }
 
