@@ -295,7 +295,7 @@ void SplitAt(QStringView line, char16_t mark, std::vector<QStringView>& parts)
     parts.emplace_back(s + start, n - start);
 }
 
-bool IsOneWord(QStringView text)
+bool IsOneWordAmongBlanks(QStringView text)
 {
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
@@ -324,26 +324,29 @@ namespace {
 bool AppendThreeParts(GrowingText& out, const char16_t* s, qsizetype n, Sexagesimal form)
 {
     if (n < 5 || n > 48 || s[0] <= 32 || s[n - 1] <= 32) return false;
-    char16_t buf[52];
-    char16_t* o = buf;
+    // Written in place, taken back if the value is of another shape.
+    const size_t start = out.size();
+    char16_t* const begin = out.Extend(static_cast<size_t>(n) + 1);
+    char16_t* o = begin;
     int spaces = 0;
     qsizetype i = 0;
     const bool hours = form == Sexagesimal::Hours;
     if (hours && s[0] == u'+') ++i;  // no sign before the hours
     for (; i < n; ++i) {
         const char16_t c = s[i];
-        if (c == u' ') {
-            if (++spaces > 2 || s[i - 1] == u' ') return false;
-            *o++ = hours ? u':' : spaces == 1 ? u'°' : u'\'';
-        } else if (c <= 32 || c == u':') {
-            return false;
-        } else {
+        if (c > 32 && c != u':') {
             *o++ = c;
+            continue;
         }
+        if (c != u' ' || ++spaces > 2 || s[i - 1] == u' ') break;
+        *o++ = hours ? u':' : spaces == 1 ? u'°' : u'\'';
     }
-    if (spaces != 2 || (hours && s[0] == u'+' && s[1] == u' ')) return false;
+    if (i < n || spaces != 2 || (hours && s[0] == u'+' && s[1] == u' ')) {
+        out.truncate(start);
+        return false;
+    }
     if (!hours) *o++ = u'"';
-    out.append(buf, static_cast<size_t>(o - buf));
+    out.truncate(start + static_cast<size_t>(o - begin));
     return true;
 }
 
@@ -388,7 +391,7 @@ void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form)
     out.append(begin, static_cast<size_t>(o - begin));
 }
 
-bool IsMissing(QStringView value)
+bool IsMissingWord(QStringView value)
 {
     switch (value.size()) {
     case 0:

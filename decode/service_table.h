@@ -10,6 +10,7 @@
 #include "decode/analyse.h"
 #include "decode/analysis_run.h"
 #include "decode/text_lines.h"
+#include "model/scan.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,14 @@ public:
         if (m_capacity - m_size < n) return AppendGrowing(s, n);
         std::copy_n(s, n, m_data + m_size);
         m_size += n;
+    }
+    // Room for n characters more, written by the caller from the place
+    // given; truncate then keeps what was written.
+    char16_t* Extend(size_t n)
+    {
+        if (m_capacity - m_size < n) Grow(n);
+        m_size += n;
+        return m_data + m_size - n;
     }
     // Shorter only: what is cut is dropped.
     void truncate(size_t n) { m_size = std::min(n, m_size); }
@@ -217,15 +226,28 @@ void Words(QStringView line, std::vector<QStringView>& words);
 // The parts of a line between the marks, empty ones too, into a list
 // kept from row to row: "a,,b" gives "a", "", "b".
 void SplitAt(QStringView line, char16_t mark, std::vector<QStringView>& parts);
-// Whether the text is one word, as Words would cut it.
-bool IsOneWord(QStringView text);
+// Whether the text is one word, as Words would cut it. The usual value,
+// with no character up to 32 in it (NUL included), is answered here.
+bool IsOneWordAmongBlanks(QStringView text);
+inline bool IsOneWord(QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    if (n > 0 && FindBlankOr(s, 0, n, 0) == n) return true;
+    return IsOneWordAmongBlanks(text);
+}
 // A sexagesimal value whose parts are parted by blanks or colons
 // ("-02:42:24", "-02 42 24") written as AppendHoursText or
 // AppendDegreesText write its parts.
 enum class Sexagesimal { Hours, Degrees };
 void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form);
 
-// A value a service writes for "not available".
-bool IsMissing(QStringView value);
+// A value a service writes for "not available": empty, "NaN" or "n.a.".
+bool IsMissingWord(QStringView value);
+inline bool IsMissing(QStringView value)
+{
+    const qsizetype n = value.size();
+    return n == 0 || ((n == 3 || n == 4) && IsMissingWord(value));
+}
 
 }  // namespace eph

@@ -25,6 +25,9 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #ifdef __SSE2__
@@ -174,7 +177,7 @@ struct RowScratch {
 // hold them, started as the table's next row (EndRow keeps it): a field's
 // own mark of a missing value empty, "2024-12-25 00:00:00" as one date,
 // sexagesimal angles in the decoder's forms.
-void RowValues(const QList<QStringView>& cells, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
+void RowValues(const QStringView* cells, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
                const QList<ServiceColumn>& carried, RowScratch& scratch, ServiceTable& table)
 {
     using Unit = RowScratch::Unit;
@@ -223,24 +226,31 @@ struct ScannedRow {
     qsizetype count;
 };
 struct ScannedRows {
-    struct Span {
-        qsizetype start, length;
-    };
     std::vector<ScannedRow> rows;
-    QStringView text;         // the text scanned
-    std::vector<Span> cells;  // each TD's text, trimmed, in the text
+    QStringView text;                // the text scanned
+    std::vector<QStringView> cells;  // each TD's text, trimmed, in the text
     qsizetype end = 0;        // where </TABLEDATA> starts
     // The line ends in the rows, and where the last line starts (or from).
     qsizetype lineEnds = 0, lastLine = 0;
 };
 
-// Whether the text at i starts with `tag`.
+// Whether the text at i starts with `tag`: its first four characters
+// compared at once (a tag of the rows is checked some twenty times a row).
 template <size_t N>
 bool At(const char16_t* s, qsizetype i, qsizetype n, const char16_t (&tag)[N])
 {
-    if (n - i < static_cast<qsizetype>(N - 1)) return false;
-    for (size_t k = 0; k + 1 < N; ++k)
-        if (s[i + static_cast<qsizetype>(k)] != tag[k]) return false;
+    constexpr qsizetype length = N - 1;
+    if (n - i < length) return false;
+    qsizetype k = 0;
+    if constexpr (length >= 4) {
+        std::uint64_t text = 0, wanted = 0;
+        std::memcpy(&text, s + i, sizeof text);
+        std::memcpy(&wanted, tag, sizeof wanted);
+        if (text != wanted) return false;
+        k = 4;
+    }
+    for (; k < length; ++k)
+        if (s[i + k] != tag[k]) return false;
     return true;
 }
 
@@ -286,6 +296,7 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
     out.lastLine = from;
     qsizetype i = from;
     auto skipBlanks = [&] {
+        if (i < n && s[i] == u'<') return;  // tags usually follow one another
         for (; i < n; ++i) {
             const char16_t c = s[i];
             if (c == u'\n') {
@@ -304,6 +315,7 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
             return true;
         }
         if (!At(s, i, n, u"<TR>")) return false;
+        const qsizetype rowStart = i;
         // Rows past the table's capacity are checked, not kept: the table
         // stops before them, as the XML reader's reading does.
         const bool kept = out.rows.size() <= static_cast<size_t>(kRowCapacity) + 1;
@@ -311,14 +323,7 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
         i += 4;
         for (;;) {
             skipBlanks();
-            if (At(s, i, n, u"</TR>")) {
-                i += 5;
-                break;
-            }
-            if (At(s, i, n, u"<TD/>")) {
-                if (kept) out.cells.push_back({i, 0});
-                i += 5;
-            } else if (At(s, i, n, u"<TD>")) {
+            if (At(s, i, n, u"<TD>")) {
                 i += 4;
                 const qsizetype start = i;
                 for (;;) {
@@ -336,18 +341,34 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
                 // Trimmed as the XML reader's texts are: blanks plainly,
                 // other spaces by the library.
                 qsizetype b = start, e = i;
-                while (b < e && IsXmlBlank(s[b]))
-                    ++b;
-                while (e > b && IsXmlBlank(s[e - 1]))
-                    --e;
+                if (b < e && (s[b] <= 32 || s[e - 1] <= 32)) {
+                    while (b < e && IsXmlBlank(s[b]))
+                        ++b;
+                    while (e > b && IsXmlBlank(s[e - 1]))
+                        --e;
+                }
                 QStringView cell = QStringView(text).sliced(b, e - b);
                 if (b < e && (s[b] >= 0x80 || s[e - 1] >= 0x80)) cell = cell.trimmed();
-                if (kept) out.cells.push_back({cell.isEmpty() ? start : cell.utf16() - s, cell.size()});
+                if (kept) out.cells.push_back(cell.isEmpty() ? QStringView(s + start, 0) : cell);
+                i += 5;
+            } else if (At(s, i, n, u"</TR>")) {
+                i += 5;
+                break;
+            } else if (At(s, i, n, u"<TD/>")) {
+                if (kept) out.cells.push_back(QStringView(s + i, 0));
                 i += 5;
             } else {
                 return false;
             }
             if (kept) ++out.rows.back().count;
+        }
+        if (out.rows.size() == 1) {
+            // Room for as many rows as there is text for rows like the first
+            // (a first row of unusual length does not set the room for all).
+            const qsizetype rowLength = std::clamp<qsizetype>(i - rowStart, 32, 4096);
+            const auto rows = static_cast<size_t>(std::min<qsizetype>((n - i) / rowLength + 2, kRowCapacity + 2));
+            out.rows.reserve(rows);
+            out.cells.reserve(rows * static_cast<size_t>(out.rows[0].count));
         }
     }
 }
@@ -458,19 +479,13 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
                     // Each row as its TR's end would take it.
                     bool full = false;
                     for (const ScannedRow& r : scanned->rows) {
-                        QList<QStringView>& cells = scratch.cells;
-                        cells.clear();
-                        for (qsizetype v = 0; v < r.count; ++v) {
-                            const ScannedRows::Span& cell = scanned->cells[static_cast<size_t>(r.first + v)];
-                            cells.append(scanned->text.sliced(cell.start, cell.length));
-                        }
-                        if (cells.size() != fields.size())
+                        if (r.count != fields.size())
                             return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs TD pour "
                                                                                        "%3 champs FIELD")
                                                                             .arg(r.line)
-                                                                            .arg(cells.size())
+                                                                            .arg(r.count)
                                                                             .arg(fields.size())));
-                        RowValues(cells, fields, carriedFields, carried, scratch, table);
+                        RowValues(scanned->cells.data() + r.first, fields, carriedFields, carried, scratch, table);
                         if (!table.EndRow(r.line)) {
                             full = true;
                             break;
@@ -499,7 +514,7 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
                 scratch.cells.clear();
                 for (const QString& cell : row)
                     scratch.cells.append(cell);
-                RowValues(scratch.cells, fields, carriedFields, carried, scratch, table);
+                RowValues(scratch.cells.data(), fields, carriedFields, carried, scratch, table);
                 if (!table.EndRow(rowLine)) break;
             } else if (name == u"TABLE" && inTable) {
                 // The first table with rows is the ephemeris; a table
@@ -550,13 +565,26 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
     return read;
 }
 
-ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
-{
-    if (!IsVoTable(pane)) return {};
+namespace {
 
-    // The XML reader reads the text as the pane holds it: its line numbers
-    // are the pane's.
-    qsizetype size = pane.count > 0 ? pane.count - 1 : 0;
+// The pane's lines parted by LF, as the XML reader reads them: its line
+// numbers are then the pane's. A file whose lines end with LF alone holds
+// them so already: its text is read where it lies (the pane's lines outlive
+// the reading, and whoever changes the text gets a copy of it).
+QString JoinedLines(const PaneLines& pane)
+{
+    if (pane.count == 0) return QString();
+    bool inPlace = pane.lines.InBufferOrder();
+    for (qsizetype k = 1; inPlace && k < pane.count; ++k) {
+        const QStringView before = pane.at(k - 1);
+        const char16_t* end = before.utf16() + before.size();
+        inPlace = *end == u'\n' && pane.at(k).utf16() == end + 1;
+    }
+    const QStringView first = pane.at(0), last = pane.at(pane.count - 1);
+    if (inPlace)
+        return QString::fromRawData(reinterpret_cast<const QChar*>(first.utf16()),
+                                    last.utf16() + last.size() - first.utf16());
+    qsizetype size = pane.count - 1;
     for (qsizetype k = 0; k < pane.count; ++k)
         size += pane.at(k).size();
     QString text(size, Qt::Uninitialized);
@@ -566,14 +594,29 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
         const QStringView line = pane.at(k);
         out = std::copy_n(line.utf16(), line.size(), out);
     }
+    return text;
+}
+
+}  // namespace
+
+ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
+{
+    if (!IsVoTable(pane)) return {};
+
+    QString text = JoinedLines(pane);
     MendDoubledQuotes(text);
 
     // The XML reader takes some 30 instructions a character, ten times the
     // rest of the reading: the rows, most of the file, are scanned apart
     // when they are written plainly, and the reader reads the text with
     // their lines emptied.
+    // The rows are scanned only from right after a "<TABLEDATA>": the XML
+    // reader that finds where the table's own starts reads the text up to
+    // the first one (it takes a copy of what it reads, in UTF-8).
     qsizetype tableData = -1;
-    ReadVoTableXml(text, &tableData, nullptr);
+    const qsizetype firstTableData = text.indexOf(u"<TABLEDATA>");
+    if (firstTableData >= 0)
+        ReadVoTableXml(text.first(firstTableData + qsizetype(std::size(u"<TABLEDATA>")) - 1), &tableData, nullptr);
     ScannedRows scanned;
     if (tableData < 0 || !ScanTableData(text, tableData, scanned)) return ReadVoTableXml(text, nullptr, nullptr);
     return ReadVoTableXml(WithoutRows(text, tableData, scanned), nullptr, &scanned);
