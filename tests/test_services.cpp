@@ -341,6 +341,50 @@ TEST(ServicesTest, SexagesimalValuesRewritten)
     }
 }
 
+// Random values of every length around the usual one, from the characters
+// that part them or sit beside the parts, rewritten as the plain rule
+// writes them: the parts between blanks and colons, each as AppendHoursText
+// or AppendDegreesText writes it.
+TEST(ServicesTest, SexagesimalValuesOfEveryShapeRewrittenAsTheirParts)
+{
+    const char16_t pool[] = {u'1', u'2', u' ', u' ', u' ', u':', u'+', u'-', u'.', u'\t', 0, u'\x1F', u'\x21', u'é'};
+    eph::test::XorShift next{271828};
+    for (int run = 0; run < 20000; ++run) {
+        const int length = static_cast<int>(next() % 22);
+        std::u16string value;
+        for (int k = 0; k < length; ++k)
+            value.push_back(pool[next() % std::size(pool)]);
+        // Mostly the usual shape, "digits space digits space digits".
+        if (run % 2 == 0 && length > 4) {
+            for (char16_t& c : value)
+                if (c == u':' || c == u'\t' || c == 0 || c == u'\x1F') c = u'7';
+        }
+        std::vector<QStringView> parts;
+        for (size_t i = 0; i < value.size();) {
+            auto parting = [&](size_t k) { return value[k] == u':' || (value[k] >= 1 && value[k] <= 32); };
+            if (parting(i)) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            while (i < value.size() && !parting(i))
+                ++i;
+            parts.emplace_back(value.data() + start, static_cast<qsizetype>(i - start));
+        }
+        for (const Sexagesimal form : {Sexagesimal::Hours, Sexagesimal::Degrees}) {
+            GrowingText expected, out;
+            expected.push_back(u'x');
+            out.push_back(u'x');
+            if (form == Sexagesimal::Hours)
+                AppendHoursText(expected, parts.data(), static_cast<qsizetype>(parts.size()));
+            else
+                AppendDegreesText(expected, parts.data(), static_cast<qsizetype>(parts.size()));
+            AppendSexagesimal(out, QStringView(value), form);
+            ASSERT_EQ(out.View(), expected.View()) << "run " << run << ", form " << static_cast<int>(form);
+        }
+    }
+}
+
 // A row's words and its parts between commas, in every shape: short
 // values and long rows, NULs (no blanks: part of a word), characters above
 // 0x7FFF, against the plain rules.
