@@ -364,6 +364,7 @@ ServiceRead ReadHorizons(const PaneLines& pane)
     ServiceTable& table = read.table;
     table.layout = kLayout;
     table.julianCalendarBefore1582 = true;
+    table.valuesMayHoldNul = pane.lines.MayHoldNul();
     CsvColumns columns;
     QString why = ReadColumns(pane, marks.soe, table, columns);
     if (why.isEmpty()) why = ReadRows(pane, marks, columns, table);

@@ -312,7 +312,8 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
     table.ExpectRows(pane.count - end);
     for (qsizetype k = end; k < pane.count; ++k) {
         const QStringView line = pane.at(k);
-        if (Trim(line).isEmpty() || IsComment(line)) continue;
+        const QStringView trimmed = Trim(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;  // a blank line, a comment
         Words(line, words);
         const auto count = static_cast<qsizetype>(words.size());
         // "2020-12-26 15:00:26" as two words: decided on the first row.
@@ -376,6 +377,7 @@ ServiceRead ReadMiriadeText(const PaneLines& pane)
     ServiceRead read;
     read.outcome = ServiceRead::Outcome::Read;
     read.table.layout = kLayout;
+    read.table.valuesMayHoldNul = pane.lines.MayHoldNul();
     ReadComments(pane, first, end, read.table);
     TextColumns columns;
     QString why = ReadColumns(pane, first, end, read.table, columns);

@@ -45,7 +45,8 @@ bool ServiceTable::EndRow(int line)
         return m_text.View().sliced(m_valueStarts[v], end - m_valueStarts[v]);
     };
     // The usual row is kept as written: no NUL, no value left out.
-    bool plain = !m_valueStarts.empty() && FindEither(m_text.data(), rowStart, rowEnd, 0, 0) == rowEnd;
+    bool plain =
+        !m_valueStarts.empty() && (!valuesMayHoldNul || FindEither(m_text.data(), rowStart, rowEnd, 0, 0) == rowEnd);
     for (size_t v = 0; plain && v < m_valueStarts.size(); ++v)
         plain = !IsMissing(value(v));
     if (plain) {
@@ -278,7 +279,7 @@ void Words(QStringView line, std::vector<QStringView>& words)
     }
     // A NUL is no blank here.
     ForEachRun(
-        s, n, [](const char16_t* p, std::uint32_t&) { return AtMostBits(p, 32) & ~EqualBits(p, 0); },
+        s, n, [](const char16_t* p, std::uint32_t&) { return BlankBits(p); },
         [](std::uint32_t, std::uint32_t) { return true; },
         [&](qsizetype start, qsizetype end) {
             words.emplace_back(s + start, end - start);

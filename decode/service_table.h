@@ -127,6 +127,9 @@ public:
     QStringList leftOut;
     // What the user should know of the reading, as information lines.
     QStringList notes;
+    // Whether the values written may hold a NUL, which a row then has
+    // taken out: false when the text read holds none.
+    bool valuesMayHoldNul = true;
 
     // Column 0 is the date. `line` is the 1-based line of the headings. A
     // column whose heading an earlier one already has (a second magnitude)

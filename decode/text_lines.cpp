@@ -73,6 +73,7 @@ void TextLines::Adopt(QString text)
     m_text = std::move(text);
     if (m_text.size() > kMaxChars) m_text.truncate(kMaxChars);
     m_inBufferOrder = false;
+    m_unsearched = true;
 }
 
 bool TextLines::AddLine(qsizetype start, qsizetype length)
@@ -87,6 +88,7 @@ bool TextLines::Append(QStringView line)
     if (m_text.size() + line.size() > kMaxChars) return false;
     m_lines.push_back({static_cast<quint32>(m_text.size()), static_cast<quint32>(line.size())});
     m_text.append(line);
+    m_unsearched = true;
     return true;
 }
 
@@ -95,6 +97,7 @@ void TextLines::Replace(qsizetype i, QStringView line)
     if (m_text.size() + line.size() > kMaxChars) return;
     // `line` may be a view of this very buffer, which the append moves.
     const QString copy = line.toString();
+    m_nul = m_nul || copy.contains(QChar(0));
     m_lines[static_cast<size_t>(i)] = {static_cast<quint32>(m_text.size()), static_cast<quint32>(copy.size())};
     m_text.append(copy);
     ++m_revision;

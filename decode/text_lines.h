@@ -36,6 +36,9 @@ public:
     // Whether the text it was cut from held a NUL (false when built line
     // by line).
     bool HeldNul() const { return m_nul; }
+    // Whether a line may hold a NUL: false only when none was in the text
+    // it was cut from, nor in a line put in its place.
+    bool MayHoldNul() const { return m_nul || m_unsearched; }
 
     // Line i becomes `line` (a repair); its text goes at the end of the
     // buffer (unless that would pass the limit: the line then stays as it
@@ -71,6 +74,7 @@ private:
     int m_revision = 0;
     bool m_nul = false;
     bool m_inBufferOrder = true;
+    bool m_unsearched = false;  // lines added by Append or AddLine, not searched for NULs
 };
 
 // Whether line after line holds one of some characters, for a reader that

@@ -229,7 +229,7 @@ struct ScannedRows {
     std::vector<ScannedRow> rows;
     QStringView text;                // the text scanned
     std::vector<QStringView> cells;  // each TD's text, trimmed, in the text
-    qsizetype end = 0;        // where </TABLEDATA> starts
+    qsizetype end = 0;               // where </TABLEDATA> starts
     // The line ends in the rows, and where the last line starts (or from).
     qsizetype lineEnds = 0, lastLine = 0;
 };
@@ -394,8 +394,9 @@ QString WithoutRows(const QString& text, qsizetype from, const ScannedRows& rows
 // The reading of the XML. With `tableDataAt`, only up to the table's
 // TABLEDATA: where its content starts is written there, and nothing is
 // read. With `scanned`, the table's rows are those, and its TABLEDATA (as
-// the text holds it) has none of its own.
-ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const ScannedRows* scanned)
+// the text holds it) has none of its own. `mayHoldNul`: whether the text
+// may hold a NUL.
+ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul, qsizetype* tableDataAt, const ScannedRows* scanned)
 {
     QXmlStreamReader xml(text);
 
@@ -403,6 +404,7 @@ ServiceRead ReadVoTableXml(const QString& text, qsizetype* tableDataAt, const Sc
     read.outcome = ServiceRead::Outcome::Read;
     ServiceTable& table = read.table;
     table.layout = kLayout;
+    table.valuesMayHoldNul = mayHoldNul;
 
     QList<Field> fields;
     QString targetName, coordType, cooType, center, timeScale, status, statusText;
@@ -616,10 +618,13 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     qsizetype tableData = -1;
     const qsizetype firstTableData = text.indexOf(u"<TABLEDATA>");
     if (firstTableData >= 0)
-        ReadVoTableXml(text.first(firstTableData + qsizetype(std::size(u"<TABLEDATA>")) - 1), &tableData, nullptr);
+        ReadVoTableXml(text.first(firstTableData + qsizetype(std::size(u"<TABLEDATA>")) - 1), false, &tableData,
+                       nullptr);
     ScannedRows scanned;
-    if (tableData < 0 || !ScanTableData(text, tableData, scanned)) return ReadVoTableXml(text, nullptr, nullptr);
-    return ReadVoTableXml(WithoutRows(text, tableData, scanned), nullptr, &scanned);
+    const bool mayHoldNul = pane.lines.MayHoldNul();
+    if (tableData < 0 || !ScanTableData(text, tableData, scanned))
+        return ReadVoTableXml(text, mayHoldNul, nullptr, nullptr);
+    return ReadVoTableXml(WithoutRows(text, tableData, scanned), mayHoldNul, nullptr, &scanned);
 }
 
 }  // namespace eph

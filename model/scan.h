@@ -135,6 +135,29 @@ inline std::uint32_t EqualBits(const char16_t* s, char16_t c)
 #endif
 }
 
+// For the 32 characters from s, bit k set when s[k] is a blank: a code
+// from 1 to 32 (a NUL is none).
+inline std::uint32_t BlankBits(const char16_t* s)
+{
+#ifdef __SSE2__
+    // c - 1, wrapping (a NUL gives 0xFFFF), is at most 31 for a blank
+    const __m128i one = _mm_set1_epi16(1), most = _mm_set1_epi16(31), zero = _mm_setzero_si128();
+    auto blanks = [&](const char16_t* p) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chars, one), most), zero);
+    };
+    auto half = [&](const char16_t* p) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(blanks(p), blanks(p + 8))));
+    };
+    return half(s) | half(s + 16) << 16;
+#else
+    std::uint32_t bits = 0;
+    for (int k = 0; k < 32; ++k)
+        bits |= std::uint32_t(s[k] >= 1 && s[k] <= 32) << k;
+    return bits;
+#endif
+}
+
 // The runs of characters of s[0, n) between blanks, in order, found 32
 // characters at a time: run(start, end) for each, which returns false to
 // stop there. masks(p, extra) gives the blanks among the 32 characters

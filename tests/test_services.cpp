@@ -297,6 +297,45 @@ TEST(ServicesTest, VoTableRowsReadAlikeWithOrWithoutTheXmlReader)
     }
 }
 
+// A NUL inside a value, which the tab table's splitter would take for the
+// line's end, is taken out of the value, whether the text is read as it
+// was cut (where a text without NUL is not searched for one) or line by
+// line: the table is the one the text without it gives.
+TEST(ServicesTest, ANulInAValueIsTakenOut)
+{
+    const QString miriade = QStringLiteral(
+        "# Flag: 1\n"
+        "# Solar system object ephemeris by IMCCE/OBSPM/CNRS\n"
+        "# Planet : 5 Jupiter\n"
+        "#      Date UTC            Longitude          Latitude         Dhelio       VMag\n"
+        "#                          o  '  \"            o  '  \"          au           mag\n"
+        "  2016-03-01T00:00:00.00   +163 27 14.2311   +01 12  3.511    5.01@2345678   -2.41\n"
+        "  2016-03-01T12:00:00.00   +163 24  0.0000   -00 30  0.000    5.012345999   -2.4@1\n");
+    const QString horizons = QStringLiteral(
+        "Target body name: Mars (499)                      {source: mar097}\n"
+        "*******************************************************************************\n"
+        " Date__(UT)__HR:MN, , , R.A._(ICRF), DEC_(ICRF), APmag, S-brt, delta, deldot, S-O-T,/r, S-T-O,\n"
+        "*******************************************************************************\n"
+        "$$SOE\n"
+        " 2024-Dec-25 00:00, , , 08 00 12.35, +24 31 1@2.0, -0.82, 4.1, 0.64891234, -12.1, 147.25,/L, 21.34,\n"
+        " 2024-Dec-25 06:00, *, , 07 56 54.347, -00 31 55.25, -0.8@1, 4.1, 0.64768234, -12.1, 147.62,/L, 21.23,\n"
+        "$$EOE\n");
+    for (const QString& text : {miriade, horizons}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        const QString withNul = QString(text).replace(u'@', QChar(0));
+        const QString without = QString(text).remove(u'@');
+        auto read = [](TextLines lines) {
+            Acquisition acq;
+            const AnalysisReport report = AnalyseMemo(lines, acq, French());
+            EXPECT_TRUE(acq.AcqFaite) << report.messages.value(0).Full().toStdString();
+            return BuildTransferDocument(acq, AngleUnit::Degrees, French());
+        };
+        const QString expected = read(TextLines(without));
+        EXPECT_EQ(read(TextLines(withNul)), expected);
+        EXPECT_EQ(read(TextLines(LinesOfText(withNul))), expected);
+    }
+}
+
 // The services' sexagesimal values rewritten for the row reader: parts
 // between blanks or colons, no sign before the hours, three parts at most
 // for degrees.
