@@ -232,7 +232,7 @@ bool IsImccePage(const PaneLines& pane)
 {
     // Most lines hold neither first letter: no search for the words then.
     LineMarks marks(pane.lines,
-                    [](const char16_t* s, qsizetype i, qsizetype n) { return FindEither(s, i, n, u'F', u'L'); });
+                    [](const char16_t* s, qsizetype i, qsizetype n) { return FindEitherFar(s, i, n, u'F', u'L'); });
     for (qsizetype i = 0; i < pane.count; ++i) {
         const QStringView line = pane.at(i);
         if (!marks.Holds(line)) continue;
@@ -328,7 +328,7 @@ bool ReadImcceTextHeader(Analysis& a)
     bool found = false;
     // Most lines (the rows) hold none of the marks' first letters.
     LineMarks marks(a.pane.lines, [](const char16_t* s, qsizetype i, qsizetype n) {
-        return FindAnyOf(s, i, n, u'O', u'C', u'$', u'c');
+        return FindAnyOfFar(s, i, n, u'O', u'C', u'$', u'c');
     });
     while (!found && a.run.CurrentLine < a.pane.count) {
         const QStringView line = a.pane.at(a.run.CurrentLine);

@@ -16,10 +16,37 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace eph {
+
+// n characters copied to o, the few of a value without a call: two copies
+// of 4, 8 or 16 bytes that overlap in the middle read and write all of them,
+// and nothing outside them.
+inline void CopyChars(char16_t* o, const char16_t* s, size_t n)
+{
+    if (n >= 4 && n <= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, s, 8);
+        std::memcpy(&tail, s + n - 4, 8);
+        std::memcpy(o, &head, 8);
+        std::memcpy(o + n - 4, &tail, 8);
+    } else if (n > 8 && n <= 16) {
+        char16_t head[8], tail[8];
+        std::memcpy(head, s, 16);
+        std::memcpy(tail, s + n - 8, 16);
+        std::memcpy(o, head, 16);
+        std::memcpy(o + n - 8, tail, 16);
+    } else if (n < 4) {
+        for (size_t k = 0; k < n; ++k)
+            o[k] = s[k];
+    } else {
+        std::memcpy(o, s, n * sizeof(char16_t));
+    }
+}
 
 // A text written at its end, as a std::u16string is, but in a QString's
 // buffer: the tab table's lines then view the rows where the reader wrote
@@ -49,7 +76,7 @@ public:
     void append(const char16_t* s, size_t n)
     {
         if (m_capacity - m_size < n) return AppendGrowing(s, n);
-        std::copy_n(s, n, m_data + m_size);
+        CopyChars(m_data + m_size, s, n);
         m_size += n;
     }
     // Room for n characters more, written by the caller from the place

@@ -71,6 +71,12 @@ inline std::ptrdiff_t FindAnyOf(const char16_t* s, std::ptrdiff_t i, std::ptrdif
     return i;
 }
 
+// The same searches for a long text (a whole file), sixteen characters at a
+// time where the processor can.
+std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b);
+std::ptrdiff_t FindAnyOfFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c,
+                            char16_t d);
+
 // Whether the n characters hold any of a, b, c and d.
 inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c, char16_t d)
 {

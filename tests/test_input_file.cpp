@@ -222,6 +222,32 @@ TEST(TextLinesTest, CutAsThePlainRuleCuts)
     }
 }
 
+// The searches of a whole text, sixteen characters at a time where the
+// processor can, find what the plain searches find: from every start, marks
+// in and around the blocks, texts of every length.
+TEST(TextLinesTest, FarSearchesFindWhatThePlainOnesFind)
+{
+    std::mt19937 random(11);
+    const char16_t alphabet[] = {u'a', u'b', u'$', u'O', u'C', u'c', u'\n', 0, 0xFFFF, u'\u4F24'};
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text;
+        const int length = std::uniform_int_distribution<int>(0, 70)(random);
+        // Mostly plain letters: the marks far apart, or none.
+        const int spread = std::uniform_int_distribution<int>(2, 60)(random);
+        for (int k = 0; k < length; ++k) {
+            const bool mark = std::uniform_int_distribution<int>(0, spread)(random) == 0;
+            text.push_back(mark ? alphabet[std::uniform_int_distribution<int>(2, 9)(random)] : u'a');
+        }
+        const auto n = static_cast<std::ptrdiff_t>(text.size());
+        for (std::ptrdiff_t from = 0; from <= n; ++from) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", from " << from);
+            ASSERT_EQ(FindEitherFar(text.data(), from, n, u'$', u'O'), FindEither(text.data(), from, n, u'$', u'O'));
+            ASSERT_EQ(FindAnyOfFar(text.data(), from, n, u'O', u'C', u'$', u'c'),
+                      FindAnyOf(text.data(), from, n, u'O', u'C', u'$', u'c'));
+        }
+    }
+}
+
 // Which lines hold a mark, asked line after line: the same answers as a
 // search of each line, for texts cut at line ends, built line by line (no
 // break between the lines: a mark's neighbours belong to another line) and

@@ -297,6 +297,32 @@ TEST(ServicesTest, VoTableRowsReadAlikeWithOrWithoutTheXmlReader)
     }
 }
 
+// The tab table's text takes values of every length as they are, after
+// what it holds, through its growth and after it is taken.
+TEST(ServicesTest, GrowingTextKeepsWhatIsAppended)
+{
+    std::u16string source;
+    for (int k = 0; k < 300; ++k)
+        source.push_back(static_cast<char16_t>(u'A' + k % 50));
+    GrowingText text;
+    std::u16string expected;
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t from = 0; from < 5; ++from) {
+            text.append(source.data() + from, length);
+            expected.append(source, from, length);
+            text.push_back(u'|');
+            expected.push_back(u'|');
+        }
+    }
+    ASSERT_EQ(text.View(), QStringView(expected));
+    const GrowingText copy = text;
+    EXPECT_EQ(copy.View(), QStringView(expected));
+    const QString taken = text.Take();
+    EXPECT_EQ(QStringView(taken), QStringView(expected));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(copy.View(), QStringView(expected));
+}
+
 // A NUL inside a value, which the tab table's splitter would take for the
 // line's end, is taken out of the value, whether the text is read as it
 // was cut (where a text without NUL is not searched for one) or line by
