@@ -294,6 +294,19 @@ TEST(ServicesTest, VoTableRowsReadAlikeWithOrWithoutTheXmlReader)
         EXPECT_EQ(plain.Warnings(), commented.Warnings());
         EXPECT_EQ(BuildTransferDocument(plain.acq, AngleUnit::Degrees, plain.rs),
                   BuildTransferDocument(commented.acq, AngleUnit::Degrees, commented.rs));
+        // The text as a file gives it, read where it lies (LF) or joined
+        // anew (CR LF): the same table and messages again.
+        for (const QString& text : {c.text, QString(c.text).replace(u'\n', QStringLiteral("\r\n"))}) {
+            TextLines lines(text);
+            Acquisition acq;
+            const AnalysisReport report = AnalyseMemo(lines, acq, plain.rs);
+            EXPECT_EQ(acq.AcqFaite, plain.acq.AcqFaite);
+            ASSERT_EQ(report.messages.size(), plain.report.messages.size());
+            for (qsizetype m = 0; m < report.messages.size(); ++m)
+                EXPECT_EQ(report.messages[m].Full(), plain.report.messages[m].Full());
+            EXPECT_EQ(BuildTransferDocument(acq, AngleUnit::Degrees, plain.rs),
+                      BuildTransferDocument(plain.acq, AngleUnit::Degrees, plain.rs));
+        }
     }
 }
 
