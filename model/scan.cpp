@@ -3,6 +3,8 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define EPH_AVX2 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace eph {
@@ -47,22 +49,66 @@ __attribute__((target("avx2"))) std::ptrdiff_t FindAnyOfAvx2(const char16_t* s, 
 }
 #endif
 
+#ifdef __SSE2__
+// Otherwise sixteen at a time in two halves, packed into one mask.
+std::ptrdiff_t FindEitherSse2(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b)
+{
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        const __m128i hits = _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(y, va), _mm_cmpeq_epi16(y, vb)));
+        if (const int mask = _mm_movemask_epi8(hits)) return i + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    return i;
+}
+
+std::ptrdiff_t FindAnyOfSse2(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c,
+                             char16_t d)
+{
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c)), vd = _mm_set1_epi16(static_cast<short>(d));
+    auto hits = [&](__m128i x) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
+                            _mm_or_si128(_mm_cmpeq_epi16(x, vc), _mm_cmpeq_epi16(x, vd)));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        if (const int mask = _mm_movemask_epi8(_mm_packs_epi16(hits(x), hits(y))))
+            return i + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    return i;
+}
+#endif
+
 }  // namespace
 
-std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b)
+std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b,
+                             SearchWidth width)
 {
 #ifdef EPH_AVX2
-    if (HasAvx2()) i = FindEitherAvx2(s, i, n, a, b);
+    if (width == SearchWidth::Widest && HasAvx2()) return FindEither(s, FindEitherAvx2(s, i, n, a, b), n, a, b);
 #endif
+#ifdef __SSE2__
+    i = FindEitherSse2(s, i, n, a, b);
+#endif
+    static_cast<void>(width);
     return FindEither(s, i, n, a, b);  // at once on a mark found; else the rest
 }
 
 std::ptrdiff_t FindAnyOfFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c,
-                            char16_t d)
+                            char16_t d, SearchWidth width)
 {
 #ifdef EPH_AVX2
-    if (HasAvx2()) i = FindAnyOfAvx2(s, i, n, a, b, c, d);
+    if (width == SearchWidth::Widest && HasAvx2())
+        return FindAnyOf(s, FindAnyOfAvx2(s, i, n, a, b, c, d), n, a, b, c, d);
 #endif
+#ifdef __SSE2__
+    i = FindAnyOfSse2(s, i, n, a, b, c, d);
+#endif
+    static_cast<void>(width);
     return FindAnyOf(s, i, n, a, b, c, d);
 }
 

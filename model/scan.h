@@ -72,10 +72,13 @@ inline std::ptrdiff_t FindAnyOf(const char16_t* s, std::ptrdiff_t i, std::ptrdif
 }
 
 // The same searches for a long text (a whole file), sixteen characters at a
-// time where the processor can.
-std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b);
+// time: in one step where the processor has AVX2 (`Widest`), in two halves
+// otherwise. Either way can be asked for, so that both are tested anywhere.
+enum class SearchWidth { Widest, Halves };
+std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b,
+                             SearchWidth width = SearchWidth::Widest);
 std::ptrdiff_t FindAnyOfFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c,
-                            char16_t d);
+                            char16_t d, SearchWidth width = SearchWidth::Widest);
 
 // Whether the n characters hold any of a, b, c and d.
 inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c, char16_t d)

@@ -241,9 +241,12 @@ TEST(TextLinesTest, FarSearchesFindWhatThePlainOnesFind)
         const auto n = static_cast<std::ptrdiff_t>(text.size());
         for (std::ptrdiff_t from = 0; from <= n; ++from) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", from " << from);
-            ASSERT_EQ(FindEitherFar(text.data(), from, n, u'$', u'O'), FindEither(text.data(), from, n, u'$', u'O'));
-            ASSERT_EQ(FindAnyOfFar(text.data(), from, n, u'O', u'C', u'$', u'c'),
-                      FindAnyOf(text.data(), from, n, u'O', u'C', u'$', u'c'));
+            for (const SearchWidth width : {SearchWidth::Widest, SearchWidth::Halves}) {
+                ASSERT_EQ(FindEitherFar(text.data(), from, n, u'$', u'O', width),
+                          FindEither(text.data(), from, n, u'$', u'O'));
+                ASSERT_EQ(FindAnyOfFar(text.data(), from, n, u'O', u'C', u'$', u'c', width),
+                          FindAnyOf(text.data(), from, n, u'O', u'C', u'$', u'c'));
+            }
         }
     }
 }
