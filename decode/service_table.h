@@ -15,6 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -270,7 +274,60 @@ inline bool IsOneWord(QStringView text)
 // ("-02:42:24", "-02 42 24") written as AppendHoursText or
 // AppendDegreesText write its parts.
 enum class Sexagesimal { Hours, Degrees };
-void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form);
+#ifdef __SSE2__
+// The characters of 8 that are blanks or colons (any code up to 32, ':'),
+// and those that are spaces, one bit each.
+inline void PartMarks(const char16_t* s, unsigned& marks, unsigned& spaces)
+{
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i space = _mm_set1_epi16(u' '), zero = _mm_setzero_si128();
+    const __m128i blank = _mm_cmpeq_epi16(_mm_subs_epu16(chars, space), zero);
+    const __m128i either = _mm_or_si128(blank, _mm_cmpeq_epi16(chars, _mm_set1_epi16(u':')));
+    marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(either, zero)));
+    spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(chars, space), zero)));
+}
+
+// The usual value of 9 to 16 characters (two single spaces inside, no other
+// blank or colon) written as AppendSexagesimal writes it, eight characters
+// at a time: two reads that overlap in the middle see all of it, and its two
+// spaces are found in their bits. False, and nothing written, otherwise.
+inline bool AppendThreePartsAtOnce(GrowingText& out, const char16_t* s, qsizetype n, bool hours)
+{
+    unsigned lowMarks, lowSpaces, highMarks, highSpaces;
+    PartMarks(s, lowMarks, lowSpaces);
+    PartMarks(s + n - 8, highMarks, highSpaces);
+    const auto shift = static_cast<unsigned>(n - 8);
+    const unsigned marks = lowMarks | highMarks << shift, spaces = lowSpaces | highSpaces << shift;
+    // Two single spaces inside it, and no other blank or colon.
+    const unsigned second = spaces & (spaces - 1);  // the spaces but the first
+    if (marks != spaces || second == 0 || (second & (second - 1)) || (spaces & spaces >> 1) || (spaces & 1) ||
+        (spaces >> (n - 1)))
+        return false;
+    const qsizetype skip = hours && s[0] == u'+' ? 1 : 0;  // no sign before the hours
+    if (skip && (spaces & 2)) return false;
+    const char16_t* from = s + skip;
+    const qsizetype length = n - skip;
+    char16_t* o = out.Extend(static_cast<size_t>(n) + 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + length - 8),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + length - 8)));
+    o[__builtin_ctz(spaces) - skip] = hours ? u':' : u'°';
+    o[__builtin_ctz(second) - skip] = hours ? u':' : u'\'';
+    if (!hours) o[length] = u'"';
+    out.truncate(out.size() - static_cast<size_t>(n + 1 - length - (hours ? 0 : 1)));
+    return true;
+}
+#endif
+
+void AppendSexagesimalInGeneral(GrowingText& out, QStringView value, Sexagesimal form);
+inline void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form)
+{
+#ifdef __SSE2__
+    const qsizetype n = value.size();
+    if (n > 8 && n <= 16 && AppendThreePartsAtOnce(out, value.utf16(), n, form == Sexagesimal::Hours)) return;
+#endif
+    AppendSexagesimalInGeneral(out, value, form);
+}
 
 // A value a service writes for "not available": empty, "NaN" or "n.a.".
 bool IsMissingWord(QStringView value);

@@ -76,13 +76,6 @@ void TextLines::Adopt(QString text)
     m_unsearched = true;
 }
 
-bool TextLines::AddLine(qsizetype start, qsizetype length)
-{
-    if (start < 0 || length < 0 || start > m_text.size() - length) return false;
-    m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(length)});
-    return true;
-}
-
 bool TextLines::Append(QStringView line)
 {
     if (m_text.size() + line.size() > kMaxChars) return false;

@@ -56,7 +56,12 @@ public:
     // adds line after line by its place in it, wherever it lies there
     // (false, and nothing added, outside the text).
     void Adopt(QString text);
-    bool AddLine(qsizetype start, qsizetype length);
+    bool AddLine(qsizetype start, qsizetype length)
+    {
+        if (start < 0 || length < 0 || start > m_text.size() - length) return false;
+        m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(length)});
+        return true;
+    }
     // Whether the lines follow one another in the buffer, as they do until
     // one is replaced or lines are added by their places.
     bool InBufferOrder() const { return m_revision == 0 && m_inBufferOrder; }
