@@ -364,8 +364,9 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
         }
         if (out.rows.size() == 1) {
             // Room for as many rows as there is text for rows like the first
-            // (a first row of unusual length does not set the room for all).
-            const qsizetype rowLength = std::clamp<qsizetype>(i - rowStart, 32, 4096);
+            // (a short first row does not set the room for all); never more
+            // cells than the text could hold, each at least "<TD/>".
+            const qsizetype rowLength = std::max<qsizetype>(i - rowStart, 32);
             const auto rows = static_cast<size_t>(std::min<qsizetype>((n - i) / rowLength + 2, kRowCapacity + 2));
             out.rows.reserve(rows);
             out.cells.reserve(rows * static_cast<size_t>(out.rows[0].count));
@@ -577,10 +578,12 @@ QString JoinedLines(const PaneLines& pane)
 {
     if (pane.count == 0) return QString();
     bool inPlace = pane.lines.InBufferOrder();
+    const QStringView buffer(pane.lines.Text());
+    const char16_t* bufferEnd = buffer.utf16() + buffer.size();
     for (qsizetype k = 1; inPlace && k < pane.count; ++k) {
         const QStringView before = pane.at(k - 1);
         const char16_t* end = before.utf16() + before.size();
-        inPlace = *end == u'\n' && pane.at(k).utf16() == end + 1;
+        inPlace = end < bufferEnd && *end == u'\n' && pane.at(k).utf16() == end + 1;
     }
     const QStringView first = pane.at(0), last = pane.at(pane.count - 1);
     if (inPlace)
