@@ -33,8 +33,8 @@ public:
     QStringView last() const { return (*this)[size() - 1]; }
     // The buffer the lines are views of, to share (never to change).
     const QString& Text() const { return m_text; }
-    // Whether the text it was cut from held a NUL (false when built line
-    // by line).
+    // Whether the text it was cut from held a NUL, or a line put in place
+    // of one of its lines since (false when built line by line).
     bool HeldNul() const { return m_nul; }
     // Whether a line may hold a NUL: false only when none was in the text
     // it was cut from, nor in a line put in its place.
