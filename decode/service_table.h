@@ -307,14 +307,15 @@ inline bool AppendThreePartsAtOnce(GrowingText& out, const char16_t* s, qsizetyp
     if (skip && (spaces & 2)) return false;
     const char16_t* from = s + skip;
     const qsizetype length = n - skip;
-    char16_t* o = out.Extend(static_cast<size_t>(n) + 1);
+    const size_t start = out.size();
+    char16_t* o = out.Extend(static_cast<size_t>(length) + 1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + length - 8),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + length - 8)));
     o[__builtin_ctz(spaces) - skip] = hours ? u':' : u'°';
     o[__builtin_ctz(second) - skip] = hours ? u':' : u'\'';
     if (!hours) o[length] = u'"';
-    out.truncate(out.size() - static_cast<size_t>(n + 1 - length - (hours ? 0 : 1)));
+    out.truncate(start + static_cast<size_t>(length) + (hours ? 0 : 1));
     return true;
 }
 #endif

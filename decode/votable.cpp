@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #ifdef __SSE2__
@@ -614,15 +613,14 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     // The XML reader takes some 30 instructions a character, ten times the
     // rest of the reading: the rows, most of the file, are scanned apart
     // when they are written plainly, and the reader reads the text with
-    // their lines emptied.
-    // The rows are scanned only from right after a "<TABLEDATA>": the XML
-    // reader that finds where the table's own starts reads the text up to
-    // the first one (it takes a copy of what it reads, in UTF-8).
+    // their lines emptied. They are scanned only from right after a
+    // "<TABLEDATA>", so the reader that finds where the table's own starts
+    // is given the text up to the first one alone (it copies what it is
+    // given, in UTF-8).
     qsizetype tableData = -1;
-    const qsizetype firstTableData = text.indexOf(u"<TABLEDATA>");
-    if (firstTableData >= 0)
-        ReadVoTableXml(text.first(firstTableData + qsizetype(std::size(u"<TABLEDATA>")) - 1), false, &tableData,
-                       nullptr);
+    const QStringView tag = u"<TABLEDATA>";
+    const qsizetype firstTableData = text.indexOf(tag);
+    if (firstTableData >= 0) ReadVoTableXml(text.first(firstTableData + tag.size()), false, &tableData, nullptr);
     ScannedRows scanned;
     const bool mayHoldNul = pane.lines.MayHoldNul();
     if (tableData < 0 || !ScanTableData(text, tableData, scanned))
