@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // The images are compiled into this static library, which must register
 // them itself.
 static void InitImages() { Q_INIT_RESOURCE(images); }
@@ -374,7 +376,11 @@ void TMainForm::LoadPane(TextLines lines)
 
 namespace {
 // The characters shown at a time: the pane lays out about as many in well
-// under a tenth of a second.
+// under a tenth of a second. The first piece, enough to fill the pane
+// however tall it is, shows at once; the pieces then double up to that
+// size and stay there (a long line is laid out anew for each piece that
+// adds to it: smaller ones would cost more).
+constexpr qsizetype kFirstPieceChars = 32 * 1024;
 constexpr qsizetype kPanePieceChars = 256 * 1024;
 }  // namespace
 
@@ -383,6 +389,7 @@ void TMainForm::ShowPane()
     m_paneFill->stop();
     m_memo->clear();
     m_paneShown = {};
+    m_pieceChars = kFirstPieceChars;
     AddPanePiece();
     if (m_paneShown.line < m_paneLines.size()) m_paneFill->start();
 }
@@ -393,9 +400,9 @@ void TMainForm::AddPanePiece()
     // piece is itself shown in pieces.
     QString piece;
     auto& [k, from] = m_paneShown;
-    while (k < m_paneLines.size() && piece.size() < kPanePieceChars) {
+    while (k < m_paneLines.size() && piece.size() < m_pieceChars) {
         const QStringView rest = m_paneLines[k].sliced(from);
-        const qsizetype room = kPanePieceChars - piece.size();
+        const qsizetype room = m_pieceChars - piece.size();
         if (rest.size() > room) {
             piece.append(rest.first(room));
             from += room;
@@ -409,6 +416,7 @@ void TMainForm::AddPanePiece()
     QTextCursor end(m_memo->document());
     end.movePosition(QTextCursor::End);
     end.insertText(piece);
+    m_pieceChars = std::min(2 * m_pieceChars, kPanePieceChars);
 }
 
 AnalysisReport TMainForm::Analyse()

@@ -141,6 +141,8 @@ private:
         qsizetype line = 0;
         qsizetype from = 0;
     } m_paneShown;
+    // The characters the next piece of the pane shows.
+    qsizetype m_pieceChars = 0;
     QPlainTextEdit* m_memoAide = nullptr;
     QTabWidget* m_tabs = nullptr;
     PreviewPane* m_preview = nullptr;

@@ -15,6 +15,7 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <string>
 
 namespace eph {
 
@@ -213,10 +214,18 @@ QList<QPointF> Points(const Acquisition& acq, int horizontal, int vertical, Angl
     points.reserve(acq.NbreData);
     const Tvoie& h = acq.Voie(horizontal);
     const Tvoie& v = acq.Voie(vertical);
+    // One text for every value read: 20 000 of them are read for a graph.
+    std::u16string value;
+    auto read = [&](const Tvoie& channel, int r) {
+        value.clear();
+        AppendSentValue(value, channel, r, unit, rs);
+        return static_cast<double>(
+            StrToFloatLocal(QStringView(value.data(), static_cast<qsizetype>(value.size())), rs));
+    };
     for (int r = 0; r < acq.NbreData; ++r) {
         try {
-            const auto x = static_cast<double>(StrToFloatLocal(SentValue(h, r, unit, rs), rs));
-            const auto y = static_cast<double>(StrToFloatLocal(SentValue(v, r, unit, rs), rs));
+            const double x = read(h, r);
+            const double y = read(v, r);
             if (std::isfinite(x) && std::isfinite(y)) points.append(QPointF(x, y));
         } catch (const ConversionError&) {
             // a value that is not a number has no place on the graph
@@ -232,6 +241,10 @@ QString AxisTitle(const Tvoie& v, AngleUnit unit)
     return sentUnit.isEmpty() ? v.Nom : QStringLiteral("%1 (%2)").arg(v.Nom, sentUnit);
 }
 
+// Within this fraction of an axis' span a point adds nothing: under a
+// pixel of a graph as wide as a large screen.
+constexpr double kDrawnFraction = 1.0 / 2000;
+
 void FitAxis(QValueAxis* axis, double low, double high)
 {
     if (low == high) {
@@ -243,6 +256,24 @@ void FitAxis(QValueAxis* axis, double low, double high)
 }
 
 }  // namespace
+
+QList<QPointF> PointsToDraw(const QList<QPointF>& points, double dx, double dy)
+{
+    if (points.size() < 3) return points;
+    QList<QPointF> kept;
+    kept.reserve(points.size());
+    QPointF last = points.first();
+    kept.append(last);
+    for (qsizetype k = 1; k + 1 < points.size(); ++k) {
+        const QPointF& p = points[k];
+        if (std::abs(p.x() - last.x()) > dx || std::abs(p.y() - last.y()) > dy) {
+            kept.append(p);
+            last = p;
+        }
+    }
+    kept.append(points.last());
+    return kept;
+}
 
 void PreviewPane::DrawGraph()
 {
@@ -263,11 +294,9 @@ void PreviewPane::DrawGraph()
         const Tvoie& vChannel = m_acq.Voie(vertical);
         const QList<QPointF> points = Points(m_acq, horizontal, vertical, m_unit, m_rs);
         auto* series = new QLineSeries;
-        series->replace(points);
         // A line needs two points: a short table (one VOTable row) shows
         // its points too.
         series->setPointsVisible(points.size() <= 100);
-        chart->addSeries(series);
         auto* hAxis = new QValueAxis;
         auto* vAxis = new QValueAxis;
         // Around the circle the angle is in degrees or radians, as sent.
@@ -286,6 +315,16 @@ void PreviewPane::DrawGraph()
                 y1 = std::max(y1, p.y());
             }
         }
+        // Every point is drawn where its marker shows; a long line only
+        // as finely as a screen can show it, the angle around the whole
+        // circle and the radius from 0.
+        if (points.size() <= 100)
+            series->replace(points);
+        else if (polar)
+            series->replace(PointsToDraw(points, (radians ? 2 * M_PI : 360) * kDrawnFraction, y1 * kDrawnFraction));
+        else
+            series->replace(PointsToDraw(points, (x1 - x0) * kDrawnFraction, (y1 - y0) * kDrawnFraction));
+        chart->addSeries(series);
         if (polar) {
             // the angle around the whole circle, the radius from 0
             hAxis->setRange(0, radians ? 2 * M_PI : 360);

@@ -9,6 +9,8 @@
 #include "transfer/document.h"
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 
 #include <vector>
@@ -56,6 +58,15 @@ private:
     std::vector<int> m_sent;
     int m_rows = 0;
 };
+
+// The points of a line drawn from `points`, the ones that would show
+// nothing of their own left out: a point is kept when it lies further than
+// `dx` across or `dy` up from the last one kept, and the last point always
+// is. The line drawn through them strays from the whole line by at most
+// (dx, dy) anywhere: drawing 10 001 points costs Qt Charts far more than
+// the table they come from, and a graph a few hundred pixels wide cannot
+// show what lies within a pixel.
+QList<QPointF> PointsToDraw(const QList<QPointF>& points, double dx, double dy);
 
 class PreviewPane : public QWidget {
     Q_OBJECT

@@ -32,7 +32,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace eph;
 using eph::test::French;
@@ -222,6 +224,77 @@ TEST(MainFormTest, TheCountsOfALargeTableShowWhole)
         SCOPED_TRACE(p);
         const auto* panel = w.form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(p));
         EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    }
+}
+
+// A long text shows whole in the pane, whatever the pieces it comes in:
+// lines of every length, one longer than any piece, and no line end last.
+TEST(MainFormTest, ThePaneShowsTheWholeTextPieceByPiece)
+{
+    Window w;
+    w.form.show();
+    QString text = QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt")));
+    std::mt19937 random(7);
+    for (int k = 0; k < 3000; ++k)
+        text += QString(std::uniform_int_distribution<int>(0, 400)(random), QChar(u'a' + k % 26)) + u'\n';
+    text += QStringLiteral("é").repeated(600 * 1024) + u'\n' + QStringLiteral("fin");
+    w.Paste(text);
+    auto* pane = w.form.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+    EXPECT_LT(pane->document()->characterCount(), text.size() / 4);  // the rest comes from the event loop
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->document()->characterCount() - 1 == text.size(); }, 60000));
+    EXPECT_EQ(w.Pane(), text);
+}
+
+// A line drawn through fewer points strays from the whole one by no more
+// than the tolerance, on the slow drifts of an ephemeris as on its jumps.
+TEST(PreviewTest, PointsLeftOutOfTheGraphLieWithinTheTolerance)
+{
+    std::mt19937 random(3);
+    // The distance from p to the segment ab, across in units of dx and up
+    // in units of dy.
+    auto away = [](QPointF p, QPointF a, QPointF b, double dx, double dy) {
+        const QPointF u((p.x() - a.x()) / dx, (p.y() - a.y()) / dy), v((b.x() - a.x()) / dx, (b.y() - a.y()) / dy);
+        const double along = QPointF::dotProduct(v, v) > 0
+                                 ? std::clamp(QPointF::dotProduct(u, v) / QPointF::dotProduct(v, v), 0.0, 1.0)
+                                 : 0.0;
+        const QPointF off = u - along * v;
+        return std::hypot(off.x(), off.y());
+    };
+    for (int shape = 0; shape < 40; ++shape) {
+        SCOPED_TRACE(shape);
+        const int n = std::uniform_int_distribution<int>(0, 3000)(random);
+        QList<QPointF> points;
+        double x = 0, y = 0;
+        std::normal_distribution<double> step(0, shape % 4 == 0 ? 1.0 : 0.01);
+        for (int k = 0; k < n; ++k) {
+            x += shape % 2 ? 0.001 : step(random);
+            y += step(random) + (k % 500 == 499 ? 50 : 0);  // now and then a jump
+            points.append(QPointF(x, y));
+        }
+        const double dx = 0.05, dy = 0.05;
+        const QList<QPointF> drawn = PointsToDraw(points, dx, dy);
+        if (n == 0) {
+            EXPECT_TRUE(drawn.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(drawn.first(), points.first());
+        EXPECT_EQ(drawn.last(), points.last());
+        // The points kept are the line's own, in its order; each one left
+        // out lies near the stretch drawn between the kept ones around it.
+        qsizetype next = 0;
+        for (qsizetype k = 0; k < points.size(); ++k) {
+            if (next < drawn.size() && points[k] == drawn[next]) {
+                ++next;
+                continue;
+            }
+            ASSERT_GT(next, 0);
+            ASSERT_LT(next, drawn.size());
+            EXPECT_LE(away(points[k], drawn[next - 1], drawn[next], dx, dy), std::sqrt(2.0) + 1e-9) << k;
+        }
+        EXPECT_EQ(next, drawn.size());
+        if (shape % 4 != 0 && n > 1000) {
+            EXPECT_LT(drawn.size(), n / 2);
+        }
     }
 }
 

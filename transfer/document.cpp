@@ -32,13 +32,16 @@ void AppendAngleValue(std::u16string& out, QStringView value, AngleUnit unit, co
         AppendFloatToStrF(out, StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
 }
 
-// Row `row` of a sent channel, appended to `out`.
+}  // namespace
+
 void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs)
 {
     if (v.Angulaire) return AppendAngleValue(out, v.Valeur[row], unit, rs);
     const QStringView value = v.Valeur[row];
     out.append(value.utf16(), static_cast<size_t>(value.size()));
 }
+
+namespace {
 
 // Copies the n characters to `out`, a byte each, when they are all ASCII;
 // false otherwise (what was copied is then to be dropped). Where the

@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace eph {
@@ -43,6 +44,8 @@ QString FormatAngle(QStringView value, AngleUnit unit, const RegionalSettings& r
 // radian mode is converted (and may raise the conversion error), any
 // other value is sent as it stands.
 QString SentValue(const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
+// The same value appended to `out`, for whoever reads many of them.
+void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit unit, const RegionalSettings& rs);
 
 // The whole document. A value of an angle channel that is not a number in
 // radian mode raises the conversion error, and nothing is produced.
