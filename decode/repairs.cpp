@@ -59,11 +59,24 @@ QString RepairLine(QStringView line)
 
 void RepairAccents(TextLines& lines)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!MayNeedRepair(lines[i])) continue;
+    auto repair = [&lines](qsizetype i) {
         const QString repaired = RepairLine(lines[i]);
         if (repaired != lines[i]) lines.Replace(i, repaired);
+    };
+    if (!lines.InBufferOrder()) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (MayNeedRepair(lines[i])) repair(i);
+        return;
     }
+    // Lines that follow one another in the buffer: the first characters of
+    // the sequences are searched for in the whole buffer at once, which
+    // goes over a paste of 50 MB with hardly a stop. A mended line goes to
+    // the buffer's end; the lines after it stay where they were.
+    LineMarks starts(lines, [](const char16_t* s, qsizetype i, qsizetype n) {
+        return FindAnyOfFar(s, i, n, 0x00C3, 0x00E2, 0x00C2, 0x00C2);
+    });
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (starts.Holds(lines[i])) repair(i);
 }
 
 }  // namespace eph

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <random>
 #include <vector>
 
 using namespace eph;
@@ -35,6 +36,43 @@ TEST(RepairTest, MendsAccentsOverSeveralPasses)
     RepairAccents(greek);
     EXPECT_EQ(greek[0], misread("α"));
     EXPECT_EQ(greek.Revision(), 0);
+}
+
+// However the lines are held (cut from one text, added one by one, or
+// after a line was replaced, the buffer then out of order), each is mended
+// as on its own: lines mended one after another, next to lines without a
+// sequence, or with a lone first character of one.
+TEST(RepairTest, EveryLineIsMendedWhateverHoldsIt)
+{
+    const char16_t* pieces[] = {u"\u00C3\u00A9", u"\u00E2\u20AC\u201C", u"\u00C2\u00B0", u"\u00C3", u"\u00E2",
+                                u"\u00C2", u"é", u"x", u"12.5", u"\t", u"\u00E2\u20AC\u00B3"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        QStringList text;
+        const int count = std::uniform_int_distribution<int>(1, 60)(random);
+        for (int k = 0; k < count; ++k) {
+            QString line;
+            const int length = std::uniform_int_distribution<int>(0, 40)(random);
+            const bool plain = std::uniform_int_distribution<int>(0, 2)(random) == 0;
+            for (int c = 0; c < length; ++c) {
+                const auto piece = std::uniform_int_distribution<int>(plain ? 7 : 0, 9 + !plain)(random);
+                line += QString::fromUtf16(pieces[piece]);
+            }
+            text << line;
+        }
+        QStringList expected;
+        for (const QString& line : text)
+            expected << RepairLine(line);
+        TextLines whole(text.join(u'\n'));
+        TextLines added(text);
+        TextLines replaced(text);
+        replaced.Replace(0, text[0]);  // the same line, now at the buffer's end
+        for (TextLines* lines : {&whole, &added, &replaced}) {
+            RepairAccents(*lines);
+            EXPECT_EQ(lines->ToStringList(), expected);
+        }
+    }
 }
 
 // The mending as its rule states it: passes that each replace the first
