@@ -141,7 +141,8 @@ private:
         qsizetype line = 0;
         qsizetype from = 0;
     } m_paneShown;
-    // The characters the next piece of the pane shows.
+    // The characters the next piece of the pane shows (ShowPane starts
+    // them over).
     qsizetype m_pieceChars = 0;
     QPlainTextEdit* m_memoAide = nullptr;
     QTabWidget* m_tabs = nullptr;

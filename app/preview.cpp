@@ -259,7 +259,9 @@ void FitAxis(QValueAxis* axis, double low, double high)
 
 QList<QPointF> PointsToDraw(const QList<QPointF>& points, double dx, double dy)
 {
-    if (points.size() < 3) return points;
+    // Spans too wide for a double (values near its limit) say nothing of
+    // what a pixel holds: every point is kept then.
+    if (points.size() < 3 || !std::isfinite(dx) || !std::isfinite(dy)) return points;
     QList<QPointF> kept;
     kept.reserve(points.size());
     QPointF last = points.first();

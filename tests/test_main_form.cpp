@@ -292,6 +292,8 @@ TEST(PreviewTest, PointsLeftOutOfTheGraphLieWithinTheTolerance)
             EXPECT_LE(away(points[k], drawn[next - 1], drawn[next], dx, dy), std::sqrt(2.0) + 1e-9) << k;
         }
         EXPECT_EQ(next, drawn.size());
+        // Spans beyond a double's range leave every point in.
+        EXPECT_EQ(PointsToDraw(points, HUGE_VAL, dy), points);
         if (shape % 4 != 0 && n > 1000) {
             EXPECT_LT(drawn.size(), n / 2);
         }
