@@ -175,12 +175,10 @@ void PreviewPane::ShowTable(AngleUnit unit, const QStringList& notes)
     m_unit = unit;
     m_channels.Refresh(unit);
     m_rows.Refresh(unit);
-    m_channelsView->resizeColumnsToContents();
-    m_rowsView->resizeColumnsToContents();
     m_reason->setText(notes.join(u'\n'));
     m_reason->setVisible(!notes.isEmpty());
-    m_graphStale = true;
-    if (isVisible()) DrawGraph();
+    m_widthsStale = m_graphStale = true;
+    if (isVisible()) ShowWidthsAndGraph();
 }
 
 void PreviewPane::ShowFailure(const QString& reason, const QStringList& notes)
@@ -193,7 +191,7 @@ void PreviewPane::ShowFailure(const QString& reason, const QStringList& notes)
                       (notes.isEmpty() ? QString() : u'\n' + notes.join(u'\n')));
     m_reason->setVisible(true);
     m_graphStale = true;
-    if (isVisible()) DrawGraph();
+    if (isVisible()) ShowWidthsAndGraph();
 }
 
 QString PreviewPane::GraphTitle() const { return m_chartView->chart() ? m_chartView->chart()->title() : QString(); }
@@ -201,6 +199,18 @@ QString PreviewPane::GraphTitle() const { return m_chartView->chart() ? m_chartV
 void PreviewPane::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ShowWidthsAndGraph();
+}
+
+void PreviewPane::ShowWidthsAndGraph()
+{
+    // Qt measures a hundred rows of each column with its delegate: a cost
+    // as large as the analysis, left until the tab shows.
+    if (m_widthsStale) {
+        m_widthsStale = false;
+        m_channelsView->resizeColumnsToContents();
+        m_rowsView->resizeColumnsToContents();
+    }
     if (m_graphStale) DrawGraph();
 }
 

@@ -89,6 +89,9 @@ protected:
 
 private:
     void DrawGraph();
+    // The columns' widths and the graph, when a table came since they
+    // were last made.
+    void ShowWidthsAndGraph();
 
     const Acquisition& m_acq;
     const RegionalSettings& m_rs;
@@ -98,8 +101,10 @@ private:
     QTableView* m_channelsView;
     QTableView* m_rowsView;
     QChartView* m_chartView;
-    // The graph is drawn when the tab is shown, not at every analysis.
+    // The graph is drawn, and the columns fitted to the rows, when the tab
+    // is shown, not at every analysis.
     bool m_graphStale = false;
+    bool m_widthsStale = false;
     // The unit the table is shown in, and the graph drawn in.
     AngleUnit m_unit = AngleUnit::Degrees;
     QStringList m_notes;

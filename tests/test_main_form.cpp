@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QTest>
@@ -297,6 +298,29 @@ TEST(PreviewTest, PointsLeftOutOfTheGraphLieWithinTheTolerance)
         if (shape % 4 != 0 && n > 1000) {
             EXPECT_LT(drawn.size(), n / 2);
         }
+    }
+}
+
+// The "Données" table's columns are fitted to their values, whether the
+// paste came while its tab showed or before it was opened.
+TEST(MainFormTest, TheColumnsFitTheirValuesOnceTheTabShows)
+{
+    const QString page = QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt")));
+    for (const int tabBefore : {0, 1}) {
+        SCOPED_TRACE(tabBefore);
+        Window w;
+        w.form.show();
+        auto* tabs = w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"));
+        tabs->setCurrentIndex(tabBefore);
+        w.Paste(page);
+        tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto* rows = w.form.findChild<QTableView*>(QStringLiteral("PreviewRows"));
+        for (int column = 0; column < rows->model()->columnCount(); ++column) {
+            const QString value = w.Cell(1, column);
+            EXPECT_GT(rows->columnWidth(column), rows->fontMetrics().horizontalAdvance(value)) << column << " " << value.toStdString();
+        }
+        EXPECT_EQ(w.form.Preview().GraphTitle(), u"Graphe polaire : α, r");
     }
 }
 
