@@ -60,23 +60,34 @@ QString RepairLine(QStringView line)
 void RepairAccents(TextLines& lines)
 {
     auto repair = [&lines](qsizetype i) {
+        if (!MayNeedRepair(lines[i])) return;
         const QString repaired = RepairLine(lines[i]);
         if (repaired != lines[i]) lines.Replace(i, repaired);
     };
-    if (!lines.InBufferOrder()) {
+    const std::vector<quint32>* high = lines.HighChars();
+    if (!high) {
         for (qsizetype i = 0; i < lines.size(); ++i)
-            if (MayNeedRepair(lines[i])) repair(i);
+            repair(i);
         return;
     }
-    // Lines that follow one another in the buffer: the first characters of
-    // the sequences are searched for in the whole buffer at once, which
-    // goes over a paste of 50 MB with hardly a stop. A mended line goes to
-    // the buffer's end; the lines after it stay where they were.
-    LineMarks starts(lines, [](const char16_t* s, qsizetype i, qsizetype n) {
-        return FindAnyOfFar(s, i, n, 0x00C3, 0x00E2, 0x00C2, 0x00C2);
-    });
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (starts.Holds(lines[i])) repair(i);
+    // A text cut whole says where its high characters lie: only the lines
+    // there are looked at, which a paste of 50 MB of numbers never reaches
+    // past its header. They are listed before any is mended, since a
+    // mended line moves to the buffer's end.
+    const char16_t* base = QStringView(lines.Text()).utf16();
+    auto start = [&](qsizetype k) { return lines[k].utf16() - base; };
+    std::vector<qsizetype> touched;
+    qsizetype k = 0;
+    for (const quint32 at : *high) {
+        // the first line that ends past `at`, then those that start before
+        // its 16 characters end
+        while (k < lines.size() && start(k) + lines[k].size() <= qsizetype(at))
+            ++k;
+        for (qsizetype j = k; j < lines.size() && start(j) < qsizetype(at) + 16; ++j)
+            if (touched.empty() || touched.back() < j) touched.push_back(j);
+    }
+    for (const qsizetype i : touched)
+        repair(i);
 }
 
 }  // namespace eph

@@ -27,11 +27,25 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
         m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(end - start)});
         start = end + 1 + (s[end] == u'\r' && end + 1 < n && s[end + 1] == u'\n');
     };
+    // Where the high characters lie, sixteen at a time; past a limit the
+    // list is let go (a text written in Greek has them everywhere).
+    m_highKnown = true;
+    m_high.clear();
+    auto high = [this](qsizetype at) {
+        if (!m_highKnown || (!m_high.empty() && at < qsizetype(m_high.back()) + 16)) return;
+        if (m_high.size() == kHighLimit) {
+            m_highKnown = false;
+            m_high = {};
+            return;
+        }
+        m_high.push_back(static_cast<quint32>(at));
+    };
     qsizetype i = 0;
 #ifdef __SSE2__
-    // Sixteen characters at a time: where their breaks are, and whether
-    // any is a NUL.
+    // Sixteen characters at a time: where their breaks are, whether any is
+    // a NUL, and whether any is high.
     const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), zero = _mm_setzero_si128();
+    const __m128i belowHigh = _mm_set1_epi16(kHighChar - 1);
     __m128i nuls = zero;
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -39,6 +53,9 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
         nuls = _mm_or_si128(nuls, _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
         const __m128i breaks = _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)),
                                                _mm_or_si128(_mm_cmpeq_epi16(b, lf), _mm_cmpeq_epi16(b, cr)));
+        // a character above the bound leaves something once it is taken off
+        const __m128i above = _mm_or_si128(_mm_subs_epu16(a, belowHigh), _mm_subs_epu16(b, belowHigh));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) high(i);
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks)); mask; mask &= mask - 1)
             lineBreak(i + __builtin_ctz(mask));
     }
@@ -46,6 +63,7 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
 #endif
     for (; i < n; ++i) {
         if (s[i] == u'\n' || s[i] == u'\r') lineBreak(i);
+        if (s[i] >= kHighChar) high(i);
         m_nul = m_nul || s[i] == 0;
     }
     m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(n - start)});
@@ -69,7 +87,7 @@ void TextLines::Reserve(qsizetype chars, qsizetype lines)
 
 void TextLines::Adopt(QString text)
 {
-    *this = TextLines();
+    *this = TextLines();  // with no high characters known
     m_text = std::move(text);
     if (m_text.size() > kMaxChars) m_text.truncate(kMaxChars);
     m_inBufferOrder = false;
@@ -79,6 +97,10 @@ void TextLines::Adopt(QString text)
 bool TextLines::Append(QStringView line)
 {
     if (m_text.size() + line.size() > kMaxChars) return false;
+    if (m_highKnown) {
+        m_highKnown = false;
+        m_high = {};
+    }
     m_lines.push_back({static_cast<quint32>(m_text.size()), static_cast<quint32>(line.size())});
     m_text.append(line);
     m_unsearched = true;

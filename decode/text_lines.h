@@ -65,6 +65,14 @@ public:
     // Whether the lines follow one another in the buffer, as they do until
     // one is replaced or lines are added by their places.
     bool InBufferOrder() const { return m_revision == 0 && m_inBufferOrder; }
+    // Where the characters from U+00C2 up lie in a text cut whole, before
+    // any line is replaced: each entry p says that one or more lie among
+    // the 16 characters from p, and every one lies in some entry's 16, in
+    // increasing order. Null when unknown: a text built otherwise, a line
+    // replaced, or too many of them to be worth keeping (a text in Greek).
+    // The accents' repairs, whose sequences all start that high, then look
+    // only there, without a second pass over a paste of 50 MB.
+    const std::vector<quint32>* HighChars() const { return m_highKnown && m_revision == 0 ? &m_high : nullptr; }
 
     QStringList ToStringList() const;
 
@@ -74,12 +82,16 @@ private:
         quint32 length = 0;
     };
     static constexpr qsizetype kMaxChars = 0xFFFFFFFF;
+    static constexpr char16_t kHighChar = 0x00C2;
+    static constexpr size_t kHighLimit = 1 << 16;  // places of high characters kept
     QString m_text;
     std::vector<Span> m_lines;
     int m_revision = 0;
     bool m_nul = false;
     bool m_inBufferOrder = true;
     bool m_unsearched = false;  // lines added by Append or AddLine, not searched for NULs
+    std::vector<quint32> m_high;
+    bool m_highKnown = false;
 };
 
 // Whether line after line holds one of some characters, for a reader that

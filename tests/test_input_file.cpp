@@ -193,17 +193,18 @@ TEST(TextLinesTest, ReplacesALineAndCountsTheChange)
 }
 
 // Lines cut at CR LF, LF and CR, with a CR LF astride two blocks of the
-// search, and whether the text held a NUL: as the plain rule gives them,
-// for random texts of every length around the blocks.
+// search, whether the text held a NUL, and where its characters from
+// U+00C2 up lie: as the plain rule gives them, for random texts of every
+// length around the blocks.
 TEST(TextLinesTest, CutAsThePlainRuleCuts)
 {
     std::mt19937 random(11);
-    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'a', u'\0', u'é'};
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'a', u'\0', u'é', u'\u00C1', u'\u00C2'};
     for (int round = 0; round < 2000; ++round) {
         QString text;
         const int length = std::uniform_int_distribution<int>(0, 70)(random);
         for (int k = 0; k < length; ++k) {
-            const int pick = std::uniform_int_distribution<int>(0, round % 4 == 0 ? 5 : 3)(random);
+            const int pick = std::uniform_int_distribution<int>(0, round % 4 == 0 ? 5 : round % 4 == 1 ? 7 : 3)(random);
             text.append(QChar(alphabet[pick]));
         }
         QStringList expected{QString()};
@@ -219,7 +220,36 @@ TEST(TextLinesTest, CutAsThePlainRuleCuts)
         const TextLines lines(text);
         EXPECT_EQ(lines.ToStringList(), expected);
         EXPECT_EQ(lines.HeldNul(), text.contains(QChar(0)));
+        // Each place given holds a high character among its 16, in order,
+        // and every high character lies among the 16 of one of them.
+        const std::vector<quint32>* high = lines.HighChars();
+        ASSERT_NE(high, nullptr);
+        std::vector<bool> covered(static_cast<size_t>(text.size()));
+        for (size_t e = 0; e < high->size(); ++e) {
+            const qsizetype at = (*high)[e];
+            if (e > 0) {
+                EXPECT_GE(at, qsizetype((*high)[e - 1]) + 16);
+            }
+            bool holds = false;
+            for (qsizetype k = at; k < std::min<qsizetype>(at + 16, text.size()); ++k) {
+                covered[static_cast<size_t>(k)] = true;
+                holds = holds || text[k].unicode() >= 0x00C2;
+            }
+            EXPECT_TRUE(holds) << at;
+        }
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k].unicode() >= 0x00C2) {
+                EXPECT_TRUE(covered[static_cast<size_t>(k)]) << k;
+            }
+        }
     }
+    // Lines put in place, added, or more high places than are kept: none
+    // is given.
+    TextLines replaced(QStringLiteral("é\nb"));
+    replaced.Replace(1, u"c");
+    EXPECT_EQ(replaced.HighChars(), nullptr);
+    EXPECT_EQ(TextLines(QStringList{"é"}).HighChars(), nullptr);
+    EXPECT_EQ(TextLines(QStringLiteral("é").leftJustified(16, u' ').repeated(70000)).HighChars(), nullptr);
 }
 
 // The searches of a whole text, sixteen characters at a time where the

@@ -73,6 +73,14 @@ TEST(RepairTest, EveryLineIsMendedWhateverHoldsIt)
             EXPECT_EQ(lines->ToStringList(), expected);
         }
     }
+    // A text with more high characters than their places are kept for
+    // (in 70 000 blocks) is mended all the same, every line looked at.
+    const QString misread = QString::fromUtf16(u"\u00C3\u00A9");
+    TextLines many((misread + QString(15, u'x') + u'\n').repeated(70000));
+    EXPECT_EQ(many.HighChars(), nullptr);
+    RepairAccents(many);
+    EXPECT_EQ(many.Revision(), 70000);
+    EXPECT_EQ(many[69999], QStringLiteral("é") + QString(15, u'x'));
 }
 
 // The mending as its rule states it: passes that each replace the first
