@@ -583,6 +583,7 @@ void TMainForm::RazBtnClick()
 {
     Clipboard()->setText(QString());
     m_paneLines = TextLines();
+    m_acq.KeepOwnValues();
     m_paneFill->stop();
     m_memo->clear();
     m_watch.Start();

@@ -75,6 +75,13 @@ void Acquisition::ClearChannels()
         v.Clear();
 }
 
+void Acquisition::KeepOwnValues()
+{
+    VoieDateTexte.Valeur.KeepViewsOf(QString());
+    for (Tvoie& v : Voies)
+        v.Valeur.KeepViewsOf(QString());
+}
+
 Tvoie& Acquisition::Voie(int i) { return const_cast<Tvoie&>(std::as_const(*this).Voie(i)); }
 
 const Tvoie& Acquisition::Voie(int i) const

@@ -164,6 +164,11 @@ struct Acquisition {
     // Empties the 25 channels (names, units, meanings, flags); their values
     // stay.
     void ClearChannels();
+    // Values kept as views of the text they were read from become copies
+    // of their own, and the text is let go: "RàZ" empties the pane but
+    // leaves the table to send, whose 10 001 rows need not hold on to a
+    // paste of 50 MB.
+    void KeepOwnValues();
     // Channel i: throws the list error when it lies outside the table (an
     // index that came from the text may).
     Tvoie& Voie(int i);

@@ -413,10 +413,15 @@ TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)
     EXPECT_EQ(Clipboard()->text(), u"copié ailleurs");
 }
 
+// "RàZ" empties the pane and lets the pasted text go, but the table stays,
+// to be sent as it was read.
 TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
 {
     Window w;
-    w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
+    QString page = QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt")));
+    w.Paste(page);
+    const QString document = BuildTransferDocument(w.form.Acq(), AngleUnit::Degrees, w.rs);
+    EXPECT_FALSE(page.isDetached());  // the pane's text, and the values read from it
     w.Trigger("RazBtn");
     EXPECT_TRUE(w.Pane().isEmpty());
     EXPECT_TRUE(Clipboard()->text().isEmpty());
@@ -424,6 +429,8 @@ TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
     EXPECT_TRUE(w.Enabled("RegSaveBtn"));
     EXPECT_TRUE(w.Enabled("RazBtn"));
     EXPECT_EQ(w.Panel(1), u"12 données");
+    EXPECT_TRUE(page.isDetached());
+    EXPECT_EQ(BuildTransferDocument(w.form.Acq(), AngleUnit::Degrees, w.rs), document);
 }
 
 TEST(MainFormTest, QuitterAsksForATableNotYetSent)
