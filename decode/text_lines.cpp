@@ -53,7 +53,7 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
         nuls = _mm_or_si128(nuls, _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
         const __m128i breaks = _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)),
                                                _mm_or_si128(_mm_cmpeq_epi16(b, lf), _mm_cmpeq_epi16(b, cr)));
-        // a character above the bound leaves something once it is taken off
+        // a character from U+00C2 up leaves something once U+00C1 is taken off
         const __m128i above = _mm_or_si128(_mm_subs_epu16(a, belowHigh), _mm_subs_epu16(b, belowHigh));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) high(i);
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks)); mask; mask &= mask - 1)
