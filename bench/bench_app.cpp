@@ -4,7 +4,9 @@
 //   bench_app                          Google Benchmark medians
 //   bench_app --paste-once             one paste, for measuring peak memory
 //   bench_app --paste-large            a paste of 50 MB: the longest time the
-//                                      window does not answer, and the whole
+//                                      window does not answer, and the whole;
+//                                      then the same paste over the full pane,
+//                                      and "RàZ" on it
 
 #include "app/main_form.h"
 #include "app/preview.h"
@@ -119,6 +121,19 @@ int PasteLarge()
         static_cast<double>(text.toUtf8().size()) / 1e6, static_cast<long long>(click), turns,
         static_cast<long long>(longest), static_cast<long long>(all.elapsed()));
     std::printf("%s\n", qPrintable(program.form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text()));
+    // Then what a user does next: the same paste again, whose click
+    // empties the full pane first, and "RàZ" on the full pane.
+    QGuiApplication::clipboard()->setText(text);
+    turn.restart();
+    program.form.findChild<QAction*>(QStringLiteral("PasteBtn"))->trigger();
+    const qint64 again = turn.elapsed();
+    for (int more = 0; pane->document()->characterCount() - 1 < text.size() - 1 && more < 100000; ++more)
+        QCoreApplication::processEvents();
+    turn.restart();
+    program.form.findChild<QAction*>(QStringLiteral("RazBtn"))->trigger();
+    const qint64 raz = turn.elapsed();
+    std::printf("le même collage sur le volet plein : clic %lld ms ; puis « RàZ » sur le volet plein : %lld ms\n",
+                static_cast<long long>(again), static_cast<long long>(raz));
     return 0;
 }
 
