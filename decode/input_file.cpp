@@ -135,6 +135,32 @@ QString DecodeBytes(const QByteArray& bytes)
     return FromWindows1252(bytes);
 }
 
+// Whether any byte is a control character other than the blanks and line
+// ends a text holds (tab, line feed, vertical tab, form feed, carriage
+// return) and the end-of-file mark 0x1A; a NUL is one.
+bool HasControlByte(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    auto control = [](unsigned char c) { return c < 32 && (c < 9 || c > 13) && c != 0x1A; };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // 9 to 13 and 26 taken aside, a byte below 32 (unsigned) is a control
+    const __m128i below = _mm_set1_epi8(31), nine = _mm_set1_epi8(9), five = _mm_set1_epi8(4);
+    const __m128i eof = _mm_set1_epi8(0x1A), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(c, below), zero);
+        const __m128i blank = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, nine), five), zero);
+        const __m128i allowed = _mm_or_si128(blank, _mm_cmpeq_epi8(c, eof));
+        if (_mm_movemask_epi8(_mm_andnot_si128(allowed, low))) return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (control(b[i])) return true;
+    return false;
+}
+
 }  // namespace
 
 QStringList LinesOfText(QStringView text) { return TextLines(text.toString()).ToStringList(); }
@@ -177,10 +203,15 @@ std::optional<QString> NotTextDetail(const QByteArray& bytes)
     QString what;
     for (const Signature& s : kSignatures)
         if (bytes.startsWith(s.start)) what = QString::fromUtf8(s.what);
+    const QByteArray start = bytes.first(std::min<qsizetype>(bytes.size(), 1 << 16));
+    // The usual text has no control byte at all, and then no control
+    // character in any encoding (in UTF-16 one takes a NUL byte): nothing
+    // to decode to know it is text.
+    if (what.isEmpty() && !HasControlByte(start)) return std::nullopt;
     if (what.isEmpty()) {
         // Control characters are a few at most in a text; in any other
         // file they come one byte in ten. A file in UTF-16 is text.
-        const QString text = DecodeBytes(bytes.first(std::min<qsizetype>(bytes.size(), 1 << 16)));
+        const QString text = DecodeBytes(start);
         qsizetype controls = 0;
         for (QChar c : text)
             if (c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\v' &&

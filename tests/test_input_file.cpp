@@ -116,6 +116,29 @@ TEST(DecodeTextFileTest, BinaryBytesGiveTextWithoutNuls)
     EXPECT_EQ(DecodeTextFile(lone).size(), 1);
 }
 
+// One control byte in a short text makes it binary, wherever it lies (in
+// the sixteen-byte steps or the tail); the blanks, line ends and 0x1A do not.
+// (A NUL may instead make it UTF-16: the test below.)
+TEST(DecodeTextFileTest, OneControlByteAnywhereInAShortTextMakesItBinary)
+{
+    const struct {
+        char byte;
+        bool binary;
+    } cases[] = {{'\x01', true}, {'\x08', true}, {'\x0E', true}, {'\x1B', true}, {'\x1F', true},
+                 {'\t', false}, {'\n', false}, {'\v', false}, {'\f', false}, {'\r', false}, {'\x1A', false},
+                 {' ', false},  {'\x7F', false}, {'\xC3', false}};
+    for (const auto& c : cases) {
+        for (qsizetype n = 1; n <= 33; ++n) {
+            for (qsizetype at = 0; at < n; ++at) {
+                QByteArray bytes(n, 'a');
+                bytes[at] = c.byte;
+                SCOPED_TRACE(testing::Message() << bytes.toHex(' ').toStdString());
+                EXPECT_EQ(NotTextDetail(bytes).has_value(), c.binary);
+            }
+        }
+    }
+}
+
 TEST(ReadTextFileTest, ReadsAFileOrSaysWhyNot)
 {
     QTemporaryDir dir;
