@@ -5,13 +5,50 @@
 #include <algorithm>
 #include <utility>
 
-#ifdef __SSE2__
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace eph {
 
-TextLines::TextLines(QString text) : m_text(std::move(text))
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Where the processor has AVX2, the cutting takes 32 characters a step, in
+// two blocks of 16 that note their high characters as the SSE2 steps do.
+// Returns where it stopped, fewer than 32 characters from the end.
+template <class Break, class High>
+__attribute__((target("avx2"))) qsizetype CutAvx2(const char16_t* s, qsizetype i, qsizetype n, char16_t highChar,
+                                                  bool& nul, Break& lineBreak, High& high)
+{
+    const __m256i lf = _mm256_set1_epi16(u'\n'), cr = _mm256_set1_epi16(u'\r'), zero = _mm256_setzero_si256();
+    const __m256i belowHigh = _mm256_set1_epi16(static_cast<short>(highChar - 1));
+    __m256i nuls = zero;
+    for (; i + 32 <= n; i += 32) {
+        // (a lambda would not be built for AVX2)
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+        nuls = _mm256_or_si256(nuls, _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(b, zero)));
+        const __m256i breaksA = _mm256_or_si256(_mm256_cmpeq_epi16(a, lf), _mm256_cmpeq_epi16(a, cr));
+        const __m256i breaksB = _mm256_or_si256(_mm256_cmpeq_epi16(b, lf), _mm256_cmpeq_epi16(b, cr));
+        // the packing goes lane by lane: its middle quarters change places
+        const __m256i breaks = _mm256_permute4x64_epi64(_mm256_packs_epi16(breaksA, breaksB), 0xD8);
+        const __m256i aboveA = _mm256_subs_epu16(a, belowHigh), aboveB = _mm256_subs_epu16(b, belowHigh);
+        if (!_mm256_testz_si256(aboveA, aboveA)) high(i);
+        if (!_mm256_testz_si256(aboveB, aboveB)) high(i + 16);
+        for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(breaks)); mask; mask &= mask - 1)
+            lineBreak(i + __builtin_ctz(mask));
+    }
+    nul = nul || !_mm256_testz_si256(nuls, nuls);
+    return i;
+}
+#endif
+
+}  // namespace
+
+TextLines::TextLines(QString text, SearchWidth width) : m_text(std::move(text))
 {
     if (m_text.size() > kMaxChars) m_text.truncate(kMaxChars);
     const char16_t* s = QStringView(m_text).utf16();
@@ -41,6 +78,10 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
         m_high.push_back(static_cast<quint32>(at));
     };
     qsizetype i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (width == SearchWidth::Widest && HasAvx2()) i = CutAvx2(s, i, n, kHighChar, m_nul, lineBreak, high);
+#endif
+    static_cast<void>(width);
 #ifdef __SSE2__
     // Sixteen characters at a time: where their breaks are, whether any is
     // a NUL, and whether any is high.
@@ -59,7 +100,7 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks)); mask; mask &= mask - 1)
             lineBreak(i + __builtin_ctz(mask));
     }
-    m_nul = _mm_movemask_epi8(nuls) != 0;
+    m_nul = m_nul || _mm_movemask_epi8(nuls) != 0;
 #endif
     for (; i < n; ++i) {
         if (s[i] == u'\n' || s[i] == u'\r') lineBreak(i);

@@ -6,6 +6,8 @@
 // text is held up to 4 Gi characters (8 GB), far beyond any clipboard or
 // file, and cut there.
 
+#include "model/scan.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -19,7 +21,9 @@ public:
     TextLines() = default;
     // Cuts the text at CR LF, LF or CR, as a paste gives its lines: a final
     // line break leaves an empty last line (which the pane does not count).
-    explicit TextLines(QString text);
+    // The search goes in steps of the widest width the processor has unless
+    // told otherwise, so that each is tested anywhere.
+    explicit TextLines(QString text, SearchWidth width = SearchWidth::Widest);
     explicit TextLines(const QStringList& lines);
 
     qsizetype size() const { return static_cast<qsizetype>(m_lines.size()); }

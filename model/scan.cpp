@@ -16,12 +16,6 @@ namespace {
 // searched for a few marks (every line of a service's file looked at by the
 // page's readers) takes half the steps. Each gives where it stopped: at a
 // mark, or where fewer than sixteen characters are left.
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 __attribute__((target("avx2"))) std::ptrdiff_t FindEitherAvx2(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n,
                                                               char16_t a, char16_t b)
 {
@@ -84,6 +78,16 @@ std::ptrdiff_t FindAnyOfSse2(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t
 #endif
 
 }  // namespace
+
+bool HasAvx2()
+{
+#ifdef EPH_AVX2
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
 
 std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b,
                              SearchWidth width)

@@ -75,6 +75,8 @@ inline std::ptrdiff_t FindAnyOf(const char16_t* s, std::ptrdiff_t i, std::ptrdif
 // time: in one step where the processor has AVX2 (`Widest`), in two halves
 // otherwise. Either way can be asked for, so that both are tested anywhere.
 enum class SearchWidth { Widest, Halves };
+// Whether the processor has AVX2 (and the build the code for it).
+bool HasAvx2();
 std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b,
                              SearchWidth width = SearchWidth::Widest);
 std::ptrdiff_t FindAnyOfFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c,

@@ -216,7 +216,7 @@ TEST(TextLinesTest, ReplacesALineAndCountsTheChange)
 }
 
 // Lines cut at CR LF, LF and CR, with a CR LF astride two blocks of the
-// search, whether the text held a NUL, and where its characters from
+// search (of 16 or 32 characters), whether the text held a NUL, and where its characters from
 // U+00C2 up lie: as the plain rule gives them, for random texts of every
 // length around the blocks.
 TEST(TextLinesTest, CutAsThePlainRuleCuts)
@@ -225,7 +225,7 @@ TEST(TextLinesTest, CutAsThePlainRuleCuts)
     const char16_t alphabet[] = {u'a', u'\r', u'\n', u'a', u'\0', u'é', u'\u00C1', u'\u00C2'};
     for (int round = 0; round < 2000; ++round) {
         QString text;
-        const int length = std::uniform_int_distribution<int>(0, 70)(random);
+        const int length = std::uniform_int_distribution<int>(0, 110)(random);
         for (int k = 0; k < length; ++k) {
             const int pick = std::uniform_int_distribution<int>(0, round % 4 == 0 ? 5 : round % 4 == 1 ? 7 : 3)(random);
             text.append(QChar(alphabet[pick]));
@@ -240,7 +240,14 @@ TEST(TextLinesTest, CutAsThePlainRuleCuts)
             }
         }
         SCOPED_TRACE(testing::Message() << "round " << round);
+        // Either width gives the same lines and the same high places.
+        const TextLines halves(text, SearchWidth::Halves);
         const TextLines lines(text);
+        EXPECT_EQ(halves.ToStringList(), expected);
+        EXPECT_EQ(halves.HeldNul(), text.contains(QChar(0)));
+        ASSERT_NE(halves.HighChars(), nullptr);
+        ASSERT_NE(lines.HighChars(), nullptr);
+        EXPECT_EQ(*halves.HighChars(), *lines.HighChars());
         EXPECT_EQ(lines.ToStringList(), expected);
         EXPECT_EQ(lines.HeldNul(), text.contains(QChar(0)));
         // Each place given holds a high character among its 16, in order,
