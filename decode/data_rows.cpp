@@ -240,13 +240,17 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         }
         if (fields.count() > channels) more.Add(line, fields.count());
         if (fields.count() < channels) fewer.Add(line, fields.count());
+        // A row with a field for every channel, the usual one, needs no
+        // check of each; a shorter row gives the list error where it runs out.
+        const bool whole = fields.count() >= channels;
+        auto fieldAt = [&](int k) { return whole ? fields[k] : fields.at(k); };
         int i = 0;
         try {
             for (; i < channels; ++i) {
                 Tvoie& v = *channel[i];
                 switch (readings[i]) {
                 case Reading::DateTime: {
-                    const QStringView field = fields.at(i);
+                    const QStringView field = fieldAt(i);
                     const qsizetype dateLength = run.dateTextSource.size();
                     double clock = 0;
                     // The usual row: the date written as on the row before,
@@ -305,9 +309,9 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::JulianDay: {
-                    if (r == 0) julianDays.SetOrigin(fields.at(i), rs);
+                    if (r == 0) julianDays.SetOrigin(fieldAt(i), rs);
                     double day = 0;
-                    const long double since = julianDays.Since(fields.at(i), rs, day);
+                    const long double since = julianDays.Since(fieldAt(i), rs, day);
                     v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, since, rs); });
                     if (!dateKnown || day != lastDate) {
                         lastDate = day;
@@ -319,7 +323,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::Utc: {
-                    const double time = readClock(fields.at(i));
+                    const double time = readClock(fieldAt(i));
                     v.Valeur.Write(r, [&](std::u16string& out) {
                         AppendFloatToStr(out, static_cast<long double>(time) + run.timeFraction / 86400.0L, rs);
                     });
@@ -327,12 +331,12 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
                 case Reading::Angle: {
                     bool converted = false;
-                    v.Valeur.Write(r, [&](std::u16string& out) { converted = AppendReadAngle(out, fields.at(i), rs); });
+                    v.Valeur.Write(r, [&](std::u16string& out) { converted = AppendReadAngle(out, fieldAt(i), rs); });
                     convertedAngle[i] = convertedAngle[i] || converted;
                     break;
                 }
                 case Reading::RightAscension: {
-                    const double hours = readClock(fields.at(i));
+                    const double hours = readClock(fieldAt(i));
                     // The product and the sum are kept in extended precision
                     // up to the text.
                     v.Valeur.Write(r, [&](std::u16string& out) {
@@ -341,7 +345,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     break;
                 }
                 case Reading::AsIs:
-                    v.Valeur.Set(r, fields.at(i));
+                    v.Valeur.Set(r, fieldAt(i));
                     break;
                 case Reading::Skip:
                     break;

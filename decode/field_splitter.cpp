@@ -40,7 +40,7 @@ bool SplitOnBlanks(const char16_t* s, qsizetype n, std::vector<FieldList::Field>
         },
         [](std::uint32_t starts, std::uint32_t quotes) { return !(starts & quotes); },
         [&](qsizetype start, qsizetype end) {
-            fields.push_back({start, end - start, false});
+            fields.push_back({start, end - start});
             return fields.size() < count;
         });
     return whole && !nuls;
@@ -94,19 +94,19 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
                     list.m_scratch.append(QChar(s[j]));
                     if (s[j] == u'"') ++j;  // inside the quotes every quote is doubled
                 }
-                list.m_fields.push_back({at, list.m_scratch.size() - at, true});
+                list.m_fields.push_back({~at, list.m_scratch.size() - at});
             } else {
-                list.m_fields.push_back({start, i - start, false});
+                list.m_fields.push_back({start, i - start});
             }
             if (i < n) ++i;  // the closing quote
         } else {
             const qsizetype start = i;
             i = FindBlankOr(s, i, n, sep);
-            list.m_fields.push_back({start, i - start, false});
+            list.m_fields.push_back({start, i - start});
         }
         skipBlanks();
         if (i < n && s[i] == sep) {
-            if (i == n - 1) list.m_fields.push_back({i + 1, 0, false});
+            if (i == n - 1) list.m_fields.push_back({i + 1, 0});
             ++i;
             skipBlanks();
         }

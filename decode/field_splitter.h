@@ -22,7 +22,7 @@ public:
     QStringView operator[](qsizetype i) const
     {
         const Field& f = m_fields[static_cast<size_t>(i)];
-        return f.unescaped ? QStringView(m_scratch).sliced(f.start, f.length) : m_line.sliced(f.start, f.length);
+        return f.start < 0 ? QStringView(m_scratch).sliced(~f.start, f.length) : m_line.sliced(f.start, f.length);
     }
     // Field i, or the list error "Index de liste hors limites (i)".
     QStringView at(qsizetype i) const
@@ -32,10 +32,10 @@ public:
     }
     QStringList ToStringList() const;
 
+    // Sixteen bytes, so that the list's count is a shift away.
     struct Field {
-        qsizetype start;
+        qsizetype start;  // into the line; a negative s is ~s into m_scratch (unescaped)
         qsizetype length;
-        bool unescaped;  // in m_scratch rather than in the line
     };
 
 private:
