@@ -189,7 +189,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     int lastDateRow = -1;
     auto writeDateText = [&](int r) {
         if (lastDateRow >= 0)
-            acq.VoieDateTexte.Valeur.Set(r, acq.VoieDateTexte.Valeur[lastDateRow]);
+            acq.VoieDateTexte.Valeur.Share(r, lastDateRow);
         else
             acq.VoieDateTexte.Valeur.Set(r, lastDateFormatted);
         lastDateRow = r;

@@ -70,6 +70,14 @@ public:
         m_text.append(data, static_cast<size_t>(text.size()));
         span = {start, text.size()};
     }
+    // Row r given the text of row `from`, written before it, without a
+    // copy: the rows of one day share their date text.
+    void Share(indiceVecteur r, indiceVecteur from)
+    {
+        if (from < 0 || static_cast<size_t>(from) >= m_spans.size()) ThrowOutside(from);
+        const Span span = m_spans[static_cast<size_t>(from)];  // before the slot may move them
+        Slot(r) = span;
+    }
     // Rows set from views of `text` are kept as views of it, which this
     // channel then holds until Clear(). Rows set before stay as they are:
     // views of another text kept before become copies, since that text is

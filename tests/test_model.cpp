@@ -103,14 +103,23 @@ TEST(AcquisitionTest, ChannelValuesReadBackAsWritten)
     values.Set(1, values[2]);  // shared, not copied
     values.Set(2, u"2");       // written again
     values.Set(3, values[0].sliced(1));
-    for (int r = 4; r < 2000; ++r)  // enough to move the text while rows are shared
-        values.Set(r, QString::number(r));
+    for (int r = 4; r < 2000; ++r) {  // enough to move the text and the places while rows are shared
+        if (r % 3 == 0)
+            values.Share(r, r - 1);
+        else
+            values.Set(r, QString::number(r));
+    }
     EXPECT_EQ(values[0], u"zéro");
+    EXPECT_EQ(values[1998], u"1997");
+    EXPECT_EQ(values[1000], u"1000");
     EXPECT_EQ(values[1], u"deux");
     EXPECT_EQ(values[2], u"2");
     EXPECT_EQ(values[3], u"éro");
     EXPECT_EQ(values[1999], u"1999");
     EXPECT_TRUE(values[5000].isEmpty());
+    // Only a row already written can be shared.
+    EXPECT_THROW(values.Share(2001, 5000), ConversionError);
+    EXPECT_THROW(values.Share(2001, -1), ConversionError);
 
     Acquisition acq;
     acq.Voie(3).Valeur.Set(0, u"old");
