@@ -26,24 +26,28 @@ namespace {
 // and no field opening with a quote: its fields are the runs of characters
 // above 32 (a quote inside a field, as in 12.00", is an ordinary
 // character). False, the list left to the general splitter, when a NUL or
-// a quoted field turns up.
+// a quoted field turns up. A field is looked at only where it starts: one
+// past the limit is never read, by either splitter.
 bool SplitOnBlanks(const char16_t* s, qsizetype n, std::vector<FieldList::Field>& fields, qsizetype limit)
 {
     const auto count = static_cast<size_t>(limit < 0 ? n + 1 : limit);
     std::uint32_t nuls = 0;
-    const bool whole = ForEachRun(
+    bool quoted = false;
+    ForEachRun(
         s, n,
-        [&nuls](const char16_t* p, std::uint32_t& quotes) {
+        [&nuls](const char16_t* p) {
             nuls |= EqualBits(p, 0);
-            quotes = EqualBits(p, u'"');
             return AtMostBits(p, 32);
         },
-        [](std::uint32_t starts, std::uint32_t quotes) { return !(starts & quotes); },
         [&](qsizetype start, qsizetype end) {
+            if (s[start] == u'"') {
+                quoted = true;
+                return false;
+            }
             fields.push_back({start, end - start});
             return fields.size() < count;
         });
-    return whole && !nuls;
+    return !quoted && !nuls;
 }
 
 }  // namespace

@@ -275,8 +275,7 @@ void Words(QStringView line, std::vector<QStringView>& words)
     }
     // A NUL is no blank here.
     ForEachRun(
-        s, n, [](const char16_t* p, std::uint32_t&) { return BlankBits(p); },
-        [](std::uint32_t, std::uint32_t) { return true; },
+        s, n, [](const char16_t* p) { return BlankBits(p); },
         [&](qsizetype start, qsizetype end) {
             words.emplace_back(s + start, end - start);
             return true;

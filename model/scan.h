@@ -171,40 +171,36 @@ inline std::uint32_t BlankBits(const char16_t* s)
 
 // The runs of characters of s[0, n) between blanks, in order, found 32
 // characters at a time: run(start, end) for each, which returns false to
-// stop there. masks(p, extra) gives the blanks among the 32 characters
-// from p (bit k for p[k]) and may set `extra` bits of its own. Before the
-// runs of each block, check(starts, extra) sees where runs begin in it and
-// returns false to give up the walk, which then returns false.
-template <class Masks, class Check, class Run>
-bool ForEachRun(const char16_t* s, std::ptrdiff_t n, Masks&& masks, Check&& check, Run&& run)
+// stop there. blanksOf(p) gives the blanks among the 32 characters from p
+// (bit k for p[k]).
+template <class Blanks, class Run>
+void ForEachRun(const char16_t* s, std::ptrdiff_t n, Blanks&& blanksOf, Run&& run)
 {
     std::ptrdiff_t start = 0;
     bool inRun = false;
     std::uint32_t previousBlank = 1;  // before the text: as a blank
     for (std::ptrdiff_t base = 0; base < n; base += 32) {
-        std::uint32_t blanks = 0, extra = 0;
+        std::uint32_t blanks = 0;
         const std::ptrdiff_t left = n - base;
         if (left >= 32) {
-            blanks = masks(s + base, extra);
+            blanks = blanksOf(s + base);
         } else if (n >= 32) {
             // the last 32 characters, less those already seen; past the
             // text, blanks
-            blanks = masks(s + n - 32, extra);
+            blanks = blanksOf(s + n - 32);
             const int seen = static_cast<int>(32 - left);
             blanks = (blanks >> seen) | ~(~std::uint32_t(0) >> seen);
-            extra >>= seen;
         } else {
             // a short text, made up to 32 characters with blanks
             char16_t tail[32];
             std::fill(tail, tail + 32, u' ');
             std::copy_n(s + base, left, tail);
-            blanks = masks(tail, extra);
+            blanks = blanksOf(tail);
         }
         // a run starts where a blank is followed by a character, and ends
         // where a character is followed by a blank
         const std::uint32_t before = (blanks << 1) | previousBlank;
         std::uint32_t starts = ~blanks & before;
-        if (!check(starts, extra)) return false;
         std::uint32_t ends = blanks & ~before;
         previousBlank = blanks >> 31;
         // Starts and ends alternate: each run takes the next of each.
@@ -219,11 +215,10 @@ bool ForEachRun(const char16_t* s, std::ptrdiff_t n, Masks&& masks, Check&& chec
             const std::ptrdiff_t at = base + __builtin_ctz(ends);
             ends &= ends - 1;
             inRun = false;
-            if (!run(start, at < n ? at : n)) return true;
+            if (!run(start, at < n ? at : n)) return;
         }
     }
     if (inRun) run(start, n);
-    return true;
 }
 
 }  // namespace eph
