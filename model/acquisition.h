@@ -37,6 +37,10 @@ using indiceVecteur = int;
 // unused; Clear() drops everything before the next table.
 class vecteur {
 public:
+    // The rows as they stand, read at less cost than one by one: the places
+    // are taken once. Valid until the next write or Clear().
+    struct Rows;
+    Rows Read() const;
     // Row r's text; empty for a row never written. The view lasts until
     // the next write or Clear().
     QStringView operator[](indiceVecteur r) const
@@ -132,6 +136,22 @@ private:
     QString m_source;
     const char16_t* Source() const { return reinterpret_cast<const char16_t*>(m_source.constData()); }
 };
+
+struct vecteur::Rows {
+    const Span* spans = nullptr;
+    size_t count = 0;
+    const char16_t* text = nullptr;
+    const char16_t* source = nullptr;
+    // Row r's text, as vecteur[r] gives it, for r from 0 on.
+    QStringView operator[](indiceVecteur r) const
+    {
+        if (static_cast<size_t>(r) >= count) return {};
+        const Span& span = spans[static_cast<size_t>(r)];
+        return QStringView((span.start < 0 ? source + ~span.start : text + span.start), span.length);
+    }
+};
+
+inline vecteur::Rows vecteur::Read() const { return {m_spans.data(), m_spans.size(), m_text.data(), Source()}; }
 
 // One channel: a column of the table.
 struct Tvoie {

@@ -117,6 +117,10 @@ TEST(AcquisitionTest, ChannelValuesReadBackAsWritten)
     EXPECT_EQ(values[3], u"éro");
     EXPECT_EQ(values[1999], u"1999");
     EXPECT_TRUE(values[5000].isEmpty());
+    // Read all at once, the rows are the same, and those never written empty.
+    const vecteur::Rows rows = values.Read();
+    for (int r = 0; r < 2100; ++r)
+        ASSERT_EQ(rows[r], values[r]) << r;
     // Only a row already written can be shared.
     EXPECT_THROW(values.Share(2001, 5000), ConversionError);
     EXPECT_THROW(values.Share(2001, -1), ConversionError);
@@ -154,6 +158,9 @@ TEST(AcquisitionTest, ValuesKeptAsViewsOfTheTableOutliveItsChanges)
     EXPECT_EQ(values[2], u"21.34");
     EXPECT_EQ(values[3], u"120,05");
     EXPECT_EQ(values[4], u"6489");
+    const vecteur::Rows rows = values.Read();  // views and copies alike
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(rows[r], values[r]) << r;
 
     // A copy and a move of the acquisition (the mended copy's table takes
     // the user's place) read the same values.

@@ -273,9 +273,12 @@ struct Builder {
     // The rows of values as they stand.
     void CopyDataLines()
     {
+        std::vector<vecteur::Rows> columns;
+        for (const Tvoie* v : sent)
+            columns.push_back(v->Valeur.Read());
         Rows(acq.NbreData, [&](int r, auto& sink) {
-            for (const Tvoie* v : sent) {
-                const QStringView value = v->Valeur[r];
+            for (const vecteur::Rows& column : columns) {
+                const QStringView value = column[r];
                 sink.Value(value.utf16(), value.size());
                 sink.Char('\t');
             }
@@ -323,7 +326,7 @@ struct Builder {
         Put(QString::number(acq.NbreData + 1));
         Line(u"VARIAB_TEXTE");
         Line(acq.VoieDateTexte.Nom);
-        const vecteur& dates = acq.VoieDateTexte.Valeur;
+        const vecteur::Rows dates = acq.VoieDateTexte.Valeur.Read();
         Rows(acq.NbreData, [&](int r, auto& sink) {
             const QStringView date = dates[r];
             sink.Value(date.utf16(), date.size());
