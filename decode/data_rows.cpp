@@ -183,6 +183,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     qsizetype previousCount = 0;
 
     FieldList fields;
+    const bool mayHoldNul = pane.lines.MayHoldNul();
     bool dateKnown = false;
     QString lastDateText, lastDateFormatted;
     // The row whose date text the next rows of the same day share.
@@ -221,7 +222,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
             result.truncated = true;
             break;
         }
-        SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit);
+        SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit, mayHoldNul);
         const int r = acq.NbreData;
         const int line = pane.LineNumber(run.CurrentLine);
         // The text's last line, short of fields: a copy that stopped in

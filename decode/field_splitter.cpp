@@ -28,15 +28,16 @@ namespace {
 // character). False, the list left to the general splitter, when a NUL or
 // a quoted field turns up. A field is looked at only where it starts: one
 // past the limit is never read, by either splitter.
-bool SplitOnBlanks(const char16_t* s, qsizetype n, std::vector<FieldList::Field>& fields, qsizetype limit)
+bool SplitOnBlanks(const char16_t* s, qsizetype n, std::vector<FieldList::Field>& fields, qsizetype limit,
+                   bool mayHoldNul)
 {
     const auto count = static_cast<size_t>(limit < 0 ? n + 1 : limit);
     std::uint32_t nuls = 0;
     bool quoted = false;
     ForEachRun(
         s, n,
-        [&nuls](const char16_t* p) {
-            nuls |= EqualBits(p, 0);
+        [&nuls, mayHoldNul](const char16_t* p) {
+            if (mayHoldNul) nuls |= EqualBits(p, 0);
             return AtMostBits(p, 32);
         },
         [&](qsizetype start, qsizetype end) {
@@ -52,13 +53,13 @@ bool SplitOnBlanks(const char16_t* s, qsizetype n, std::vector<FieldList::Field>
 
 }  // namespace
 
-void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit)
+void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit, bool mayHoldNul)
 {
     if (separator.unicode() > 0 && separator.unicode() <= 32 && limit != 0) {
         list.m_line = line;
         list.m_fields.clear();
         if (!list.m_scratch.isEmpty()) list.m_scratch.resize(0);
-        if (SplitOnBlanks(line.utf16(), line.size(), list.m_fields, limit)) return;
+        if (SplitOnBlanks(line.utf16(), line.size(), list.m_fields, limit, mayHoldNul)) return;
     }
     // Whatever follows a NUL is not part of the line.
     line = line.first(FindEither(line.utf16(), 0, line.size(), 0, 0));

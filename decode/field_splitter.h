@@ -40,7 +40,7 @@ public:
 
 private:
     [[noreturn]] static void ThrowOutside(qsizetype i);
-    friend void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit);
+    friend void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit, bool mayHoldNul);
     QStringView m_line;
     std::vector<Field> m_fields;
     QString m_scratch;
@@ -52,8 +52,9 @@ private:
 // empty field. A NUL character ends the line.
 // With a limit, splitting stops once that many fields are found: the readers
 // use no field past the table's width, and a line of a million fields must
-// not cost a million entries.
-void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit = -1);
+// not cost a million entries. A line from a text known to hold no NUL
+// (mayHoldNul false) is not searched for one.
+void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit = -1, bool mayHoldNul = true);
 
 // Enough fields for every reader of a table: one more than a header keeps,
 // so that "more than the table holds" is still seen.

@@ -72,41 +72,51 @@ TEST(SplitLineTest, CutsFieldsAtSeparatorsAndBlanks)
 // characters at a time: every length, every place of a field's ends in a
 // block, characters above 0x7FFF, quotes inside fields, with and without a
 // limit, against the plain rule (the fields are the runs of characters
-// above 32).
+// above 32, up to a NUL). A line known to hold no NUL is cut alike without
+// the search for one.
 TEST(SplitLineTest, BlankSeparatedLinesOfEveryShape)
 {
-    const char16_t pool[] = {u'a', u'7', u'"', u'\t', u' ', u'\r', u'\x1F', u'\x21', u'é', u'°', 0x2003, 0x8000, 0xD83D, 0xFFFF};
+    const char16_t pool[] = {u'a', u'7', u'"', u'\t', u' ', u'\r', u'\x1F', u'\x21',
+                             u'é', u'°', 0x2003, 0x8000, 0xD83D, 0xFFFF, 0};
     std::uint32_t seed = 12345;
     auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
     for (int run = 0; run < 4000; ++run) {
         const int length = static_cast<int>(next() % 70);
+        // a NUL in a third of the lines at most
+        const size_t kinds = std::size(pool) - (run % 3 == 0 ? 0 : 1);
         QString line;
         for (int k = 0; k < length; ++k)
-            line.append(QChar(pool[next() % std::size(pool)]));
+            line.append(QChar(pool[next() % kinds]));
         const qsizetype limits[] = {-1, 1, 3, kFieldLimit};
         const qsizetype limit = limits[next() % std::size(limits)];
+        const qsizetype nul = line.indexOf(QChar(0));
+        const QString cut = nul < 0 ? line : line.first(nul);
         QStringList expected;
-        for (qsizetype i = 0; i < line.size() && (limit < 0 || expected.size() < limit);) {
-            if (line[i].unicode() <= 32) {
+        for (qsizetype i = 0; i < cut.size() && (limit < 0 || expected.size() < limit);) {
+            if (cut[i].unicode() <= 32) {
                 ++i;
                 continue;
             }
-            if (line[i] == u'"') {
+            if (cut[i] == u'"') {
                 // a quoted field: the general splitter's rules, checked
                 // above (with no ';' in the line, ';' cuts it alike)
-                expected = Split(line, u';');
+                expected = Split(cut, u';');
                 if (limit >= 0) expected = expected.first(std::min(limit, expected.size()));
                 break;
             }
             const qsizetype start = i;
-            while (i < line.size() && line[i].unicode() > 32)
+            while (i < cut.size() && cut[i].unicode() > 32)
                 ++i;
-            expected.append(line.sliced(start, i - start));
+            expected.append(cut.sliced(start, i - start));
         }
         for (const QChar separator : {QChar(u'\t'), QChar(u' ')}) {
             FieldList list;
             SplitLine(line, separator, list, limit);
             ASSERT_EQ(list.ToStringList(), expected) << "run " << run << ", limit " << limit;
+            if (nul < 0) {
+                SplitLine(line, separator, list, limit, false);
+                ASSERT_EQ(list.ToStringList(), expected) << "run " << run << ", limit " << limit;
+            }
         }
     }
 }
