@@ -201,6 +201,10 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
         lines.AddLine(unitsStart, unitsEnd - unitsStart);
         for (const Span& row : m_rows)
             lines.AddLine(row.start, row.length);
+        // The rows hold no NUL (a value written loses its own): with none in
+        // the two heading lines, the table is split without the search.
+        const char16_t* s = QStringView(lines.Text()).utf16();
+        if (FindEither(s, rowsEnd, unitsEnd, 0, 0) == unitsEnd) lines.MarkWithoutNul();
         numbers.insert(numbers.end(), m_rowLines.begin(), m_rowLines.end());
         m_rows.clear();
         m_rowLines.clear();

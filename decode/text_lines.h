@@ -68,6 +68,13 @@ public:
     }
     // Whether the lines follow one another in the buffer, as they do until
     // one is replaced or lines are added by their places.
+    // For a caller that has made sure no line holds a NUL (a table it
+    // wrote itself): the lines are then split without the search for one.
+    void MarkWithoutNul()
+    {
+        m_nul = false;
+        m_unsearched = false;
+    }
     bool InBufferOrder() const { return m_revision == 0 && m_inBufferOrder; }
     // Where the characters from U+00C2 up lie in a text cut whole, before
     // any line is replaced: each entry p says that one or more lie among
