@@ -135,14 +135,16 @@ QString DecodeBytes(const QByteArray& bytes)
     return FromWindows1252(bytes);
 }
 
-// Whether any byte is a control character other than the blanks and line
-// ends a text holds (tab, line feed, vertical tab, form feed, carriage
-// return) and the end-of-file mark 0x1A; a NUL is one.
+// A control character other than the blanks and line ends a text holds
+// (tab, line feed, vertical tab, form feed, carriage return) and the
+// end-of-file mark 0x1A; a NUL is one.
+constexpr bool IsControl(char16_t c) { return c < 32 && (c < 9 || c > 13) && c != 0x1A; }
+
+// Whether any byte is such a control character.
 bool HasControlByte(const QByteArray& bytes)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
-    auto control = [](unsigned char c) { return c < 32 && (c < 9 || c > 13) && c != 0x1A; };
     qsizetype i = 0;
 #ifdef __SSE2__
     // 9 to 13 and 26 taken aside, a byte below 32 (unsigned) is a control
@@ -157,7 +159,7 @@ bool HasControlByte(const QByteArray& bytes)
     }
 #endif
     for (; i < n; ++i)
-        if (control(b[i])) return true;
+        if (IsControl(b[i])) return true;
     return false;
 }
 
@@ -214,9 +216,7 @@ std::optional<QString> NotTextDetail(const QByteArray& bytes)
         const QString text = DecodeBytes(start);
         qsizetype controls = 0;
         for (QChar c : text)
-            if (c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\v' &&
-                c.unicode() != 0x1A)
-                ++controls;
+            controls += IsControl(c.unicode());
         if (controls == 0 || controls * 100 < text.size() * 3) return std::nullopt;
         what = QStringLiteral("un fichier binaire");
     }

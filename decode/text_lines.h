@@ -66,8 +66,6 @@ public:
         m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(length)});
         return true;
     }
-    // Whether the lines follow one another in the buffer, as they do until
-    // one is replaced or lines are added by their places.
     // For a caller that has made sure no line holds a NUL (a table it
     // wrote itself): the lines are then split without the search for one.
     void MarkWithoutNul()
@@ -75,6 +73,8 @@ public:
         m_nul = false;
         m_unsearched = false;
     }
+    // Whether the lines follow one another in the buffer, as they do until
+    // one is replaced or lines are added by their places.
     bool InBufferOrder() const { return m_revision == 0 && m_inBufferOrder; }
     // Where the characters from U+00C2 up lie in a text cut whole, before
     // any line is replaced: each entry p says that one or more lie among

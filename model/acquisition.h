@@ -43,14 +43,7 @@ public:
     Rows Read() const;
     // Row r's text; empty for a row never written. The view lasts until
     // the next write or Clear().
-    QStringView operator[](indiceVecteur r) const
-    {
-        if (r < 0 || r >= kRowCapacity) ThrowOutside(r);
-        if (static_cast<size_t>(r) >= m_spans.size()) return {};
-        const Span& span = m_spans[static_cast<size_t>(r)];
-        if (span.start < 0) return QStringView(Source() + ~span.start, span.length);
-        return QStringView(m_text.data() + span.start, span.length);
-    }
+    QStringView operator[](indiceVecteur r) const;
     Q_ALWAYS_INLINE void Set(indiceVecteur r, QStringView text)
     {
         Span& span = Slot(r);
@@ -152,6 +145,12 @@ struct vecteur::Rows {
 };
 
 inline vecteur::Rows vecteur::Read() const { return {m_spans.data(), m_spans.size(), m_text.data(), Source()}; }
+
+inline QStringView vecteur::operator[](indiceVecteur r) const
+{
+    if (r < 0 || r >= kRowCapacity) ThrowOutside(r);
+    return Read()[r];
+}
 
 // One channel: a column of the table.
 struct Tvoie {
