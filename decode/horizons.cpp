@@ -305,6 +305,17 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
             GrowingText& value = table.NextValue();
             switch (col.form) {
             case Form::Date:
+                // Horizons writes a year before A.D. 1 as "b0585" (or after
+                // "B.C."); the date texts start at year 1, but Julian days
+                // are read at any epoch.
+                if (table.dates != DateForm::JulianDay &&
+                    ((text.size() > 1 && text[0] == u'b' && text[1].isDigit()) || text.startsWith(u"B.C.")))
+                    return QStringLiteral(
+                               "ligne %1 : la date « %2 » est avant notre ère, et les dates du calendrier ne sont "
+                               "lues qu'à partir de l'an 1 : demander les dates en jours juliens (« Time format : "
+                               "JD » dans les réglages du tableau) et l'enregistrer de nouveau")
+                        .arg(pane.LineNumber(k))
+                        .arg(text);
                 if (table.dates != DateForm::JulianDay)
                     Append(value, IsoDate(text));
                 else if (words.size() == 1)

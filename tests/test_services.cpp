@@ -540,6 +540,12 @@ TEST(ServicesTest, RecognisedFilesThatCannotBeReadSaySo)
         {"Horizons row short of values", horizonsHead + " Date__(UT)__HR:MN, R.A._(ICRF), DEC_(ICRF),\n***\n$$SOE\n"
                                                         " 2024-Dec-25 00:00, 120.5\n$$EOE\n",
          Layout::Horizons, "fichier de JPL Horizons reconnu, mais ligne 6 : 2 valeurs pour 4 colonnes"},
+        {"Horizons before the common era",
+         horizonsHead + " Date__(UT)__HR:MN, R.A._(ICRF),\n***\n$$SOE\n b0585-May-28 00:00, 120.5,\n$$EOE\n",
+         Layout::Horizons,
+         "fichier de JPL Horizons reconnu, mais ligne 6 : la date « b0585-May-28 00:00 » est avant notre ère, et les "
+         "dates du calendrier ne sont lues qu'à partir de l'an 1 : demander les dates en jours juliens (« Time "
+         "format : JD » dans les réglages du tableau) et l'enregistrer de nouveau"},
         {"VOTable in BINARY", voTableHead.arg("deg") + "<DATA><BINARY><STREAM encoding=\"base64\">AAAA</STREAM>"
                                                        "</BINARY></DATA></TABLE></RESOURCE></VOTABLE>\n",
          Layout::MiriadeVoTable,
