@@ -3,6 +3,7 @@
 #include "model/text_helpers.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace eph {
 
@@ -141,7 +142,33 @@ QStringList IdentifyColumns(Acquisition& acq)
         y = y || v.Nom == u"y";
         angular = angular || v.Nom == u"α" || v.Nom == u"λ";
     }
-    if (x && y && !angular) acq.AngulaireGlb = false;
+    if (angular) return unknown;
+    if (x && y) {
+        acq.AngulaireGlb = false;
+        return unknown;
+    }
+    // Without a longitude, the polar graph would draw some other channel
+    // (a magnitude, a declination) as its angle, or name channels the table
+    // does not have. The graph is then the first sent channel against t,
+    // or against the first sent channel when there is no t.
+    int t = -1;
+    std::vector<int> others;
+    for (size_t c = 0; c < channels.size(); ++c) {
+        if (!channels[c].Utile) continue;
+        if (t < 0 && channels[c].Nom == u"t")
+            t = static_cast<int>(c);
+        else
+            others.push_back(static_cast<int>(c));
+    }
+    if (t >= 0 && !others.empty()) {
+        acq.iX = t;
+        acq.iY = others[0];
+        acq.AngulaireGlb = false;
+    } else if (others.size() >= 2) {
+        acq.iX = others[0];
+        acq.iY = others[1];
+        acq.AngulaireGlb = false;
+    }
     return unknown;
 }
 

@@ -124,7 +124,33 @@ TEST(IdentifyColumnsTest, RecordsTheGraphAxes)
     // ... but not when it also has a right ascension or a longitude.
     EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"RA", "h"}}).AngulaireGlb);
     EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"Long", "deg"}}).AngulaireGlb);
-    EXPECT_TRUE(Identify({{"X", "au"}, {"Dobs", "au"}}).AngulaireGlb);
+
+    // Without a longitude, no channel is drawn as an angle it is not: the
+    // first sent channel against t, or against the first one without t.
+    // Unknown columns are not sent, so never drawn.
+    struct Case {
+        const char* name;
+        std::vector<Heading> headings;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"hour angle", {{"Date", ""}, {"hourAngle", "h:m:s"}, {"DEC", "deg"}, {"Mv", ""}}, 0, 2},
+        {"t and one more", {{"Date", ""}, {"Mv", ""}}, 0, 1},
+        {"t after the others", {{"Phase", "deg"}, {"Target", ""}, {"Mv", ""}, {"Date", ""}}, 3, 0},
+        {"no t", {{"X", "au"}, {"Dobs", "au"}}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        acq = Identify(c.headings);
+        EXPECT_FALSE(acq.AngulaireGlb);
+        EXPECT_EQ(acq.iX, c.x);
+        EXPECT_EQ(acq.iY, c.y);
+    }
+    // A single sent channel gives no graph of its own: the defaults stay.
+    acq = Identify({{"Mv", ""}, {"Target", ""}});
+    EXPECT_TRUE(acq.AngulaireGlb);
+    EXPECT_EQ(acq.iX, 2);
+    EXPECT_EQ(acq.iY, 3);
 }
 
 TEST(IdentifyColumnsTest, LeavesChannelsBeyondTheHeadingsAlone)
