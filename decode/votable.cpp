@@ -442,11 +442,13 @@ ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul, qsizetype* tabl
             } else if (name == u"PARAM") {
                 const QStringView param = at.value(QLatin1StringView("name"));
                 const QString value = at.value(QLatin1StringView("value")).toString();
-                if (param == u"Target name") targetName = value;
-                if (param == u"Coordinate type") coordType = value;
+                // The names of the current VOTables, then of the older ones
+                // (2019: "targetName", "frameCentre"...).
+                if (param == u"Target name" || param == u"targetName") targetName = value;
+                if (param == u"Coordinate type" || param == u"Coordinates") coordType = value;
                 if (param == u"CooType") cooType = value;
-                if (param == u"Frame center") center = value;
-                if (param == u"TimeScale") timeScale = value;
+                if (param == u"Frame center" || param == u"frameCentre") center = value;
+                if (param == u"TimeScale" || param == u"Time_Scale") timeScale = value;
             } else if (name == u"TABLE") {
                 inTable = true;
                 tableName = at.value(QLatin1StringView("name")).toString();

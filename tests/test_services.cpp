@@ -115,6 +115,35 @@ TEST(ServicesTest, MiriadeTextWithBlankSeparatedHeadings)
     ExpectDegrees(run.Column("β"), {1.20097527777777778, -0.5});
 }
 
+// Older Miriade VOTables (2019) name their parameters otherwise:
+// "targetName", "Coordinates", "frameCentre", "Time_Scale". A heliocentric
+// one must still give its distance the Sun's meaning.
+TEST(ServicesTest, MiriadeVoTableWithTheOlderParameterNames)
+{
+    Reading run;
+    run.Text(QStringLiteral(
+                 "<?xml version='1.0' encoding='UTF-8'?>\n"
+                 "<vot:VOTABLE version='1.3' xmlns:vot='http://www.ivoa.net/xml/VOTable/v1.3'>\n"
+                 "<vot:RESOURCE name='Miriade.ephemcc'>\n<vot:TABLE name='Miriade.ephemcc.results' nrows='2'>\n"
+                 "<vot:PARAM ID='targetname' name='targetName' datatype='char' arraysize='*' value=\"Don Quixote\" />\n"
+                 "<vot:PARAM ID='time_scale' name='Time_Scale' datatype='char' arraysize='*' value='UTC' />\n"
+                 "<vot:PARAM ID='coordinates' name='Coordinates' datatype='char' arraysize='*' value='Equatorial' />\n"
+                 "<vot:PARAM ID='framecentre' name='frameCentre' datatype='char' arraysize='*' value='Heliocenter' />\n"
+                 "<vot:FIELD ID='epoch' name='Date' ucd='time.epoch' datatype='double' width='20'/>\n"
+                 "<vot:FIELD ID='ra' name='RA' ucd='pos.eq.ra' datatype='char' arraysize='13' unit='\"h:m:s\"'/>\n"
+                 "<vot:FIELD ID='distance' name='Distance' ucd='phys.distance' datatype='double' unit='au'/>\n"
+                 "<vot:DATA>\n<vot:TABLEDATA>\n"
+                 "<vot:TR><vot:TD> 2458516.5</vot:TD><vot:TD> 5 38 55.14</vot:TD><vot:TD>   3.008886232</vot:TD></vot:TR>\n"
+                 "<vot:TR><vot:TD> 2458517.5</vot:TD><vot:TD> 5 39 55.14</vot:TD><vot:TD>   3.008886332</vot:TD></vot:TR>\n"
+                 "</vot:TABLEDATA>\n</vot:DATA>\n</vot:TABLE>\n</vot:RESOURCE>\n</vot:VOTABLE>\n"))
+        .Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
+    EXPECT_EQ(run.acq.Commentaire, QStringLiteral("Don Quixote : coordonnées Equatorial, centre Heliocenter, dates UTC"));
+    EXPECT_TRUE(run.acq.HelioCentrique);
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "r"}));
+    EXPECT_EQ(run.acq.Voie(2).Signif, QStringLiteral("distance au soleil en unité astronomique"));
+}
+
 TEST(ServicesTest, HorizonsInHoursAndDegreesWithAValueNotAvailable)
 {
     Reading run;
