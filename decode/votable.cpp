@@ -49,7 +49,12 @@ const HeadingAlias kUcds[] = {
     {u"pos.phaseAng", u"Phase"},    {u"pos.angDistance", u"Elong."}, {u"pos.ecliptic.long", u"Long"},
     {u"em.opt.V", u"VMag"},
 };
-const HeadingAlias kDistances[] = {{u"Dobs", u"Dobs"}, {u"Dhelio", u"Dhelio"}, {u"Distance", u"Distance"}};
+// The names of the current VOTables, then of the older ones (2019).
+const HeadingAlias kDistances[] = {{u"Dobs", u"Dobs"},
+                                   {u"Dhelio", u"Dhelio"},
+                                   {u"Distance", u"Distance"},
+                                   {u"Distance to observer", u"Dobs"},
+                                   {u"Heliocentric distance", u"Dhelio"}};
 
 QString Refusal(const QString& what) { return QStringLiteral("VOTable de Miriade (IMCCE) reconnue, mais ") + what; }
 

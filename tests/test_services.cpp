@@ -115,9 +115,10 @@ TEST(ServicesTest, MiriadeTextWithBlankSeparatedHeadings)
     ExpectDegrees(run.Column("β"), {1.20097527777777778, -0.5});
 }
 
-// Older Miriade VOTables (2019) name their parameters otherwise:
-// "targetName", "Coordinates", "frameCentre", "Time_Scale". A heliocentric
-// one must still give its distance the Sun's meaning.
+// Older Miriade VOTables (2019) name their parameters and distances
+// otherwise: "targetName", "Coordinates", "frameCentre", "Time_Scale",
+// "Distance to observer". A heliocentric one must still give its distance
+// the Sun's meaning.
 TEST(ServicesTest, MiriadeVoTableWithTheOlderParameterNames)
 {
     Reading run;
@@ -132,16 +133,25 @@ TEST(ServicesTest, MiriadeVoTableWithTheOlderParameterNames)
                  "<vot:FIELD ID='epoch' name='Date' ucd='time.epoch' datatype='double' width='20'/>\n"
                  "<vot:FIELD ID='ra' name='RA' ucd='pos.eq.ra' datatype='char' arraysize='13' unit='\"h:m:s\"'/>\n"
                  "<vot:FIELD ID='distance' name='Distance' ucd='phys.distance' datatype='double' unit='au'/>\n"
+                 "<vot:FIELD ID='obsdistance' name='Distance to observer' ucd='phys.distance' datatype='double' "
+                 "unit='au'/>\n"
+                 "<vot:FIELD ID='heliodistance' name='Heliocentric distance' ucd='phys.distance' datatype='double' "
+                 "unit='au'/>\n"
                  "<vot:DATA>\n<vot:TABLEDATA>\n"
-                 "<vot:TR><vot:TD> 2458516.5</vot:TD><vot:TD> 5 38 55.14</vot:TD><vot:TD>   3.008886232</vot:TD></vot:TR>\n"
-                 "<vot:TR><vot:TD> 2458517.5</vot:TD><vot:TD> 5 39 55.14</vot:TD><vot:TD>   3.008886332</vot:TD></vot:TR>\n"
+                 "<vot:TR><vot:TD> 2458516.5</vot:TD><vot:TD> 5 38 55.14</vot:TD><vot:TD>   3.008886232</vot:TD>"
+                 "<vot:TD> 3.00888822</vot:TD><vot:TD> 3.131171741</vot:TD></vot:TR>\n"
+                 "<vot:TR><vot:TD> 2458517.5</vot:TD><vot:TD> 5 39 55.14</vot:TD><vot:TD>   3.008886332</vot:TD>"
+                 "<vot:TD> 3.00888922</vot:TD><vot:TD> 3.131171841</vot:TD></vot:TR>\n"
                  "</vot:TABLEDATA>\n</vot:DATA>\n</vot:TABLE>\n</vot:RESOURCE>\n</vot:VOTABLE>\n"))
         .Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
     EXPECT_EQ(run.acq.Commentaire, QStringLiteral("Don Quixote : coordonnées Equatorial, centre Heliocenter, dates UTC"));
     EXPECT_TRUE(run.acq.HelioCentrique);
-    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "r"}));
+    // "Distance to observer" and "Heliocentric distance" are the Dobs and
+    // Dhelio of the current files.
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "r", "d", "Dhelio"}));
     EXPECT_EQ(run.acq.Voie(2).Signif, QStringLiteral("distance au soleil en unité astronomique"));
+    EXPECT_EQ(run.Column("Dhelio"), QStringList({"3.131171741", "3.131171841"}));
 }
 
 TEST(ServicesTest, HorizonsInHoursAndDegreesWithAValueNotAvailable)
