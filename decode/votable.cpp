@@ -100,6 +100,11 @@ QString HeadingOf(const Field& f)
     }
     const QString primary = words.value(0).trimmed();
     if (primary == u"phys.distance") return AliasOf(f.name, kDistances);
+    // Local coordinates: the azimuth and the elevation (which the file may
+    // name "H", the hour angle's name) are not converted, so they are sent
+    // only in decimal degrees.
+    if (primary == u"pos.az.azi" || primary == u"pos.az.alt")
+        return f.unit != u"deg" ? QString() : primary == u"pos.az.azi" ? QStringLiteral("Az") : QStringLiteral("h");
     return AliasOf(primary, kUcds);
 }
 

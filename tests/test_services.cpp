@@ -154,6 +154,41 @@ TEST(ServicesTest, MiriadeVoTableWithTheOlderParameterNames)
     EXPECT_EQ(run.Column("Dhelio"), QStringList({"3.131171741", "3.131171841"}));
 }
 
+// Local coordinates: Miriade names the elevation "H", which is also the
+// hour angle's name; the UCD tells them apart. In sexagesimal units the
+// azimuth and the elevation, which are never converted, are not sent.
+TEST(ServicesTest, MiriadeVoTableInLocalCoordinates)
+{
+    auto table = [](const char* fields, const char* cells) {
+        return QStringLiteral("<?xml version=\"1.0\"?>\n<VOTABLE version=\"1.4\">\n<RESOURCE>\n<TABLE>\n"
+                              "<FIELD name=\"Date\" datatype=\"double\" ucd=\"time.epoch\"/>\n") +
+               QString::fromUtf8(fields) + QStringLiteral("<DATA><TABLEDATA>\n<TR><TD>2.461025113380e6</TD>") +
+               QString::fromUtf8(cells) + QStringLiteral("</TR>\n<TR><TD>2.461025155047e6</TD>") +
+               QString::fromUtf8(cells) + QStringLiteral("</TR>\n</TABLEDATA></DATA></TABLE></RESOURCE></VOTABLE>\n");
+    };
+    Reading local;
+    local
+        .Text(table("<FIELD name=\"LAST\" datatype=\"char\" ucd=\"time.epoch\" unit=\"h min s\"/>\n"
+                    "<FIELD name=\"Az\" datatype=\"double\" ucd=\"pos.az.azi\" unit=\"deg\"/>\n"
+                    "<FIELD name=\"H\" datatype=\"double\" ucd=\"pos.az.alt\" unit=\"deg\"/>\n",
+                    "<TD>15 38 18.67</TD><TD>289.8102</TD><TD>34.8173</TD>"))
+        .Analyse();
+    ASSERT_TRUE(local.acq.AcqFaite) << local.report.messages.value(0).Full().toStdString();
+    EXPECT_EQ(local.Sent(), QStringList({"t", "Az", "h"}));
+    EXPECT_EQ(local.acq.Voie(2).Signif, QStringLiteral("Hauteur compté de 0 à 90° à partir de l'horizon"));
+    EXPECT_EQ(local.acq.Voie(2).Unite, QStringLiteral("°"));
+    EXPECT_EQ(local.Column("h"), QStringList({"34.8173", "34.8173"}));
+
+    Reading older;
+    older
+        .Text(table("<FIELD name=\"Azimut\" datatype=\"char\" ucd=\"pos.az.azi\" unit='\"d:m:s\"'/>\n"
+                    "<FIELD name=\"Mv\" datatype=\"float\" ucd=\"em.opt.V\"/>\n",
+                    "<TD> 299 15 26.75</TD><TD>18.72</TD>"))
+        .Analyse();
+    ASSERT_TRUE(older.acq.AcqFaite) << older.report.messages.value(0).Full().toStdString();
+    EXPECT_EQ(older.Sent(), QStringList({"t", "Vmag"}));
+}
+
 TEST(ServicesTest, HorizonsInHoursAndDegreesWithAValueNotAvailable)
 {
     Reading run;
