@@ -85,10 +85,36 @@ TEST(ServicesTest, HorizonsSampleKeepsItsDegreesAndJulianDays)
     EXPECT_EQ(doc.Column("d"), QStringList({"3.51731638211972", "3.55351777391857", "3.57844492658187",
                                              "3.59188943334117"}));
     EXPECT_EQ(run.Dates(), QStringList({"10 juin 2022", "20 juin 2022", "30 juin 2022", "10 juil. 2022"}));
-    // Sixty-seven headings left out: the first ten and a count.
+    // Sixty-seven headings left out: the first ten and a count. From the
+    // Earth's centre the azimuth and the elevation are among them.
     EXPECT_EQ(run.Warnings(), QStringList({"colonnes non reconnues, non envoyées : R.A._(a-app), DEC_(a-app), "
                                            "dRA*cosD, d(DEC)/dt, Azi_(a-app), Elev_(a-app), dAZ*cosE, d(ELV)/dt, "
                                            "X_(sat-prim), Y_(sat-prim) et 57 autres"}));
+}
+
+// From a site on the ground, the azimuth and the elevation come in degrees
+// whatever the right ascension's format.
+TEST(ServicesTest, HorizonsLocalCoordinatesAreSent)
+{
+    Reading run;
+    run.Text(QStringLiteral(
+                 "Target body name: Mars (499)                      {source: mar097}\n"
+                 "Center body name: Earth (399)                     {source: DE441}\n"
+                 "Center-site name: Paris\n"
+                 "*******************************************************************************\n"
+                 " Date__(UT)__HR:MN, , , R.A._(ICRF), DEC_(ICRF), Azi_(a-app), Elev_(a-app), APmag,\n"
+                 "*******************************************************************************\n"
+                 "$$SOE\n"
+                 " 2024-Jan-01 00:00, ,m, 17 33 40.12, -24 01 36.3, 285.123456, -32.654321,  1.414,\n"
+                 " 2024-Jan-01 01:00,*,m, 17 33 47.69, -24 01 41.4, 297.654321, -38.123456,  1.414,\n"
+                 "$$EOE\n"))
+        .Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "Az", "h", "Vmag"}));
+    EXPECT_EQ(run.Column("Az"), QStringList({"285.123456", "297.654321"}));
+    EXPECT_EQ(run.Column("h"), QStringList({"-32.654321", "-38.123456"}));
+    EXPECT_EQ(run.acq.Voie(4).Unite, QStringLiteral("°"));
+    EXPECT_EQ(run.acq.Voie(4).Signif, QStringLiteral("Hauteur compté de 0 à 90° à partir de l'horizon"));
 }
 
 // Older Miriade outputs cut their headings by blanks only; the units line
