@@ -6,6 +6,7 @@
 #include "decode/service_readers.h"
 #include "decode/vocabulary.h"
 #include "model/conversion_error.h"
+#include "model/text_helpers.h"
 
 #include <algorithm>
 #include <memory>
@@ -265,6 +266,20 @@ std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq,
     return std::nullopt;
 }
 
+// Whether the text is the source of a web page: its first line that is
+// not blank opens with "<!DOCTYPE html" or "<html".
+bool IsWebPageSource(const TextLines& lines)
+{
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        QStringView line = Trim(lines[k]);
+        if (line.startsWith(u'\uFEFF')) line = Trim(line.sliced(1));
+        if (line.isEmpty()) continue;
+        return line.startsWith(u"<!DOCTYPE html", Qt::CaseInsensitive) ||
+               line.startsWith(u"<html", Qt::CaseInsensitive);
+    }
+    return false;
+}
+
 AnalysisReport Analyse(TextLines& lines, Acquisition& acq, const RegionalSettings& rs)
 {
     acq.ResetForAnalysis();
@@ -273,6 +288,16 @@ AnalysisReport Analyse(TextLines& lines, Acquisition& acq, const RegionalSetting
     AnalysisReport report = ReadLayouts(lines, nullptr, acq, rs);
     if (acq.AcqFaite) return report;
     if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs)) return *other;
+    if (IsWebPageSource(lines)) {
+        // A results page saved by the browser as a web page holds its tags,
+        // not the text the user saw: the layouts' own reasons would only
+        // puzzle.
+        report.messages = {{QStringLiteral("Impossible de récupérer les données"),
+                            QStringLiteral("ce texte est la source d'une page web (HTML), avec ses balises, et non le "
+                                           "texte affiché : ouvrir la page dans le navigateur, tout sélectionner "
+                                           "(Ctrl+A) et copier (Ctrl+C), puis cliquer sur « Coller » ; ou "
+                                           "l'enregistrer au format texte")}};
+    }
     return report;
 }
 

@@ -390,6 +390,29 @@ TEST(SmallFaultsTest, BinaryAndEmptyFilesSayWhatTheyAre)
     EXPECT_FALSE(NotTextDetail(QByteArray("D\0a\0t\0e\0;\0M\0v\0\n\0", 16)).has_value());
 }
 
+// A results page saved by the browser "as a web page" holds the service's
+// text inside tags: the user is told what it is and what to do, not the
+// layouts' reasons. A table that merely mentions a tag is read as ever.
+TEST(SmallFaultsTest, AWebPageSavedWithItsTagsSaysSo)
+{
+    Reading page;
+    page.Text(QStringLiteral("\n  <!DOCTYPE html>\n<html><head><title>Miriade</title></head><body><pre>\n"
+                             "# Solar system object ephemeris by IMCCE/OBSPM/CNRS\n"
+                             "  2020-12-26T15:00:26.000  +03 34 36.47758  +17 00 51.7630\n</pre></body></html>\n"))
+        .Analyse();
+    EXPECT_FALSE(page.acq.AcqFaite);
+    ASSERT_EQ(page.report.messages.size(), 1);
+    EXPECT_EQ(page.report.messages[0].text, kUnusable);
+    EXPECT_TRUE(page.report.messages[0].detail.startsWith(u"ce texte est la source d'une page web (HTML)"))
+        << page.report.messages[0].detail.toStdString();
+
+    Reading table;
+    table.Text(QStringLiteral("Date;Mv;Note\n;mag;\n2024-12-25T00:00:00;5.5;<html>\n2024-12-25T06:00:00;5.6;x\n"
+                              "2024-12-25T12:00:00;5.7;x\n"))
+        .Analyse();
+    EXPECT_TRUE(table.acq.AcqFaite);
+}
+
 const QString kPage = QStringLiteral(
     "Corps : Mars\n"
     "Coordonnées géocentriques équatoriales (repère ICRF)\n"
