@@ -231,12 +231,11 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
     const QString outputUnits = HeaderValue(pane, soe, u"Output units");
     if (outputUnits.startsWith(u"KM")) distanceUnit = QStringLiteral("km");
 
-    // From a body's centre there is no horizon: Horizons then writes "n.a."
-    // for the azimuth and the elevation, which are left out with the
-    // columns not known rather than reported missing on every row.
-    const QString site = HeaderValue(pane, soe, u"Center-site name");
-    const bool horizon =
-        site.compare(u"GEOCENTRIC", Qt::CaseInsensitive) != 0 && site.compare(u"BODY CENTER", Qt::CaseInsensitive) != 0;
+    // From a body's centre there is no horizon: Horizons writes "n.a." for
+    // the azimuth and the elevation on every row. They are then left out
+    // with the columns not known, rather than reported missing.
+    const QList<QStringView> firstRow = pane.at(soe + 1).split(u',');
+    auto available = [&](qsizetype c) { return c < firstRow.size() && !IsMissing(Trim(firstRow[c])); };
     out.columns = {{dateColumn, Form::Date}};
     out.carried = {{QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
     const auto [ra, dec] = RightAscensionAndDeclination(headings);
@@ -257,7 +256,7 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
             unit = QStringLiteral("deg");
         } else if (IsCoordinate(h, u"RA") || IsCoordinate(h, u"DEC")) {
             alias.clear();
-        } else if (horizon && (IsCoordinate(h, u"Azi") || IsCoordinate(h, u"Elev"))) {
+        } else if ((IsCoordinate(h, u"Azi") || IsCoordinate(h, u"Elev")) && available(c)) {
             // The local coordinates ("Azi_(a-app)", "Elev_(r-appr)"), in
             // degrees whatever the format asked for the right ascension.
             alias = IsCoordinate(h, u"Azi") ? QStringLiteral("Az") : QStringLiteral("h");
