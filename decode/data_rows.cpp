@@ -215,7 +215,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         return clock;
     };
     JulianDays julianDays;
-    long double originSeconds = 0;
+    // The first row's whole seconds since 1899 and its seconds' fraction.
+    long double originWhole = 0, originFraction = 0;
     FieldCountMismatch more, fewer;
     while (run.CurrentLine < pane.count && isRow(run.CurrentLine)) {
         if (acq.NbreData >= kRowCapacity) {
@@ -287,16 +288,21 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                         clock = StrToClockTime(run.TimeText, rs);
                     }
                     if (run.dates == DateForm::CalendarExact) {
-                        // Whole days and whole seconds are exact; only the
-                        // seconds' fractions and the last division round.
-                        const long double seconds = static_cast<long double>(lastDate) * 86400.0L +
-                                                    std::round(static_cast<long double>(clock) * 86400.0L) +
-                                                    run.timeFraction;
-                        if (r == 0) originSeconds = seconds;
+                        // Whole days and whole seconds are exact, and are
+                        // subtracted apart from the seconds' fractions: added
+                        // to some 4e9 seconds since 1899, a fraction would
+                        // keep only 2e-10 s, which rows a tenth of a second
+                        // apart show from their ninth digit. Only the
+                        // fractions and the last division round.
+                        const long double wholeSeconds = static_cast<long double>(lastDate) * 86400.0L +
+                                                         std::round(static_cast<long double>(clock) * 86400.0L);
+                        if (r == 0) {
+                            originWhole = wholeSeconds;
+                            originFraction = run.timeFraction;
+                        }
+                        const long double seconds = (wholeSeconds - originWhole) + (run.timeFraction - originFraction);
                         writeDateText(r);
-                        v.Valeur.Write(r, [&](std::u16string& out) {
-                            AppendFloatToStr(out, (seconds - originSeconds) / 86400.0L, rs);
-                        });
+                        v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, seconds / 86400.0L, rs); });
                         break;
                     }
                     double d = lastDate + clock;

@@ -92,6 +92,27 @@ TEST(ServicesTest, HorizonsSampleKeepsItsDegreesAndJulianDays)
                                            "X_(sat-prim), Y_(sat-prim) et 57 autres"}));
 }
 
+// The services' t counts whole seconds apart from their fractions, so that
+// rows a tenth of a second apart keep every digit: added to the seconds
+// since 1899 first, the fractions used to lose theirs from the ninth.
+TEST(ServicesTest, FractionsOfASecondKeepTheirDigits)
+{
+    Reading run;
+    run.Text(QStringLiteral(
+                 "Target body name: Mars (499)                      {source: mar097}\n"
+                 "*******************************************************************************\n"
+                 " Date__(UT)__HR:MN:SC.fff, R.A._(ICRF), DEC_(ICRF),\n"
+                 "*******************************************************************************\n"
+                 "$$SOE\n"
+                 " 2024-Jan-01 00:00:00.100, 263.41717, -24.02675,\n"
+                 " 2024-Jan-01 00:00:00.200, 263.41718, -24.02676,\n"
+                 " 2024-Jan-01 01:00:00.211, 263.44871, -24.02817,\n"
+                 "$$EOE\n"))
+        .Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
+    EXPECT_EQ(run.Column("t"), QStringList({"0", "1,15740740740741E-6", "0,0416679513888889"}));
+}
+
 // From a site on the ground, the azimuth and the elevation come in degrees
 // whatever the right ascension's format.
 TEST(ServicesTest, HorizonsLocalCoordinatesAreSent)
