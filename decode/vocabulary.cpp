@@ -3,7 +3,6 @@
 #include "model/text_helpers.h"
 
 #include <initializer_list>
-#include <vector>
 
 namespace eph {
 
@@ -132,41 +131,37 @@ QStringList IdentifyColumns(Acquisition& acq)
         if (!v.Utile) unknown << v.Nom;
     }
 
-    // A cartesian table (x and y, without right ascension or longitude) is
-    // sent with the graph of y against x rather than a polar graph of two
-    // unrelated channels.
+    // The graph the document proposes. A longitude (α, λ) is the polar
+    // graph's angle. Without one, the polar graph would draw some other
+    // channel (a magnitude, a declination) as its angle, or name channels
+    // the table does not have: a cartesian table (x and y) gets y against
+    // x, any other the first sent channel against t, or against the first
+    // sent channel when there is no t.
     bool x = false, y = false, angular = false;
-    for (const Tvoie& v : channels) {
+    int t = -1, first = -1, second = -1;  // t, then the first two other sent channels
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const Tvoie& v = channels[c];
         if (!v.Utile) continue;
         x = x || v.Nom == u"x";
         y = y || v.Nom == u"y";
         angular = angular || v.Nom == u"α" || v.Nom == u"λ";
+        const int i = static_cast<int>(c);
+        if (t < 0 && v.Nom == u"t")
+            t = i;
+        else if (first < 0)
+            first = i;
+        else if (second < 0)
+            second = i;
     }
     if (angular) return unknown;
     if (x && y) {
         acq.AngulaireGlb = false;
         return unknown;
     }
-    // Without a longitude, the polar graph would draw some other channel
-    // (a magnitude, a declination) as its angle, or name channels the table
-    // does not have. The graph is then the first sent channel against t,
-    // or against the first sent channel when there is no t.
-    int t = -1;
-    std::vector<int> others;
-    for (size_t c = 0; c < channels.size(); ++c) {
-        if (!channels[c].Utile) continue;
-        if (t < 0 && channels[c].Nom == u"t")
-            t = static_cast<int>(c);
-        else
-            others.push_back(static_cast<int>(c));
-    }
-    if (t >= 0 && !others.empty()) {
-        acq.iX = t;
-        acq.iY = others[0];
-        acq.AngulaireGlb = false;
-    } else if (others.size() >= 2) {
-        acq.iX = others[0];
-        acq.iY = others[1];
+    const int horizontal = t >= 0 ? t : first, vertical = t >= 0 ? first : second;
+    if (vertical >= 0) {
+        acq.iX = horizontal;
+        acq.iY = vertical;
         acq.AngulaireGlb = false;
     }
     return unknown;
