@@ -137,6 +137,19 @@ void ReadTable(Analysis& a, const RegionalSettings& rs, const QStringList& leftO
                 unknown.first(10).join(QStringLiteral(", ")) + QStringLiteral(" et %1 autres").arg(unknown.size() - 10);
         a.report.warnings.append({0, QStringLiteral("colonnes non reconnues, non envoyées : ") + names, true});
     }
+    if (a.run.headingCount > kHeaderChannels) {
+        // Past the table's width nothing is read: say which columns.
+        QString names = a.run.headingsBeyond.join(QStringLiteral(", "));
+        const int more = a.run.headingCount - kHeaderChannels - static_cast<int>(a.run.headingsBeyond.size());
+        if (more > 0) names += QStringLiteral(" et %1 autres").arg(more);
+        a.report.warnings.append({0,
+                                  QStringLiteral("le tableau compte %1 colonnes ; seules les %2 premières sont lues, "
+                                                 "les suivantes ne sont pas envoyées : %3")
+                                      .arg(a.run.headingCount)
+                                      .arg(kHeaderChannels)
+                                      .arg(names),
+                                  true});
+    }
     // Rows but nothing to send is not a table for Mesurane.
     acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData >= minRows && HasSentChannel(acq) && a.refusal.isEmpty();
     a.report.countsShown = true;

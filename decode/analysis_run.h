@@ -87,6 +87,8 @@ struct AnalysisRun {
     // rows are checked against it.
     int headingLine = -1;
     int headingCount = 0;
+    // The first headings past the table's width, which are not read.
+    QStringList headingsBeyond;
     // The first heading that holds a blank between the separators (a
     // spreadsheet's "Ascension droite"), which the splitter cuts in two.
     QString splitHeading;

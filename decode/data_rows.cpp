@@ -224,24 +224,28 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
             break;
         }
         SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit, mayHoldNul);
+        // Only the fields of the table's width are kept, but the row is
+        // checked with all of them: a value holding a blank in a wide
+        // table shifts the columns just as in a narrow one.
+        const qsizetype fieldCount = FieldCount(fields, kFieldLimit, run.Separator);
         const int r = acq.NbreData;
         const int line = pane.LineNumber(run.CurrentLine);
         // The text's last line, short of fields: a copy that stopped in
         // the middle of a row. The complete rows are kept.
-        if (run.CurrentLine == lastTextLine && r > 0 && fields.count() < headings && fields.count() < previousCount &&
+        if (run.CurrentLine == lastTextLine && r > 0 && fieldCount < headings && fieldCount < previousCount &&
             !run.anyLengthRows) {
-            result.warnings.append({line, IncompleteLastRow(fields.count(), headings), false});
+            result.warnings.append({line, IncompleteLastRow(fieldCount, headings), false});
             lastRowCut = true;
             ++run.CurrentLine;
             break;
         }
-        previousCount = fields.count();
-        if (fields.count() != headings && disagreeing++ == 0) {
+        previousCount = fieldCount;
+        if (fieldCount != headings && disagreeing++ == 0) {
             firstDisagreeingLine = line;
-            firstDisagreeingCount = fields.count();
+            firstDisagreeingCount = fieldCount;
         }
-        if (fields.count() > channels) more.Add(line, fields.count());
-        if (fields.count() < channels) fewer.Add(line, fields.count());
+        if (fieldCount > headings) more.Add(line, fieldCount);
+        if (fieldCount < headings) fewer.Add(line, fieldCount);
         // A row with a field for every channel, the usual one, needs no
         // check of each; a shorter row gives the list error where it runs out.
         const bool whole = fields.count() >= channels;
@@ -359,7 +363,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
             }
         } catch (ConversionError& e) {
-            e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voie(i), run), readings[i], fields.count(),
+            e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voie(i), run), readings[i], fieldCount,
                                        i >= fields.count(), e.Message()));
             throw;
         }
@@ -394,8 +398,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 acq.Voie(i).Unite = QStringLiteral("°");
         }
     }
-    more.Report(result.warnings, channels, true);
-    fewer.Report(result.warnings, channels, false);
+    more.Report(result.warnings, headings, true);
+    fewer.Report(result.warnings, headings, false);
 
     // Most rows disagreeing with the headings is no odd row: the columns
     // are shifted, and sending them would send wrong data.
@@ -428,10 +432,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     if (!result.truncated && !lastRowCut && acq.NbreData > 0 && run.CurrentLine == lastTextLine && !run.anyLengthRows) {
         const QStringView cut = pane.at(run.CurrentLine);
         if (!cut.isEmpty() && cut[0].isDigit()) {
-            FieldList cutFields;
-            SplitLine(cut, run.Separator, cutFields, kFieldLimit);
-            result.warnings.append(
-                {pane.LineNumber(run.CurrentLine), IncompleteLastRow(cutFields.count(), headings), false});
+            result.warnings.append({pane.LineNumber(run.CurrentLine),
+                                    IncompleteLastRow(CountFields(cut, run.Separator), headings), false});
         }
     }
 

@@ -51,34 +51,21 @@ bool SplitOnBlanks(const char16_t* s, qsizetype n, std::vector<FieldList::Field>
     return !quoted && !nuls;
 }
 
-}  // namespace
-
-void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit, bool mayHoldNul)
+// The general rules, for any separator and any line: each field is handed
+// to `field` (its start, its end, whether it holds doubled quotes), which
+// says whether to go on. The line must hold no NUL.
+template <typename Field>
+void WalkFields(const char16_t* s, qsizetype n, char16_t sep, Field&& field)
 {
-    if (separator.unicode() > 0 && separator.unicode() <= 32 && limit != 0) {
-        list.m_line = line;
-        list.m_fields.clear();
-        if (!list.m_scratch.isEmpty()) list.m_scratch.resize(0);
-        if (SplitOnBlanks(line.utf16(), line.size(), list.m_fields, limit, mayHoldNul)) return;
-    }
-    // Whatever follows a NUL is not part of the line.
-    line = line.first(FindEither(line.utf16(), 0, line.size(), 0, 0));
-
-    list.m_line = line;
-    list.m_fields.clear();
-    if (!list.m_scratch.isEmpty()) list.m_scratch.resize(0);  // keeps its storage for the next row
-    const qsizetype n = line.size();
-    const char16_t sep = separator.unicode();
-    const char16_t* s = line.utf16();
     qsizetype i = 0;
     // No NUL is left, so a blank is any code up to 32.
     auto skipBlanks = [&] {
         while (i < n && s[i] <= 32)
             ++i;
     };
-
     skipBlanks();
-    while (i < n && (limit < 0 || list.count() < limit)) {
+    while (i < n) {
+        bool more = true;
         if (s[i] == u'"') {
             const qsizetype start = ++i;
             bool doubled = false;
@@ -93,41 +80,87 @@ void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype lim
                 }
                 ++i;
             }
-            if (doubled) {
-                const qsizetype at = list.m_scratch.size();
-                for (qsizetype j = start; j < i; ++j) {
-                    list.m_scratch.append(QChar(s[j]));
-                    if (s[j] == u'"') ++j;  // inside the quotes every quote is doubled
-                }
-                list.m_fields.push_back({~at, list.m_scratch.size() - at});
-            } else {
-                list.m_fields.push_back({start, i - start});
-            }
+            more = field(start, i, doubled);
             if (i < n) ++i;  // the closing quote
         } else {
             const qsizetype start = i;
             i = FindBlankOr(s, i, n, sep);
-            list.m_fields.push_back({start, i - start});
+            more = field(start, i, false);
         }
         skipBlanks();
         if (i < n && s[i] == sep) {
-            if (i == n - 1) list.m_fields.push_back({i + 1, 0});
+            if (i == n - 1) more = field(i + 1, i + 1, false) && more;
             ++i;
             skipBlanks();
         }
+        if (!more) return;
     }
+}
+
+// A separator that is itself a blank (a tab, a space): the fields are the
+// runs of characters above 32, unless a NUL or a quoted field turns up.
+bool BlankSeparated(QChar separator) { return separator.unicode() > 0 && separator.unicode() <= 32; }
+
+}  // namespace
+
+void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit, bool mayHoldNul)
+{
+    if (BlankSeparated(separator) && limit != 0) {
+        list.m_line = line;
+        list.m_fields.clear();
+        if (!list.m_scratch.isEmpty()) list.m_scratch.resize(0);
+        if (SplitOnBlanks(line.utf16(), line.size(), list.m_fields, limit, mayHoldNul)) return;
+    }
+    // Whatever follows a NUL is not part of the line.
+    line = line.first(FindEither(line.utf16(), 0, line.size(), 0, 0));
+
+    list.m_line = line;
+    list.m_fields.clear();
+    if (!list.m_scratch.isEmpty()) list.m_scratch.resize(0);  // keeps its storage for the next row
+    if (limit == 0) return;
+    const char16_t* s = line.utf16();
+    WalkFields(s, line.size(), separator.unicode(), [&](qsizetype start, qsizetype end, bool doubled) {
+        if (doubled) {
+            const qsizetype at = list.m_scratch.size();
+            for (qsizetype j = start; j < end; ++j) {
+                list.m_scratch.append(QChar(s[j]));
+                if (s[j] == u'"') ++j;  // inside the quotes every quote is doubled
+            }
+            list.m_fields.push_back({~at, list.m_scratch.size() - at});
+        } else {
+            list.m_fields.push_back({start, end - start});
+        }
+        return limit < 0 || list.count() < limit;
+    });
+}
+
+qsizetype CountFields(QStringView line, QChar separator)
+{
+    line = line.first(FindEither(line.utf16(), 0, line.size(), 0, 0));
+    qsizetype count = 0;
+    WalkFields(line.utf16(), line.size(), separator.unicode(), [&count](qsizetype, qsizetype, bool) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+qsizetype FieldCount(const FieldList& fields, qsizetype limit, QChar separator)
+{
+    return limit >= 0 && fields.count() >= limit ? CountFields(fields.Line(), separator) : fields.count();
 }
 
 }  // namespace eph
 
 namespace eph {
 
-QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit)
+QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit, qsizetype* total)
 {
     QStringList cells;
     QString cell;
+    qsizetype count = 0;
     bool quoted = false;
-    for (qsizetype i = 0; i <= line.size() && cells.size() < limit; ++i) {
+    for (qsizetype i = 0; i <= line.size(); ++i) {
         const bool end = i == line.size();
         const QChar c = end ? QChar() : line[i];
         if (!end && c == u'"') {
@@ -140,13 +173,16 @@ QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit)
             continue;
         }
         if (end || (!quoted && c == separator) || c.isNull()) {
-            cells.append(Trim(cell).toString());
+            if (cells.size() < limit) cells.append(Trim(cell).toString());
+            ++count;
             cell.clear();
-            if (end || c.isNull()) break;
+            if (end || c.isNull() || (cells.size() >= limit && !total)) break;
             continue;
         }
-        cell.append(c);
+        // past the limit, the cells are only counted
+        if (cells.size() < limit) cell.append(c);
     }
+    if (total) *total = count;
     return cells;
 }
 

@@ -31,6 +31,8 @@ public:
         return (*this)[i];
     }
     QStringList ToStringList() const;
+    // The line the fields were cut from, up to a NUL.
+    QStringView Line() const { return m_line; }
 
     // Sixteen bytes, so that the list's count is a shift away.
     struct Field {
@@ -56,6 +58,14 @@ private:
 // (mayHoldNul false) is not searched for one.
 void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit = -1, bool mayHoldNul = true);
 
+// How many fields the line has, by the rules of SplitLine, without keeping
+// them: a row checked against its headings counts every field, however
+// many the readers keep.
+qsizetype CountFields(QStringView line, QChar separator);
+// The fields of the line a list was cut from: the list's count, or, when
+// the limit stopped the cutting, all of them counted.
+qsizetype FieldCount(const FieldList& fields, qsizetype limit, QChar separator);
+
 // Enough fields for every reader of a table: one more than a header keeps,
 // so that "more than the table holds" is still seen.
 inline constexpr qsizetype kFieldLimit = kHeaderChannels + 1;
@@ -67,7 +77,9 @@ namespace eph {
 // The cells of a heading line cut at the separator alone, as a spreadsheet
 // writes them: blanks inside a cell stay ("Ascension droite"), blanks around
 // it go, a quoted cell loses its quotes (doubled quotes inside give one).
-// Empty cells are kept in their place.
-QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit = kFieldLimit);
+// Empty cells are kept in their place. With `total`, the cells past the
+// limit are counted there too.
+QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit = kFieldLimit,
+                           qsizetype* total = nullptr);
 
 }  // namespace eph

@@ -7,6 +7,9 @@
 #include "model/scan.h"
 #include "model/text_helpers.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace eph {
 
 namespace {
@@ -108,31 +111,38 @@ qsizetype FirstRowFieldCount(const Analysis& a, qsizetype from)
 {
     for (qsizetype k = from; k < a.pane.count && k < from + 2; ++k) {
         if (!IsDataRow(a.pane.at(k))) continue;
-        FieldList fields;
-        SplitLine(a.pane.at(k), a.run.Separator, fields, kFieldLimit);
-        return fields.count();
+        return CountFields(a.pane.at(k), a.run.Separator);
     }
     return -1;
 }
+
+// The headings past the table's width that the information names.
+constexpr qsizetype kHeadingsNamed = kHeaderChannels + 10;
 
 // The headings of line k: cut as every line is (blanks end a field too),
 // unless cutting at the separator alone gives as many headings as the
 // rows have fields and the usual cut does not. That is a spreadsheet's
 // heading line, whose headings hold blanks ("Ascension droite").
+// Every heading is counted, those past the table's width too: the rows
+// are checked against them all.
 QStringList HeadingCells(Analysis& a, qsizetype k, QStringView line, qsizetype rowsFrom)
 {
     FieldList fields;
-    SplitLine(line, a.run.Separator, fields, kFieldLimit);
+    SplitLine(line, a.run.Separator, fields, kHeadingsNamed);
     QStringList cells = fields.ToStringList();
-    const QStringList wholeCells = CutAtSeparator(line, a.run.Separator);
+    qsizetype count = FieldCount(fields, kHeadingsNamed, a.run.Separator);
+    qsizetype wholeCount = 0;
+    const QStringList wholeCells = CutAtSeparator(line, a.run.Separator, kHeadingsNamed, &wholeCount);
     const qsizetype rowFields = FirstRowFieldCount(a, rowsFrom);
-    if (rowFields > 0 && cells.size() != rowFields && wholeCells.size() == rowFields) {
+    if (rowFields > 0 && count != rowFields && wholeCount == rowFields) {
         cells = wholeCells;
+        count = wholeCount;
     } else {
-        a.run.splitHeading = FirstSplitHeading(wholeCells);
+        a.run.splitHeading = FirstSplitHeading(wholeCells.first(std::min<qsizetype>(wholeCells.size(), kFieldLimit)));
     }
     a.run.headingLine = static_cast<int>(k);
-    a.run.headingCount = static_cast<int>(cells.size());
+    a.run.headingCount = static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+    a.run.headingsBeyond = cells.mid(kHeaderChannels);
     return cells;
 }
 

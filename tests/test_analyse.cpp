@@ -335,6 +335,55 @@ TEST(AnalyseMemoTest, ReportsRowsBeyondTheCapacity)
     EXPECT_EQ(eph::test::MessageTexts(run.report), QStringList{kTruncated});
 }
 
+// A table wider than the 24 columns kept: its rows are checked with every
+// field, so that a value holding a blank is still seen to shift the
+// columns, and the columns left out are named.
+TEST(AnalyseMemoTest, WideTablesAreCheckedWithEveryField)
+{
+    struct Case {
+        const char* name;
+        QChar separator;
+        const char* ra;  // the right ascension of every row
+        bool usable;
+    };
+    const Case cases[] = {
+        {"tab, plain values", u'\t', "9:04:46", true},
+        {"tab, blanks in a value", u'\t', "09 04 46", false},
+        {"semicolon, plain values", u';', "9:04:46", true},
+        {"semicolon, blanks in a value", u';', "09 04 46", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList headings = {"Date", c.separator == u'\t' ? "RA" : "RA(h)"};
+        for (int k = 1; k <= 26; ++k)
+            headings << QStringLiteral("C%1").arg(k);
+        QString text = headings.join(c.separator) + u'\n';
+        if (c.separator == u'\t') text += QStringLiteral("undefined\th") + QStringLiteral("\t-").repeated(26) + u'\n';
+        for (int r = 0; r < 4; ++r) {
+            QStringList row = {QStringLiteral("2024-12-2%1T00:00:00").arg(r), QString::fromUtf8(c.ra)};
+            for (int k = 1; k <= 26; ++k)
+                row << QString::number(k);
+            text += row.join(c.separator) + u'\n';
+        }
+        Session run(text);
+        run.Analyse();
+        EXPECT_EQ(run.report.usable, c.usable);
+        EXPECT_EQ(run.acq.NbreVoies, 24);
+        const QString warnings = eph::test::WarningTexts(run.report).join(u'\n');
+        EXPECT_TRUE(warnings.contains(
+            u"le tableau compte 28 colonnes ; seules les 24 premières sont lues, les suivantes ne sont pas "
+            u"envoyées : C23, C24, C25, C26"))
+            << warnings.toStdString();
+        if (c.usable) {
+            EXPECT_EQ(run.acq.Voie(1).Valeur[0], u"136,191666666667");
+        } else {
+            ASSERT_EQ(run.report.messages.size(), 1);
+            EXPECT_TRUE(run.report.messages[0].detail.contains(u"28 titres de colonnes, mais 4 lignes de données sur 4"))
+                << run.report.messages[0].detail.toStdString();
+        }
+    }
+}
+
 TEST(AnalyseMemoTest, SecondAnalysisStartsFromTheDefaults)
 {
     Session run("Date\tX\tY\n\tau\tau\n" + kRows.arg(QChar(u'\t')));

@@ -65,6 +65,11 @@ TEST(SplitLineTest, CutsFieldsAtSeparatorsAndBlanks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Split(c.line, c.separator), c.fields);
+        // counted without being kept, and through a list cut short
+        EXPECT_EQ(CountFields(c.line, c.separator), c.fields.size());
+        FieldList first;
+        SplitLine(c.line, c.separator, first, 1);
+        EXPECT_EQ(FieldCount(first, 1, c.separator), c.fields.size());
     }
 }
 

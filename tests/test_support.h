@@ -53,6 +53,16 @@ QStringList MessageTexts(const Report& report)
     return texts;
 }
 
+// The texts of an analysis report's warnings and information, in order.
+template <class Report>
+QStringList WarningTexts(const Report& report)
+{
+    QStringList texts;
+    for (const auto& w : report.warnings)
+        texts << w.Text();
+    return texts;
+}
+
 inline QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }
 inline QString Golden(const char* name)
 {
