@@ -456,16 +456,17 @@ void TMainForm::ShowReport(const AnalysisReport& report)
             reasons << message.Full();
         m_preview->ShowFailure(reasons.join(u'\n'), notes);
     }
-    // The warnings in one box at the end of the analysis, then the
-    // messages in order.
+    // One analysis, one box: the warnings, then the messages in order.
+    QStringList box;
     if (warnings > 0) {
         QStringList lines{QStringLiteral("Les données ont été lues, mais :")};
         for (const AnalysisWarning& warning : report.warnings)
             if (!warning.information) lines << QStringLiteral("– ") + warning.Text();
-        m_dialogs.ShowMessage(this, lines.join(u'\n'));
+        box << lines.join(u'\n');
     }
     for (const AnalysisMessage& message : report.messages)
-        m_dialogs.ShowMessage(this, message.Full());
+        box << message.Full();
+    if (!box.isEmpty()) m_dialogs.ShowMessage(this, box.join(QStringLiteral("\n\n")));
 }
 
 // A failed analysis leaves no counts of the table before it, which would

@@ -62,6 +62,25 @@ void BM_AnalyseHorizons(benchmark::State& s) { Analyse(s, Layout::Horizons); }
 void BM_DocumentPage(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Degrees); }
 void BM_DocumentPageRadians(benchmark::State& s) { Document(s, Layout::ImccePage, AngleUnit::Radians); }
 
+// A paste of some 50 MB, far more rows than a table holds: the page, and
+// the semicolon table whose dates a spreadsheet rewrote, which is mended
+// before it is read. The rows past the table's capacity cost only their
+// cutting into lines.
+void Large(benchmark::State& state, const QString& text)
+{
+    const TextLines lines(text);
+    Acquisition acq;
+    for (auto _ : state) {
+        TextLines copy = lines;
+        AnalyseMemo(copy, acq, French());
+        benchmark::DoNotOptimize(acq.NbreData);
+    }
+    if (acq.NbreData != kRowCapacity) state.SkipWithError("the table was not read to its capacity");
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+void BM_AnalyseLargePage(benchmark::State& s) { Large(s, bench::GenerateEphemeris(Layout::ImccePage, 400000)); }
+void BM_AnalyseLargeSpreadsheet(benchmark::State& s) { Large(s, bench::GenerateSpreadsheet(400000)); }
+
 // The whole file reading: bytes to lines.
 void BM_DecodeFile(benchmark::State& state)
 {
@@ -82,6 +101,8 @@ BENCHMARK(BM_AnalyseSemicolon)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseMiriadeText)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseMiriadeVoTable)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseHorizons)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseLargePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseLargeSpreadsheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFile)->Arg(10001)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

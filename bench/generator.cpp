@@ -181,4 +181,20 @@ QString GenerateEphemeris(Layout layout, int rows)
     return text;
 }
 
+QString GenerateSpreadsheet(int rows)
+{
+    QStringList heading{kNames[0]};
+    for (int i = 1; i < kNames.size(); ++i)
+        heading << kNames[i] + u'(' + kUnits[i - 1] + u')';
+    QString text = Join(heading, u";");
+    for (int r = 0; r < rows; ++r) {
+        QStringList fields = Fields(MakeRow(r), true, true);
+        // 2024-01-01T00:10:00.000 -> 01/01/2024 00:10
+        const QString& iso = fields[0];
+        fields[0] = iso.mid(8, 2) + u'/' + iso.mid(5, 2) + u'/' + iso.left(4) + u' ' + iso.mid(11, 5);
+        text += Join(fields, u";");
+    }
+    return text;
+}
+
 }  // namespace eph::bench

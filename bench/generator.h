@@ -19,4 +19,8 @@ inline constexpr int kGeneratedColumns = 10;
 // rows in their own forms.
 QString GenerateEphemeris(Layout layout, int rows);
 
+// The semicolon table as a spreadsheet saves it: dates written
+// 25/12/2024 00:00, day first.
+QString GenerateSpreadsheet(int rows);
+
 }  // namespace eph::bench

@@ -160,11 +160,14 @@ void ReadTable(Analysis& a, const RegionalSettings& rs, const QStringList& leftO
 void ReportEnd(Analysis& a, bool headerRead, int minRows)
 {
     if (a.report.rowsTruncated) a.report.messages.append({TruncationMessage(), QString()});
-    if (!a.acq.AcqFaite)
-        a.report.messages.append({QStringLiteral("Impossible de récupérer les données"),
-                                  a.refusal.isEmpty()
-                                      ? UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)
-                                      : a.refusal});
+    if (a.acq.AcqFaite) return;
+    // A header reader that said why it found no header has said it all.
+    const bool explained = !headerRead && !a.report.messages.isEmpty();
+    a.report.messages.append(
+        {QStringLiteral("Impossible de récupérer les données"),
+         !a.refusal.isEmpty() ? a.refusal
+         : explained          ? QString()
+                              : UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)});
 }
 
 // A text that does not convert, or an index outside the table, stops the
@@ -175,6 +178,8 @@ AnalysisReport Stopped(Layout layout, const ConversionError& e, Acquisition& acq
     acq.AcqFaite = false;
     AnalysisReport report;
     report.layout = layout;
+    report.stopLine = e.Line();
+    report.stopColumn = e.Column();
     report.messages.append({e.Message(), e.Detail()});
     return report;
 }
@@ -238,7 +243,17 @@ AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Ac
 // The readers of the services' files, then the slips of a copy; nothing
 // when none of them reads the text, and the acquisition is then as the
 // layouts left it.
-std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq, const RegionalSettings& rs)
+// Whether the reading of a mended copy stopped further on than that of the
+// user's own text: the mend then met what stopped the user's text (a date
+// a spreadsheet rewrote), and what stopped the copy is what is left wrong.
+bool StoppedFurther(const AnalysisReport& mended, const AnalysisReport& own)
+{
+    if (mended.stopLine == 0 || own.stopLine == 0) return false;
+    return mended.stopLine > own.stopLine || (mended.stopLine == own.stopLine && mended.stopColumn > own.stopColumn);
+}
+
+std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq, const RegionalSettings& rs,
+                                             const AnalysisReport& own)
 {
     const PaneLines pane(lines);
     for (auto reader : {ReadMiriadeVoTable, ReadMiriadeText, ReadHorizons}) {
@@ -268,8 +283,8 @@ std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq,
         guess->DonneesSauvees = acq.DonneesSauvees;
         TextLines mendedLines(mended->lines);
         AnalysisReport report = ReadLayouts(mendedLines, &mended->numbers, *guess, rs);
-        if (guess->AcqFaite) {
-            acq = std::move(*guess);
+        if (guess->AcqFaite || StoppedFurther(report, own)) {
+            if (guess->AcqFaite) acq = std::move(*guess);
             report.lineCount = pane.count;
             for (qsizetype i = mended->notes.size() - 1; i >= 0; --i)
                 report.warnings.prepend({0, mended->notes[i], true});
@@ -300,7 +315,7 @@ AnalysisReport Analyse(TextLines& lines, Acquisition& acq, const RegionalSetting
     // the text either: then it is what the user is told, as always.
     AnalysisReport report = ReadLayouts(lines, nullptr, acq, rs);
     if (acq.AcqFaite) return report;
-    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs)) return *other;
+    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs, report)) return *other;
     if (IsWebPageSource(lines)) {
         // A results page saved by the browser as a web page holds its tags,
         // not the text the user saw: the layouts' own reasons would only

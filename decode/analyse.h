@@ -76,6 +76,10 @@ struct AnalysisReport {
     int rowCount = 0;
     // More data rows than the table holds: only the first ones were read.
     bool rowsTruncated = false;
+    // Where a value that does not convert stopped the reading of the rows:
+    // its 1-based line and 0-based column; 0 and -1 otherwise.
+    int stopLine = 0;
+    int stopColumn = -1;
     // What the user must be told, in order.
     QList<AnalysisMessage> messages;
     QList<AnalysisWarning> warnings;

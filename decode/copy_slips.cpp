@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace eph {
 
 namespace {
@@ -152,10 +154,21 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
         out.notes << QStringLiteral("la tabulation à la fin de chaque ligne a été retirée");
     }
 
-    // Dates a spreadsheet rewrote, in the first field of the rows.
+    // Dates a spreadsheet rewrote, in the first field of the rows. Only
+    // the rows a table can hold are read, and the one after them, which
+    // tells that there were more; a few more lines that start with a digit
+    // leave room for those of a page above its table. The lines after them
+    // stay as they are, for the counts.
+    constexpr qsizetype kRowsMended = kRowCapacity + 1 + 1000;
+    qsizetype mendedEnd = 0;
+    for (qsizetype rows = 0; mendedEnd < out.lines.size() && rows < kRowsMended; ++mendedEnd) {
+        const QString& line = out.lines[mendedEnd];
+        if (!line.isEmpty() && line[0].isDigit()) ++rows;
+    }
+    const bool allMended = mendedEnd == out.lines.size();
     QStringList firstFields;
     std::vector<int> firstFieldLines;
-    for (qsizetype k = 0; k < out.lines.size(); ++k) {
+    for (qsizetype k = 0; k < mendedEnd; ++k) {
         const QString& line = out.lines[k];
         if (line.isEmpty() || !line[0].isDigit()) continue;
         firstFields << Trim(QStringView(line).first(FirstFieldEnd(line))).toString();
@@ -166,7 +179,8 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
     if (!out.refusal.isEmpty()) return out;
     int rewritten = 0;
     QString example;
-    for (QString& line : out.lines) {
+    for (qsizetype k = 0; k < mendedEnd; ++k) {
+        QString& line = out.lines[k];
         if (!monthFirst || line.isEmpty() || !line[0].isDigit()) continue;
         const qsizetype end = FirstFieldEnd(line);
         const QString iso = SpreadsheetDate(QStringView(line).first(end), *monthFirst);
@@ -175,9 +189,13 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
         line.replace(0, end, iso);
     }
     if (rewritten > 0)
-        out.notes << QStringLiteral("%1 dates écrites par un tableur (« %2 ») ont été lues comme des dates ISO")
-                             .arg(rewritten)
-                             .arg(example) +
+        out.notes << (allMended ? QStringLiteral("%1 dates écrites par un tableur (« %2 ») ont été lues comme des "
+                                                 "dates ISO")
+                                      .arg(rewritten)
+                                      .arg(example)
+                                : QStringLiteral("les dates écrites par un tableur (« %1 ») ont été lues comme des "
+                                                 "dates ISO")
+                                      .arg(example)) +
                          (!bySettings ? QString()
                           : *monthFirst
                               ? QStringLiteral(", le mois avant le jour comme le veulent les paramètres régionaux")

@@ -363,6 +363,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                 }
             }
         } catch (ConversionError& e) {
+            e.SetPlace(line, i);
             e.SetDetail(RowErrorDetail(line, ColumnLabel(i, acq.Voie(i), run), readings[i], fieldCount,
                                        i >= fields.count(), e.Message()));
             throw;

@@ -147,25 +147,49 @@ std::pair<qsizetype, qsizetype> RightAscensionAndDeclination(const QStringList& 
 }
 
 // 1. Recognise: the "$$SOE" line that opens the table and the "$$EOE"
-// that closes it, or a line that names JPL/HORIZONS.
+// that closes it, or a line that names JPL/HORIZONS. The header is looked
+// for in the first lines only: a long text that is no Horizons file is not
+// read through for it. A "$$SOE" counts under Horizons' headings only
+// ("Date__(UT)__HR:MN", "JDTDB"…), unless the file names Horizons: another
+// file may hold such a line (an IMCCE text file's "$$" line).
 struct Marks {
     qsizetype soe = -1;
     qsizetype eoe = -1;
     bool named = false;
 };
 
+constexpr qsizetype kHeaderLook = 2000;
+
+// The last line before `soe` that is neither a ruler nor empty, -1 if none.
+qsizetype HeadingsLine(const PaneLines& pane, qsizetype soe)
+{
+    qsizetype k = soe - 1;
+    while (k >= 0 && (IsRuler(pane.at(k)) || Trim(pane.at(k)).isEmpty()))
+        --k;
+    return k;
+}
+
+bool IsHorizonsHeadings(QStringView line)
+{
+    line = Trim(line);
+    return line.startsWith(u"Date_") || line.startsWith(u"JD") || line.startsWith(u"Calendar Date");
+}
+
 Marks FindMarks(const PaneLines& pane)
 {
     Marks m;
-    for (qsizetype k = 0; k < pane.count; ++k) {
+    const qsizetype look = std::min(pane.count, kHeaderLook);
+    for (qsizetype k = 0; k < look && m.soe < 0; ++k) {
         const QStringView line = Trim(pane.at(k));
-        if (m.soe < 0 && line.startsWith(u"$$SOE")) m.soe = k;
-        if (m.soe >= 0 && m.eoe < 0 && line.startsWith(u"$$EOE")) m.eoe = k;
+        if (line.startsWith(u"$$SOE")) m.soe = k;
         // Most lines are rows, without a "P" or a "z": the searches are
         // kept for the others.
         if (!m.named && FindEither(line.utf16(), 0, line.size(), u'P', u'z') < line.size())
             m.named = line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
     }
+    if (m.soe >= 0 && !m.named && !IsHorizonsHeadings(pane.at(HeadingsLine(pane, m.soe)))) m.soe = -1;
+    for (qsizetype k = m.soe + 1; m.soe >= 0 && k < pane.count && m.eoe < 0; ++k)
+        if (Trim(pane.at(k)).startsWith(u"$$EOE")) m.eoe = k;
     return m;
 }
 
@@ -190,9 +214,7 @@ struct CsvColumns {
 // Empty, or why not.
 QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, CsvColumns& out)
 {
-    qsizetype headingsLine = soe - 1;
-    while (headingsLine >= 0 && (IsRuler(pane.at(headingsLine)) || Trim(pane.at(headingsLine)).isEmpty()))
-        --headingsLine;
+    const qsizetype headingsLine = HeadingsLine(pane, soe);
     if (headingsLine < 0) return QStringLiteral("sans ligne de titres avant « $$SOE »");
     out.headingsLine = headingsLine;
     const QStringView headingsText = pane.at(headingsLine);

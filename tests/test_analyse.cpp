@@ -333,6 +333,20 @@ TEST(AnalyseMemoTest, ReportsRowsBeyondTheCapacity)
     EXPECT_TRUE(run.acq.AcqFaite);
     EXPECT_EQ(run.acq.NbreData, kRowCapacity);
     EXPECT_EQ(eph::test::MessageTexts(run.report), QStringList{kTruncated});
+
+    // Dates a spreadsheet rewrote are mended in the rows a table holds,
+    // not in those past them, which are not read.
+    QString spreadsheet = QStringLiteral("Date;Mv\n");
+    for (int r = 0; r < kRowCapacity + 2000; ++r)
+        spreadsheet += QStringLiteral("%1/12/2024 00:00;%2\n").arg(1 + r % 28).arg(r);
+    Session mended(spreadsheet);
+    mended.Analyse();
+    EXPECT_TRUE(mended.report.rowsTruncated);
+    EXPECT_TRUE(mended.acq.AcqFaite);
+    EXPECT_EQ(mended.acq.NbreData, kRowCapacity);
+    EXPECT_EQ(eph::test::MessageTexts(mended.report), QStringList{kTruncated});
+    EXPECT_EQ(eph::test::WarningTexts(mended.report),
+              QStringList{"les dates écrites par un tableur (« 1/12/2024 00:00 ») ont été lues comme des dates ISO"});
 }
 
 // A table wider than the 24 columns kept: its rows are checked with every

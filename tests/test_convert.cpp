@@ -106,7 +106,7 @@ TEST(ConvertTest, ExitStatusTellsWhatWentWrong)
          "tableau) ; aucune ligne « Formulaire » ni « Logo IMCCE » (ce n'est pas une page de l'IMCCE copiée) ; "
          "aucune ligne « $$ » (ce n'est pas un fichier texte de l'IMCCE). Copier toute la page de résultats "
          "(Ctrl+A puis Ctrl+C), ou le tableau depuis sa ligne d'en-tête.\n"
-         "Impossible de récupérer les données\naucun en-tête de tableau trouvé\n"},
+         "Impossible de récupérer les données\n"},
         {"conversion error", {"--locale", "fr_FR", "-o", output}, "Date;RA(h)\n2024-13-25T00:00:00;8:00:00\n", 1,
          "'25/13/2024' n'est pas une date correcte\n"
          "ligne 2, colonne 1 (t) : date attendue sous la forme 2024-12-25T00:00:00\n"},

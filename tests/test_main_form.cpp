@@ -502,6 +502,13 @@ TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
     w.Paste(QStringLiteral("pas un tableau"));
     EXPECT_EQ(w.Messages(), QStringList{kUnusable});
     EXPECT_TRUE(reason->text().contains(kUnusable));
+
+    // An IMCCE text file without its "$$" line: both texts, in one box.
+    w.dialogs.messages.clear();
+    w.Paste(QStringLiteral("IMCCE Institut\nCorps : Jupiter\nColonnes :\n1: Date (UTC)\n2: Long (deg)\n"));
+    ASSERT_EQ(w.dialogs.messages.size(), 1);
+    EXPECT_TRUE(w.dialogs.messages[0].startsWith(u"Impossible de décoder\nformes essayées : "));
+    EXPECT_TRUE(w.dialogs.messages[0].endsWith(u"\n\nImpossible de récupérer les données"));
 }
 
 TEST(MainFormTest, WarningsShowInOneBoxTheStatusBarAndThePreview)

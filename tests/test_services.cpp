@@ -857,4 +857,40 @@ TEST(CopySlipsTest, TheFourLayoutsComeFirst)
     EXPECT_EQ(eph::test::MessageTexts(refused.report), QStringList({"Impossible de décoder", kUnusable}));
 }
 
+// What stops a reading is named as it is: a value a mended copy still
+// cannot read, rather than the date the mend read; the rows of a shifted
+// IMCCE text file, rather than a JPL Horizons file that it is not.
+TEST(CopySlipsTest, TheMessageNamesWhatFailed)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString message;
+        QString detail;
+    };
+    QString jupiter = QString::fromUtf8(eph::test::ReadFixture(eph::test::Example("imcce-fichier-jupiter.txt")));
+    jupiter.replace(QStringLiteral("\n$$\n"), QStringLiteral("\n$$SOE\n")).replace(QStringLiteral("  -1.2"), QStringLiteral(" - 1.2"));
+    const Case cases[] = {
+        {"spreadsheet dates, a right ascension with a decimal comma",
+         "Date;RA(h);DEC(deg)\n25/12/2024 00:00;8:00:12,34;24.5\n26/12/2024 00:00;8:00:14,34;24.5\n"
+         "27/12/2024 00:00;8:00:16,34;24.5\n",
+         "'8:00:12,34' n'est pas une heure correcte",
+         "ligne 2, colonne 2 (α) : ascension droite attendue en heures, sous la forme 8:00:12"},
+        {"an IMCCE text file with a $$SOE line, its rows shifted", jupiter, kUnusable,
+         "5 titres de colonnes, mais 10 lignes de données sur 10 ont un autre nombre de champs (6 à la ligne 14) : "
+         "une valeur contient sans doute un blanc ; les valeurs seraient envoyées dans d'autres colonnes que les "
+         "leurs. Vérifier le séparateur des colonnes, ou enregistrer le tableau en séparant les colonnes par des "
+         "tabulations ou des points-virgules"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reading read;
+        read.Text(c.text).Analyse();
+        EXPECT_FALSE(read.acq.AcqFaite);
+        ASSERT_EQ(read.report.messages.size(), 1);
+        EXPECT_EQ(read.report.messages[0].text, c.message);
+        EXPECT_EQ(read.report.messages[0].detail, c.detail);
+    }
+}
+
 }  // namespace
