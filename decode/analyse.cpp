@@ -163,11 +163,11 @@ void ReportEnd(Analysis& a, bool headerRead, int minRows)
     if (a.acq.AcqFaite) return;
     // A header reader that said why it found no header has said it all.
     const bool explained = !headerRead && !a.report.messages.isEmpty();
-    a.report.messages.append(
-        {QStringLiteral("Impossible de récupérer les données"),
-         !a.refusal.isEmpty() ? a.refusal
-         : explained          ? QString()
-                              : UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)});
+    a.report.messages.append({QStringLiteral("Impossible de récupérer les données"),
+                              !a.refusal.isEmpty() ? a.refusal
+                              : explained
+                                  ? QString()
+                                  : UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)});
 }
 
 // A text that does not convert, or an index outside the table, stops the
