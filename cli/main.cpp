@@ -244,7 +244,7 @@ int main(int argc, char** argv)
     }
     QByteArray document;
     try {
-        document = BuildTransferDocumentUtf8(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degrees, *rs);
+        document = BuildTransferDocument(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degrees, *rs).toUtf8();
     } catch (const ConversionError& e) {
         // A value the document cannot carry (an angle not in degrees, in
         // radian mode).

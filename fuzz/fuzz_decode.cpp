@@ -47,8 +47,6 @@ void RunOnce(const TextLines& decoded, const RegionalSettings& rs, Acquisition& 
         // 6 header lines, the rows, the text variable and its dates, the graph.
         Check(document.endsWith(u"\r\n"));
         Check(document.count(u"\r\n") == 6 + acq.NbreData + 2 + acq.NbreData + 10);
-        // The converter's UTF-8 document is this one encoded.
-        Check(BuildTransferDocumentUtf8(acq, unit, rs) == document.toUtf8());
     }
 }
 

@@ -172,45 +172,4 @@ TEST(TransferDocumentTest, TableWithoutDatesWritesEmptyDateLines)
     EXPECT_EQ(lines.mid(11, 3), (QStringList{"", "", ""}));
 }
 
-// The converter's UTF-8 document is the window's text encoded, whatever the
-// table holds and however long: rows written in pieces, accents, a
-// character outside the BMP, a lone surrogate, in degrees and in radians.
-TEST(TransferDocumentTest, Utf8DocumentIsTheTextEncoded)
-{
-    const QString lone(QChar(0xD800));
-    const QString astral = QString::fromUtf8("\xF0\x9F\x8C\x99");  // U+1F319
-    const Acquisition acq =
-        Make({{"t", "jour", "durée", true, false, {"0", "0,5", "1"}},
-              {"α", "°", "ascension droite", true, true, {"120.5", "121", "122.25"}},
-              {"Note", "", "remarque", true, false, {"clair", "brumé" + astral, "x" + lone + "y"}},
-              // every length around the blocks of four and eight, characters
-              // of one, two and three bytes, the first plane's last ones,
-              // surrogates alone at either end
-              {"Texte", "", "texte", true, false,
-               {"", "a", "é", "abc", "abcé", "abcdé", "abcdefé", "abcdefgh", "éabcdefgh", "abcdefghijklmnopé",
-                QString(QChar(0x7FF)) + QChar(0x800) + QChar(0xE000), QString(QChar(0xFFFE)) + QChar(0xFFFF),
-                "ab" + QString(QChar(0xDC00)), lone, QString(40, QChar(u'ü')), "z"}},
-              {"Az", "°", "azimut", false, true, {"1"}}},
-             5000);
-    for (const AngleUnit unit : {AngleUnit::Degrees, AngleUnit::Radians}) {
-        SCOPED_TRACE(unit == AngleUnit::Degrees ? "degrees" : "radians");
-        EXPECT_EQ(BuildTransferDocumentUtf8(acq, unit, French()), BuildTransferDocument(acq, unit, French()).toUtf8());
-    }
-
-    // A short first row, then long rows: the document outgrows the room
-    // its first row suggested, and each time in a row that a surrogate then
-    // leaves to the encoder (the longest, so the first to ask for room).
-    const Acquisition growing =
-        Make({{"t", "jour", "durée", true, false, {"0", "1", "2"}},
-              {"Note", "", "remarque", true, false,
-               {"a", QString(2000, QChar(u'é')), QString(6000, QChar(u'y')) + astral}}},
-             3000);
-    EXPECT_EQ(BuildTransferDocumentUtf8(growing, AngleUnit::Degrees, French()),
-              BuildTransferDocument(growing, AngleUnit::Degrees, French()).toUtf8());
-    // No value sent: rows of a line end alone.
-    const Acquisition none = Make({{"Az", "°", "azimut", false, true, {"1"}}}, kRowCapacity);
-    EXPECT_EQ(BuildTransferDocumentUtf8(none, AngleUnit::Degrees, French()),
-              BuildTransferDocument(none, AngleUnit::Degrees, French()).toUtf8());
-}
-
 }  // namespace

@@ -50,7 +50,5 @@ void AppendSentValue(std::u16string& out, const Tvoie& v, int row, AngleUnit uni
 // The whole document. A value of an angle channel that is not a number in
 // radian mode raises the conversion error, and nothing is produced.
 QString BuildTransferDocument(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs);
-// The same text in UTF-8, as the converter writes it.
-QByteArray BuildTransferDocumentUtf8(const Acquisition& acq, AngleUnit unit, const RegionalSettings& rs);
 
 }  // namespace eph
