@@ -5,6 +5,7 @@
 #include "decode/analyse.h"
 #include "decode/input_file.h"
 #include "model/conversion_error.h"
+#include "model/fast_paths.h"
 #include "transfer/document.h"
 
 #include <QFile>
@@ -35,7 +36,7 @@ constexpr int kExitUnusable = 1;
 constexpr int kExitUsage = 2;
 
 const char* const kHelp =
-    "Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [-o FICHIER] [ENTREE]\n"
+    "Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [--reference] [-o FICHIER] [ENTREE]\n"
     "\n"
     "Lit une table d'éphémérides, reconnaît ses colonnes et écrit le document que\n"
     "Mesurane lit dans le presse-papiers : exactement le texte que le programme de\n"
@@ -56,6 +57,9 @@ const char* const kHelp =
     "                  les données inutilisables : code 1, aucun document.\n"
     "  --locale NOM    paramètres régionaux à utiliser (fr_FR, en_US, ...) au lieu\n"
     "                  de ceux du système : séparateur décimal, noms des mois.\n"
+    "  --reference     lit sans aucun des raccourcis de la lecture rapide, par le\n"
+    "                  chemin simple : le même document, plus lentement (pour\n"
+    "                  vérifier un fichier qui surprend).\n"
     "  -h, --help      affiche cette aide.\n"
     "\n"
     "Les comptes (« ... lignes », « ... données »), les avertissements et les\n"
@@ -91,6 +95,7 @@ void PrintReport(const AnalysisReport& report)
 struct Options {
     bool radians = false;
     bool strict = false;
+    bool reference = false;
     std::optional<QString> locale;
     std::optional<QString> output;
     QString input = QStringLiteral("-");
@@ -117,6 +122,8 @@ std::optional<Options> ParseArguments(int argc, char** argv, QString& error)
             o.radians = true;
         } else if (arg == u"--strict") {
             o.strict = true;
+        } else if (arg == u"--reference") {
+            o.reference = true;
         } else if (arg == u"--locale") {
             if (!(o.locale = value(arg))) return std::nullopt;
         } else if (arg == u"-o") {
@@ -225,6 +232,7 @@ int main(int argc, char** argv)
         PrintError(error);
         return kExitUsage;
     }
+    if (options->reference) SetFastPaths(false);
     std::optional<TextLines> lines = ReadInput(options->input, error);
     if (!lines) {
         PrintError(error);

@@ -4,6 +4,7 @@
 #include "decode/value_converters.h"
 #include "decode/vocabulary.h"
 #include "model/conversion_error.h"
+#include "model/fast_paths.h"
 #include "model/parsers.h"
 #include "model/real_format.h"
 #include "model/scan.h"
@@ -104,7 +105,7 @@ bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettin
 {
     // A number with no marker and no colon, the usual angle of a table,
     // goes as it stands (the search takes four characters: the colon twice).
-    if (!HasAnyOf(text.utf16(), text.size(), u':', u'°', u'\'', u':')) {
+    if (FastPaths() && !HasAnyOf(text.utf16(), text.size(), u':', u'°', u'\'', u':')) {
         out.append(text.utf16(), static_cast<size_t>(text.size()));
         return false;
     }
@@ -161,7 +162,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         readings[i] = ReadingOf(*channel[i], run);
         if (readings[i] != Reading::Skip) acq.Voie(i).Valeur.Reserve(expected);
         // A value passed on as it stands stays where the text holds it.
-        if (readings[i] == Reading::AsIs) acq.Voie(i).Valeur.KeepViewsOf(pane.lines.Text());
+        if (readings[i] == Reading::AsIs && FastPaths()) acq.Voie(i).Valeur.KeepViewsOf(pane.lines.Text());
         if (readings[i] == Reading::DateTime || readings[i] == Reading::JulianDay)
             acq.VoieDateTexte.Valeur.Reserve(expected);
     }
@@ -189,7 +190,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     // The row whose date text the next rows of the same day share.
     int lastDateRow = -1;
     auto writeDateText = [&](int r) {
-        if (lastDateRow >= 0)
+        if (lastDateRow >= 0 && FastPaths())
             acq.VoieDateTexte.Valeur.Share(r, lastDateRow);
         else
             acq.VoieDateTexte.Valeur.Set(r, lastDateFormatted);
@@ -205,7 +206,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     // fraction left in the run.
     auto readClock = [&](QStringView field) {
         double clock = 0;
-        if (ReadPlainClock(field, clock, run.timeFraction, clockLength)) {
+        if (FastPaths() && ReadPlainClock(field, clock, run.timeFraction, clockLength)) {
             pendingTime = field.first(clockLength);
         } else {
             pendingTime = {};
@@ -248,7 +249,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         if (fieldCount < headings) fewer.Add(line, fieldCount);
         // A row with a field for every channel, the usual one, needs no
         // check of each; a shorter row gives the list error where it runs out.
-        const bool whole = fields.count() >= channels;
+        const bool whole = FastPaths() && fields.count() >= channels;
         auto fieldAt = [&](int k) { return whole ? fields[k] : fields.at(k); };
         int i = 0;
         try {
@@ -262,8 +263,8 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     // The usual row: the date written as on the row before,
                     // then a plain clock time, read at once.
                     const bool sameDate =
-                        dateKnown && run.dateTextBuilt && field.size() > dateLength && field[dateLength] == u'T' &&
-                        field.first(dateLength) == run.dateTextSource &&
+                        FastPaths() && dateKnown && run.dateTextBuilt && field.size() > dateLength &&
+                        field[dateLength] == u'T' && field.first(dateLength) == run.dateTextSource &&
                         ReadPlainClock(field.sliced(dateLength + 1), clock, run.timeFraction, clockLength);
                     if (sameDate) {
                         pendingTime = field.sliced(dateLength + 1, clockLength);
@@ -279,7 +280,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                         SplitDateTime(field, run);
                         // Rows come many to a day: the date of the previous row is
                         // reused, its text shared rather than written again.
-                        if (!dateKnown || run.DateText != lastDateText) {
+                        if (!FastPaths() || !dateKnown || run.DateText != lastDateText) {
                             lastDate = StrToDate(run.DateText, DateOrder::DMY, kDateSeparator, rs);
                             lastDateFormatted = FormatDateTime(lastDate, rs, run.julianCalendarBefore1582);
                             // a copy of its own, so that the next row's date text
@@ -324,7 +325,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                     double day = 0;
                     const long double since = julianDays.Since(fieldAt(i), rs, day);
                     v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, since, rs); });
-                    if (!dateKnown || day != lastDate) {
+                    if (!FastPaths() || !dateKnown || day != lastDate) {
                         lastDate = day;
                         lastDateFormatted = FormatDateTime(day, rs, run.julianCalendarBefore1582);
                         dateKnown = true;

@@ -1,6 +1,7 @@
 #include "decode/field_splitter.h"
 
 #include "model/conversion_error.h"
+#include "model/fast_paths.h"
 #include "model/scan.h"
 #include "model/text_helpers.h"
 
@@ -105,7 +106,7 @@ bool BlankSeparated(QChar separator) { return separator.unicode() > 0 && separat
 
 void SplitLine(QStringView line, QChar separator, FieldList& list, qsizetype limit, bool mayHoldNul)
 {
-    if (BlankSeparated(separator) && limit != 0) {
+    if (FastPaths() && BlankSeparated(separator) && limit != 0) {
         list.m_line = line;
         list.m_fields.clear();
         if (!list.m_scratch.isEmpty()) list.m_scratch.resize(0);

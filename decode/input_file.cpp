@@ -1,5 +1,6 @@
 #include "decode/input_file.h"
 
+#include "model/fast_paths.h"
 #include "model/scan.h"
 
 #include <QFile>
@@ -7,10 +8,6 @@
 #include <QStringDecoder>
 
 #include <optional>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace eph {
 
@@ -74,11 +71,11 @@ std::optional<QString> DecodeUsualUtf8(const QByteArray& bytes)
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const __m128i zero = _mm_setzero_si128();
 #endif
     while (i < n) {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
         for (; i + 16 <= n; i += 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             // written whole: the characters past an ASCII prefix are
@@ -146,7 +143,7 @@ bool HasControlByte(const QByteArray& bytes)
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     // 9 to 13 and 26 taken aside, a byte below 32 (unsigned) is a control
     const __m128i below = _mm_set1_epi8(31), nine = _mm_set1_epi8(9), five = _mm_set1_epi8(4);
     const __m128i eof = _mm_set1_epi8(0x1A), zero = _mm_setzero_si128();
@@ -209,7 +206,7 @@ std::optional<QString> NotTextDetail(const QByteArray& bytes)
     // The usual text has no control byte at all, and then no control
     // character in any encoding (in UTF-16 one takes a NUL byte): nothing
     // to decode to know it is text.
-    if (what.isEmpty() && !HasControlByte(start)) return std::nullopt;
+    if (what.isEmpty() && FastPaths() && !HasControlByte(start)) return std::nullopt;
     if (what.isEmpty()) {
         // Control characters are a few at most in a text; in any other
         // file they come one byte in ten. A file in UTF-16 is text.

@@ -186,7 +186,7 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
     numbers.reserve(m_rows.size() + 2);
     numbers.push_back(m_headingLine);
     numbers.push_back(m_headingLine);
-    if (all && !m_rows.empty()) {
+    if (FastPaths() && all && !m_rows.empty()) {
         // The rows stay where they were written; the two heading lines go
         // after them, in the room left over.
         QString text = m_text.Take();

@@ -15,10 +15,6 @@
 #include <QString>
 #include <QStringList>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -274,7 +270,7 @@ inline bool IsOneWord(QStringView text)
 // ("-02:42:24", "-02 42 24") written as AppendHoursText or
 // AppendDegreesText write its parts.
 enum class Sexagesimal { Hours, Degrees };
-#ifdef __SSE2__
+#ifdef EPH_SSE2
 // The characters of 8 that are blanks or colons (any code up to 32, ':'),
 // and those that are spaces, one bit each.
 inline void PartMarks(const char16_t* s, unsigned& marks, unsigned& spaces)
@@ -323,7 +319,7 @@ inline bool AppendThreePartsAtOnce(GrowingText& out, const char16_t* s, qsizetyp
 void AppendSexagesimalInGeneral(GrowingText& out, QStringView value, Sexagesimal form);
 inline void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const qsizetype n = value.size();
     if (n > 8 && n <= 16 && AppendThreePartsAtOnce(out, value.utf16(), n, form == Sexagesimal::Hours)) return;
 #endif

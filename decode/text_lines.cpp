@@ -5,17 +5,11 @@
 #include <algorithm>
 #include <utility>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace eph {
 
 namespace {
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef EPH_AVX2
 // Where the processor has AVX2, the cutting takes 32 characters a step, in
 // two blocks of 16 that note their high characters as the SSE2 steps do.
 // Returns where it stopped, fewer than 32 characters from the end.
@@ -78,17 +72,18 @@ TextLines::TextLines(QString text, SearchWidth width) : m_text(std::move(text))
         m_high.push_back(static_cast<quint32>(at));
     };
     qsizetype i = 0;
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (width == SearchWidth::Widest && HasAvx2()) i = CutAvx2(s, i, n, kHighChar, m_nul, lineBreak, high);
+#ifdef EPH_AVX2
+    if (FastPaths() && width == SearchWidth::Widest && HasAvx2())
+        i = CutAvx2(s, i, n, kHighChar, m_nul, lineBreak, high);
 #endif
     static_cast<void>(width);
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     // Sixteen characters at a time: where their breaks are, whether any is
     // a NUL, and whether any is high.
     const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), zero = _mm_setzero_si128();
     const __m128i belowHigh = _mm_set1_epi16(kHighChar - 1);
     __m128i nuls = zero;
-    for (; i + 16 <= n; i += 16) {
+    for (; FastPaths() && i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
         nuls = _mm_or_si128(nuls, _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));

@@ -6,6 +6,7 @@
 // text is held up to 4 Gi characters (8 GB), far beyond any clipboard or
 // file, and cut there.
 
+#include "model/fast_paths.h"
 #include "model/scan.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ public:
     bool HeldNul() const { return m_nul; }
     // Whether a line may hold a NUL: false only when none was in the text
     // it was cut from, nor in a line put in its place.
-    bool MayHoldNul() const { return m_nul || m_unsearched; }
+    bool MayHoldNul() const { return m_nul || m_unsearched || !FastPaths(); }
 
     // Line i becomes `line` (a repair); its text goes at the end of the
     // buffer (unless that would pass the limit: the line then stays as it
@@ -83,7 +84,10 @@ public:
     // replaced, or too many of them to be worth keeping (a text in Greek).
     // The accents' repairs, whose sequences all start that high, then look
     // only there, without a second pass over a paste of 50 MB.
-    const std::vector<quint32>* HighChars() const { return m_highKnown && m_revision == 0 ? &m_high : nullptr; }
+    const std::vector<quint32>* HighChars() const
+    {
+        return m_highKnown && m_revision == 0 && FastPaths() ? &m_high : nullptr;
+    }
 
     QStringList ToStringList() const;
 
@@ -115,7 +119,10 @@ private:
 template <class Find>
 class LineMarks {
 public:
-    LineMarks(const TextLines& text, Find find) : m_text(text), m_find(find), m_inOrder(text.InBufferOrder()) {}
+    LineMarks(const TextLines& text, Find find)
+        : m_text(text), m_find(find), m_inOrder(FastPaths() && text.InBufferOrder())
+    {
+    }
     // Whether `line`, a view of the text's buffer, holds a mark; the lines
     // are asked in the order they follow in the buffer.
     bool Holds(QStringView line)

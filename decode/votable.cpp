@@ -18,6 +18,7 @@
 #include "decode/service_readers.h"
 #include "decode/vocabulary.h"
 
+#include "model/fast_paths.h"
 #include "model/scan.h"
 #include "model/text_helpers.h"
 
@@ -28,10 +29,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace eph {
 
@@ -268,7 +265,7 @@ bool At(const char16_t* s, qsizetype i, qsizetype n, const char16_t (&tag)[N])
 // code from 0xD800 up; n if none.
 qsizetype FindCellEnd(const char16_t* s, qsizetype i, qsizetype n)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const __m128i lt = _mm_set1_epi16(u'<'), amp = _mm_set1_epi16(u'&'), gt = _mm_set1_epi16(u'>');
     const __m128i below = _mm_set1_epi16(31), above = _mm_set1_epi16(static_cast<short>(0xD7FF));
     const __m128i zero = _mm_setzero_si128();
@@ -635,7 +632,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     if (firstTableData >= 0) ReadVoTableXml(text.first(firstTableData + tag.size()), false, &tableData, nullptr);
     ScannedRows scanned;
     const bool mayHoldNul = pane.lines.MayHoldNul();
-    if (tableData < 0 || !ScanTableData(text, tableData, scanned))
+    if (!FastPaths() || tableData < 0 || !ScanTableData(text, tableData, scanned))
         return ReadVoTableXml(text, mayHoldNul, nullptr, nullptr);
     return ReadVoTableXml(WithoutRows(text, tableData, scanned), mayHoldNul, nullptr, &scanned);
 }

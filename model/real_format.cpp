@@ -1,4 +1,5 @@
 #include "model/real_format.h"
+#include "model/simd.h"
 
 #include "model/powers_of_ten.h"
 
@@ -11,10 +12,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace eph {
 
@@ -272,7 +269,7 @@ struct Digits {
     // 16 characters past them: they go in blocks of eight.
     void CopyTo(char16_t*& out, int from, int to) const
     {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
         for (int k = from; k < to; k += 8)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (k - from)),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)));
@@ -285,7 +282,7 @@ struct Digits {
     // One past the last digit that is not a 0; 0 for none.
     int SignificantEnd() const
     {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
         // the first four are zeros: the other sixteen tell
         const __m128i zero = _mm_set1_epi16(u'0');
         const auto low = static_cast<unsigned>(
@@ -303,7 +300,7 @@ struct Digits {
     }
 };
 
-#ifdef __SSE2__
+#ifdef EPH_SSE2
 // Eight digits of x < 10^8, as UTF-16 characters. x is cut into two halves
 // of four digits, each spread over four lanes; lane k of a half keeps
 // floor(half / 10^(3 - k)) by a multiplication by a reciprocal and a
@@ -330,7 +327,7 @@ Digits DigitsOf(std::uint64_t v)
 {
     Digits d;
     d.c[0] = d.c[1] = d.c[2] = d.c[3] = u'0';
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const std::uint64_t high = v / 100000000;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d.c + 4), EightDigits(static_cast<std::uint32_t>(high)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d.c + 12),

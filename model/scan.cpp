@@ -1,11 +1,6 @@
 #include "model/scan.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define EPH_AVX2 1
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "model/fast_paths.h"
 
 namespace eph {
 
@@ -43,7 +38,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t FindAnyOfAvx2(const char16_t* s, 
 }
 #endif
 
-#ifdef __SSE2__
+#ifdef EPH_SSE2
 // Otherwise sixteen at a time in two halves, packed into one mask.
 std::ptrdiff_t FindEitherSse2(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b)
 {
@@ -92,10 +87,15 @@ bool HasAvx2()
 std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b,
                              SearchWidth width)
 {
+    if (!FastPaths()) {
+        while (i < n && s[i] != a && s[i] != b)
+            ++i;
+        return i;
+    }
 #ifdef EPH_AVX2
     if (width == SearchWidth::Widest && HasAvx2()) return FindEither(s, FindEitherAvx2(s, i, n, a, b), n, a, b);
 #endif
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     i = FindEitherSse2(s, i, n, a, b);
 #endif
     static_cast<void>(width);
@@ -105,11 +105,16 @@ std::ptrdiff_t FindEitherFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t
 std::ptrdiff_t FindAnyOfFar(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c,
                             char16_t d, SearchWidth width)
 {
+    if (!FastPaths()) {
+        while (i < n && s[i] != a && s[i] != b && s[i] != c && s[i] != d)
+            ++i;
+        return i;
+    }
 #ifdef EPH_AVX2
     if (width == SearchWidth::Widest && HasAvx2())
         return FindAnyOf(s, FindAnyOfAvx2(s, i, n, a, b, c, d), n, a, b, c, d);
 #endif
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     i = FindAnyOfSse2(s, i, n, a, b, c, d);
 #endif
     static_cast<void>(width);

@@ -7,16 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "model/simd.h"
 
 namespace eph {
 
 // The first index from i on (below n) whose character is a or b; n if none.
 inline std::ptrdiff_t FindEither(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const __m128i va = _mm_set1_epi16(static_cast<short>(a));
     const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
     for (; i + 8 <= n; i += 8) {
@@ -34,7 +32,7 @@ inline std::ptrdiff_t FindEither(const char16_t* s, std::ptrdiff_t i, std::ptrdi
 // or `separator` from i on (below n); n if none.
 inline std::ptrdiff_t FindBlankOr(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t separator)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const __m128i blank = _mm_set1_epi16(32);
     const __m128i sep = _mm_set1_epi16(static_cast<short>(separator));
     const __m128i zero = _mm_setzero_si128();
@@ -56,7 +54,7 @@ inline std::ptrdiff_t FindBlankOr(const char16_t* s, std::ptrdiff_t i, std::ptrd
 inline std::ptrdiff_t FindAnyOf(const char16_t* s, std::ptrdiff_t i, std::ptrdiff_t n, char16_t a, char16_t b,
                                 char16_t c, char16_t d)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
     const __m128i vc = _mm_set1_epi16(static_cast<short>(c)), vd = _mm_set1_epi16(static_cast<short>(d));
     for (; i + 8 <= n; i += 8) {
@@ -92,7 +90,7 @@ inline bool HasAnyOf(const char16_t* s, std::ptrdiff_t n, char16_t a, char16_t b
 inline bool AnyAtLeast(const char16_t* s, std::ptrdiff_t n, char16_t bound)
 {
     std::ptrdiff_t i = 0;
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     // a character below the bound leaves nothing once bound - 1 is taken off
     const __m128i below = _mm_set1_epi16(static_cast<short>(bound - 1));
     __m128i any = _mm_setzero_si128();
@@ -108,7 +106,7 @@ inline bool AnyAtLeast(const char16_t* s, std::ptrdiff_t n, char16_t bound)
 // For the 32 characters from s, bit k set when s[k] is at most `bound`.
 inline std::uint32_t AtMostBits(const char16_t* s, char16_t bound)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     // a character up to the bound leaves nothing once the bound is taken off
     const __m128i b = _mm_set1_epi16(static_cast<short>(bound)), zero = _mm_setzero_si128();
     auto half = [&](const char16_t* p) {
@@ -130,7 +128,7 @@ inline std::uint32_t AtMostBits(const char16_t* s, char16_t bound)
 // For the 32 characters from s, bit k set when s[k] is c.
 inline std::uint32_t EqualBits(const char16_t* s, char16_t c)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     const __m128i v = _mm_set1_epi16(static_cast<short>(c));
     auto half = [&](const char16_t* p) {
         const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v);
@@ -150,7 +148,7 @@ inline std::uint32_t EqualBits(const char16_t* s, char16_t c)
 // from 1 to 32 (a NUL is none).
 inline std::uint32_t BlankBits(const char16_t* s)
 {
-#ifdef __SSE2__
+#ifdef EPH_SSE2
     // c - 1, wrapping (a NUL gives 0xFFFF), is at most 31 for a blank
     const __m128i one = _mm_set1_epi16(1), most = _mm_set1_epi16(31), zero = _mm_setzero_si128();
     auto blanks = [&](const char16_t* p) {

@@ -68,6 +68,11 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
         EXPECT_EQ(r.out, expected);
         EXPECT_TRUE(r.out.startsWith("Donn\xC3\xA9" "es de l'institut"));
         EXPECT_TRUE(r.out.endsWith("&1 POLAIRE\r\n1\r\n"));
+        // the plain way, without the shortcuts, writes the same
+        const Result plain = Convert(c.options + QStringList{"--reference", Example(c.input)});
+        EXPECT_EQ(plain.exitCode, 0);
+        EXPECT_EQ(plain.err, r.err);
+        EXPECT_EQ(plain.out, expected);
     }
 }
 
@@ -284,7 +289,7 @@ TEST(ConvertTest, HelpIsInFrench)
     const Result r = Convert({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(
-        r.out.contains("Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [-o FICHIER] [ENTREE]"));
+        r.out.contains("Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [--reference] [-o FICHIER] [ENTREE]"));
     EXPECT_TRUE(r.out.contains("Code de sortie"));
     // the services' files are read too, and said
     EXPECT_TRUE(r.out.contains("VOTable de Miriade"));

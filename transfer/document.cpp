@@ -1,6 +1,7 @@
 #include "transfer/document.h"
 
 #include "model/conversion_error.h"
+#include "model/fast_paths.h"
 #include "model/parsers.h"
 #include "model/real_format.h"
 
@@ -131,7 +132,7 @@ struct Builder {
     void AddDataLines()
     {
         Line(acq.Commentaire);
-        if (ValuesAsTheyStand())
+        if (FastPaths() && ValuesAsTheyStand())
             CopyDataLines();
         else
             ConvertDataLines();
