@@ -76,6 +76,24 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
     }
 }
 
+// Each service's file kept in tests/data/services gives its document and
+// its messages, in both locales, exactly as kept in tests/golden/services.
+TEST(ConvertTest, WritesTheDocumentOfEachServiceFile)
+{
+    for (const char* file : {"horizons-observer.txt", "miriade-text-moon.txt", "miriade-votable-rectangular.xml"}) {
+        for (const char* locale : {"fr_FR", "en_US"}) {
+            SCOPED_TRACE(std::string(file) + " " + locale);
+            const QString name = QString::fromUtf8(file).section(u'.', 0, 0);
+            const QString golden =
+                QStringLiteral(EPH_SOURCE_DIR "/tests/golden/services/%1.%2").arg(name, QString::fromUtf8(locale));
+            const Result r = Convert({"--locale", locale, QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + file});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, ReadFixture(golden + QStringLiteral(".txt")));
+            EXPECT_EQ(r.err, QString::fromUtf8(ReadFixture(golden + QStringLiteral(".err"))));
+        }
+    }
+}
+
 TEST(ConvertTest, ReadsStandardInputAndWritesToAFile)
 {
     const QByteArray expected = ReadFixture(Golden("tableur-point-virgule.fr_FR.txt"));
