@@ -109,7 +109,7 @@ bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettin
         out.append(text.utf16(), static_cast<size_t>(text.size()));
         return false;
     }
-    if (AppendMarkedAngle(out, text, rs)) return true;
+    if (FastPaths() && AppendMarkedAngle(out, text, rs)) return true;
     bool hasColon = false, marker = false;
     for (const QChar c : text) {
         hasColon = hasColon || c == u':';

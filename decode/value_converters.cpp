@@ -1,6 +1,7 @@
 #include "decode/value_converters.h"
 
 #include "model/conversion_error.h"
+#include "model/fast_paths.h"
 #include "model/parsers.h"
 #include "model/powers_of_ten.h"
 #include "model/real_format.h"
@@ -80,7 +81,7 @@ bool AppendMarkedAngle(std::u16string& out, QStringView text, const RegionalSett
 
 bool AppendAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
-    if (AppendMarkedAngle(out, text, rs)) return true;
+    if (FastPaths() && AppendMarkedAngle(out, text, rs)) return true;
     bool sexagesimal = false;
     for (const QChar c : text)
         sexagesimal = sexagesimal || c == u'°' || c == u'\'';
@@ -312,7 +313,7 @@ long double JulianDays::Since(QStringView text, const RegionalSettings& rs, doub
 {
     long double jd = 0;
     Exact e;
-    if (!ReadPlain(text, jd, e)) {
+    if (!FastPaths() || !ReadPlain(text, jd, e)) {
         jd = Read(text, rs);
         e = ReadExact(text);
     }

@@ -1,7 +1,8 @@
 #include "model/real_format.h"
-#include "model/simd.h"
 
+#include "model/fast_paths.h"
 #include "model/powers_of_ten.h"
+#include "model/simd.h"
 
 #include <algorithm>
 #include <charconv>
@@ -379,7 +380,7 @@ void AppendFloatToStrImpl(std::u16string& out, T value, const RegionalSettings& 
 {
     if (!std::isfinite(value)) return NonFinite(out, value);
     Decimal d;
-    if (Rounded r; value != 0 && FastRound(value, Rounding::General15, r)) {
+    if (Rounded r; value != 0 && FastPaths() && FastRound(value, Rounding::General15, r)) {
         if (AppendPlainGeneral(out, r, rs.decimalSeparator)) return;
         d = DecimalOf(r);
     } else {
@@ -430,7 +431,7 @@ void AppendFloatToStrF(std::u16string& text, long double value, const RegionalSe
     if (std::fabs(value) >= 1e12L)
         return GeneralFormat(text, RoundHalfAway(value, [](int) { return kPrecision; }), kPrecision,
                              rs.decimalSeparator);
-    if (Rounded r; value != 0 && FastRound(value, Rounding::Fixed12, r) && r.value < kDigitsBound) {
+    if (Rounded r; value != 0 && FastPaths() && FastRound(value, Rounding::Fixed12, r) && r.value < kDigitsBound) {
         // kDigits decimals: the rounded ones, then zeros
         const Digits d = DigitsOf(r.value);
         const int point = 20 - r.decimals;
