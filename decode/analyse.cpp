@@ -120,11 +120,13 @@ constexpr int kLayoutMinRows = 3;
 constexpr int kServiceMinRows = 1;
 
 // Once a header is read: the columns named, the rows read, the counts.
-void ReadTable(Analysis& a, const RegionalSettings& rs, const QStringList& leftOut, int minRows)
+// The rows come from `readRows()`: a text's lines, or a service's cells.
+template <class ReadRows>
+void ReadTable(Analysis& a, const QStringList& leftOut, int minRows, ReadRows&& readRows)
 {
     Acquisition& acq = a.acq;
     const QStringList unknown = leftOut + IdentifyColumns(acq);
-    RowsRead rows = ReadDataRows(acq, a.run, a.pane, rs);
+    RowsRead rows = readRows();
     a.report.rowsTruncated = rows.truncated;
     a.report.warnings += rows.warnings;
     a.refusal = rows.refusal;
@@ -198,7 +200,7 @@ AnalysisReport ReadLayouts(TextLines& lines, const std::vector<int>* numbers, Ac
                 if (!rule.applies(a.pane)) continue;
                 report.layout = rule.layout;
                 headerRead = rule.read(a);
-                if (headerRead) ReadTable(a, rs, {}, kLayoutMinRows);
+                if (headerRead) ReadTable(a, {}, kLayoutMinRows, [&] { return ReadDataRows(acq, a.run, a.pane, rs); });
                 break;
             }
         }
@@ -209,31 +211,46 @@ AnalysisReport ReadLayouts(TextLines& lines, const std::vector<int>* numbers, Ac
     return report;
 }
 
-// A service's table, rebuilt, read as a tab table.
+// A service's table: its columns as a header, then its rows' cells. The
+// analysis stands on two lines in place of the headings and the units (the
+// service's own heading line), as a table's header would.
 AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Acquisition& acq,
                                 const RegionalSettings& rs)
 {
     AnalysisReport report;
     report.layout = table.layout;
-    TextLines lines;
-    std::vector<int> numbers;
-    QStringList labels;
-    table.Write(lines, numbers, labels, report.warnings);
+    const ServiceTable::Carried carried = table.Carry(report.warnings);
     acq.Commentaire = table.commentaire;
     acq.HelioCentrique = table.heliocentric;
-    Analysis a{acq, AnalysisRun{}, PaneLines(lines, &numbers), report};
+    TextLines header(QStringList{QStringLiteral("-"), QStringLiteral("-")});
+    const std::vector<int> numbers(2, table.HeadingLine());
+    Analysis a{acq, AnalysisRun{}, PaneLines(header, &numbers), report};
     a.run.dates = table.dates;
     a.run.rightAscensionInDegrees = table.rightAscensionInDegrees;
     a.run.julianCalendarBefore1582 = table.julianCalendarBefore1582;
     a.run.anyLengthRows = true;
-    a.run.columnLabels = labels;
+    a.run.columnLabels = carried.labels;
+    acq.ClearChannels();
+    acq.NbreVoies = static_cast<int>(std::min<qsizetype>(carried.columns.size(), kHeaderChannels));
+    for (int j = 0; j < acq.NbreVoies; ++j) {
+        acq.Voie(j).Nom = carried.columns[j].heading;
+        acq.Voie(j).Unite = carried.columns[j].unit;
+    }
+    a.run.headingLine = 0;
+    a.run.headingCount = static_cast<int>(carried.columns.size());
+    for (qsizetype j = kHeaderChannels; j < carried.columns.size() && j < kHeaderChannels + 10; ++j)
+        a.run.headingsBeyond << carried.columns[j].heading;
+    a.run.CurrentLine = 2;
     try {
-        const bool headerRead = ReadTabHeader(a);
         for (const QString& note : table.notes)
             report.warnings.append({0, note, true});
-        ReadTable(a, rs, table.leftOut, kServiceMinRows);
+        ReadTable(a, table.leftOut, kServiceMinRows, [&] {
+            RowsRead rows = ReadServiceRows(acq, a.run, table, carried.places, rs);
+            a.run.CurrentLine += acq.NbreData;
+            return rows;
+        });
         report.lineCount = source.count;
-        ReportEnd(a, headerRead, kServiceMinRows);
+        ReportEnd(a, true, kServiceMinRows);
     } catch (const ConversionError& e) {
         return Stopped(table.layout, e, acq);
     }

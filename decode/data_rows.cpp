@@ -73,11 +73,11 @@ struct FieldChecks {
     }
     // Most rows disagreeing with the headings is no odd row: the columns
     // are shifted, and sending them would send wrong data. Why, or empty.
-    QString Refusal(const AnalysisRun& run, const PaneLines& pane, int rows) const
+    // `headingLine` is the 1-based line of the headings, 0 when unknown.
+    QString Refusal(const AnalysisRun& run, int headingLine, int rows) const
     {
         if (disagreeing == 0 || disagreeing * 2 <= rows) return QString();
-        const QString where =
-            run.headingLine >= 0 ? QStringLiteral("ligne %1 : ").arg(pane.LineNumber(run.headingLine)) : QString();
+        const QString where = headingLine > 0 ? QStringLiteral("ligne %1 : ").arg(headingLine) : QString();
         QString why;
         if (!run.splitHeading.isEmpty())
             why = QStringLiteral("le titre « %1 » semble coupé en deux par un blanc").arg(run.splitHeading);
@@ -126,7 +126,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
 {
     RowsRead result;
     acq.NbreData = 0;
-    RowReader reader(acq, run, pane, rs);
+    RowReader reader(acq, run, pane.count - run.CurrentLine, pane.lines.Text(), rs);
     // The rows are checked against the headings as the header line gave
     // them, before the table's capacity cut them.
     FieldChecks checks;
@@ -170,7 +170,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     reader.Finish();
     checks.more.Report(result.warnings, headings, true);
     checks.fewer.Report(result.warnings, headings, false);
-    result.refusal = checks.Refusal(run, pane, acq.NbreData);
+    result.refusal = checks.Refusal(run, run.headingLine >= 0 ? pane.LineNumber(run.headingLine) : 0, acq.NbreData);
 
     // A last line that starts like a row but is too short to be one: the
     // copy stopped in its middle.
@@ -181,6 +181,33 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
                                     IncompleteLastRow(CountFields(cut, run.Separator), headings), false});
     }
     if (!result.truncated) ReportUnreadRows(pane, run, isRow, result.warnings);
+    return result;
+}
+
+RowsRead ReadServiceRows(Acquisition& acq, AnalysisRun& run, ServiceTable& table, const std::vector<qsizetype>& places,
+                         const RegionalSettings& rs)
+{
+    RowsRead result;
+    acq.NbreData = 0;
+    RowReader reader(acq, run, table.RowCount(), table.Values(), rs);
+    FieldChecks checks;
+    checks.headings = run.headingCount > 0 ? run.headingCount : static_cast<int>(acq.Channels().size());
+    CellList cells;
+    for (qsizetype r = 0; r < table.RowCount(); ++r) {
+        if (acq.NbreData >= kRowCapacity) {
+            result.truncated = true;
+            break;
+        }
+        table.RowCells(r, places, cells.cells);
+        const int line = table.RowLine(r);
+        checks.Add(line, cells.count());
+        reader.Read(cells, cells.count(), line);
+        ++acq.NbreData;
+    }
+    reader.Finish();
+    checks.more.Report(result.warnings, checks.headings, true);
+    checks.fewer.Report(result.warnings, checks.headings, false);
+    result.refusal = checks.Refusal(run, table.HeadingLine(), acq.NbreData);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "decode/analyse.h"
 #include "decode/analysis_run.h"
+#include "decode/service_table.h"
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
 
@@ -29,5 +30,10 @@ struct RowsRead {
 // converted to degrees gets the unit "°". A conversion or list error leaves
 // with the line and the column in its detail.
 RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs);
+
+// The rows of a service's table, the cells of the columns at `places` in
+// each, read as ReadDataRows reads a line's fields.
+RowsRead ReadServiceRows(Acquisition& acq, AnalysisRun& run, ServiceTable& table, const std::vector<qsizetype>& places,
+                         const RegionalSettings& rs);
 
 }  // namespace eph

@@ -100,23 +100,31 @@ bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettin
 // The decoder builds its date texts itself, always as day/month/year.
 constexpr QChar kDateSeparator = u'/';
 
-RowReader::RowReader(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs)
+QStringView CellList::at(qsizetype i) const
+{
+    if (i < 0 || i >= count()) throw ConversionError(ListIndexMessage(i));
+    return (*this)[i];
+}
+
+RowReader::RowReader(Acquisition& acq, AnalysisRun& run, qsizetype rows, const QString& text,
+                     const RegionalSettings& rs)
     : m_acq(acq), m_run(run), m_rs(rs), m_channels(static_cast<int>(acq.Channels().size()))
 {
-    // At most the lines left: room for them at once.
-    m_expected = static_cast<int>(std::min<qsizetype>(pane.count - run.CurrentLine, kRowCapacity));
+    // Room for the rows at once.
+    m_expected = static_cast<int>(std::clamp<qsizetype>(rows, 0, kRowCapacity));
     for (int i = 0; i < m_channels; ++i) {
         m_channel[i] = &acq.Voie(i);
         m_readings[i] = ReadingOf(*m_channel[i], run);
         if (m_readings[i] != Reading::Skip) m_channel[i]->Valeur.Reserve(m_expected);
         // A value passed on as it stands stays where the text holds it.
-        if (m_readings[i] == Reading::AsIs && FastPaths()) m_channel[i]->Valeur.KeepViewsOf(pane.lines.Text());
+        if (m_readings[i] == Reading::AsIs && FastPaths()) m_channel[i]->Valeur.KeepViewsOf(text);
         if (m_readings[i] == Reading::DateTime || m_readings[i] == Reading::JulianDay)
             acq.VoieDateTexte.Valeur.Reserve(m_expected);
     }
 }
 
-void RowReader::Read(const FieldList& fields, qsizetype fieldCount, int line)
+template <class Fields>
+void RowReader::Read(const Fields& fields, qsizetype fieldCount, int line)
 {
     const int r = m_acq.NbreData;
     // A row with a field for every channel, the usual one, needs no check
@@ -134,6 +142,9 @@ void RowReader::Read(const FieldList& fields, qsizetype fieldCount, int line)
     }
     if (r == 0) ReserveFromFirstRow();
 }
+
+template void RowReader::Read(const FieldList&, qsizetype, int);
+template void RowReader::Read(const CellList&, qsizetype, int);
 
 void RowReader::ReadChannel(int i, QStringView field, int r)
 {

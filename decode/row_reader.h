@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 namespace eph {
 
 // How a channel's fields are read, decided once per table: the form the
@@ -19,15 +21,30 @@ namespace eph {
 // right ascension.
 enum class Reading { DateTime, JulianDay, Utc, Angle, RightAscension, AsIs, Skip };
 
+// The cells of one row of a service's table, as its reader wrote them:
+// taken by the row reader as the fields of a line, without cutting a line.
+class CellList {
+public:
+    std::vector<QStringView> cells;
+    qsizetype count() const { return static_cast<qsizetype>(cells.size()); }
+    QStringView operator[](qsizetype i) const { return cells[static_cast<size_t>(i)]; }
+    // Cell i, or the list error "Index de liste hors limites (i)".
+    QStringView at(qsizetype i) const;
+};
+
 // One row's fields into the channels, row after row: what each channel's
 // heading says to read (dates, times, angles, values as they stand), and
 // what a row hands to the next (the date of the day, the last clock time).
 class RowReader {
 public:
-    RowReader(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs);
-    // Row acq.NbreData from the fields; a text that does not convert, or a
-    // field missing, leaves with the line and the column in its detail.
-    void Read(const FieldList& fields, qsizetype fieldCount, int line);
+    // For at most `rows` rows, whose values passed on as they stand are
+    // views of `text`, which the channels then keep.
+    RowReader(Acquisition& acq, AnalysisRun& run, qsizetype rows, const QString& text, const RegionalSettings& rs);
+    // Row acq.NbreData from the fields (a FieldList or a CellList); a text
+    // that does not convert, or a field missing, leaves with the line and
+    // the column in its detail.
+    template <class Fields>
+    void Read(const Fields& fields, qsizetype fieldCount, int line);
     // Once the rows are read: the run's time text as the last row left it,
     // and the unit of the angles read as degrees.
     void Finish();
@@ -57,7 +74,7 @@ private:
     // The first row's whole seconds since 1899 and its seconds' fraction.
     long double m_originWhole = 0, m_originFraction = 0;
 
-    void ReadChannel(int i, QStringView field, int r);
+    Q_ALWAYS_INLINE void ReadChannel(int i, QStringView field, int r);
     void ReadDateTime(Tvoie& v, QStringView field, int r);
     void ReadJulianDay(Tvoie& v, QStringView field, int r);
     // A time or right ascension field: the day's fraction, the seconds'

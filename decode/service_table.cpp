@@ -46,7 +46,7 @@ bool ServiceTable::EndRow(int line)
     for (size_t v = 0; plain && v < m_valueStarts.size(); ++v)
         plain = !IsMissing(value(v));
     if (plain) {
-        KeepRow(rowStart, static_cast<qsizetype>(m_valueStarts.size()), line);
+        KeepRow(rowStart, static_cast<qsizetype>(m_valueStarts.size()), line, m_valueStarts.data());
         return true;
     }
     std::vector<std::u16string> values;
@@ -64,9 +64,11 @@ bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
     // A row without values still has its date, missing.
     const size_t count = std::max<size_t>(values.size(), 1);
     if (m_firstMissing.size() < count) m_firstMissing.resize(count, -1);
+    std::vector<qsizetype> starts(count);
     for (size_t c = 0; c < count; ++c) {
         if (c > 0) m_text.push_back(u'\t');
         const qsizetype before = static_cast<qsizetype>(m_text.size());
+        starts[c] = before;
         if (c < values.size()) {
             // The splitter ends a line at a NUL: none may stay inside a value.
             for (const char16_t ch : values[c])
@@ -77,14 +79,16 @@ bool ServiceTable::AddRow(const std::vector<std::u16string>& values, int line)
         m_text.push_back(u'?');
         if (m_firstMissing[c] < 0) m_firstMissing[c] = row;
     }
-    KeepRow(start, static_cast<qsizetype>(count), line);
+    KeepRow(start, static_cast<qsizetype>(count), line, starts.data());
     return true;
 }
 
-void ServiceTable::KeepRow(qsizetype start, qsizetype values, int line)
+void ServiceTable::KeepRow(qsizetype start, qsizetype values, int line, const qsizetype* valueStarts)
 {
     if (m_firstMissing.size() < static_cast<size_t>(values)) m_firstMissing.resize(static_cast<size_t>(values), -1);
-    m_rows.push_back({start, static_cast<qsizetype>(m_text.size()) - start, values});
+    m_rows.push_back(
+        {start, static_cast<qsizetype>(m_text.size()) - start, values, static_cast<qsizetype>(m_cellStarts.size())});
+    m_cellStarts.insert(m_cellStarts.end(), valueStarts, valueStarts + values);
     m_rowLines.push_back(line);
     if (m_rows.size() == 1 && m_expectedRows > 1) {
         // The rows of a service are much alike: the text grows once (a
@@ -94,6 +98,7 @@ void ServiceTable::KeepRow(qsizetype start, qsizetype values, int line)
         m_text.reserve(size * rows + size * rows / 8);
         m_rows.reserve(rows);
         m_rowLines.reserve(rows);
+        m_cellStarts.reserve(rows * static_cast<size_t>(values));
     }
 }
 
@@ -120,8 +125,7 @@ QString OneField(const QString& unit)
 }
 }  // namespace
 
-void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringList& labels,
-                         QList<AnalysisWarning>& warnings)
+ServiceTable::Carried ServiceTable::Carry(QList<AnalysisWarning>& warnings)
 {
     const qsizetype columns = m_columns.size();
     // Per column, the first row that misses its value: left out, or past
@@ -129,10 +133,7 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
     std::vector<qsizetype> firstMissing(static_cast<size_t>(columns), -1);
     for (qsizetype c = 0; c < columns && c < static_cast<qsizetype>(m_firstMissing.size()); ++c)
         firstMissing[static_cast<size_t>(c)] = m_firstMissing[static_cast<size_t>(c)];
-    // Rows of as many values as columns are written as they are.
-    bool all = true;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        all = all && m_rows[r].values == columns;
         for (qsizetype c = m_rows[r].values; c < columns; ++c) {
             qsizetype& first = firstMissing[static_cast<size_t>(c)];
             if (first < 0 || first > static_cast<qsizetype>(r)) first = static_cast<qsizetype>(r);
@@ -141,87 +142,50 @@ void ServiceTable::Write(TextLines& lines, std::vector<int>& numbers, QStringLis
     // Which columns are carried: the date always (a missing date is an
     // error of its row, and stays visible as "?" for its error to name it),
     // the others when no row misses a value.
-    std::vector<bool> carried(static_cast<size_t>(columns), true);
-    for (qsizetype c = 1; c < columns; ++c) {
+    Carried out;
+    for (qsizetype c = 0; c < columns; ++c) {
         const qsizetype first = firstMissing[static_cast<size_t>(c)];
-        if (!m_repeated[static_cast<size_t>(c)] && first < 0) continue;
-        carried[static_cast<size_t>(c)] = false;
-        all = false;
-        if (m_repeated[static_cast<size_t>(c)]) continue;
-        warnings.append({m_rowLines[static_cast<size_t>(first)],
-                         QStringLiteral("la colonne %1 a une valeur non disponible : elle n'est pas envoyée")
-                             .arg(m_columns[c].source),
-                         false});
-    }
-    // One line's cells of the carried columns, after what `out` holds.
-    auto join = [&](QString& out, auto cell) {
-        for (qsizetype c = 0; c < columns; ++c) {
-            if (!carried[static_cast<size_t>(c)]) continue;
-            if (c > 0) out.append(u'\t');
-            out.append(cell(c));
+        if (c > 0 && (m_repeated[static_cast<size_t>(c)] || first >= 0)) {
+            if (!m_repeated[static_cast<size_t>(c)])
+                warnings.append({m_rowLines[static_cast<size_t>(first)],
+                                 QStringLiteral("la colonne %1 a une valeur non disponible : elle n'est pas envoyée")
+                                     .arg(m_columns[c].source),
+                                 false});
+            continue;
         }
-    };
-    QString line;
-    auto write = [&](auto cell) {
-        line.resize(0);  // keeps its storage from line to line
-        join(line, cell);
-        lines.Append(line);
-    };
-    lines = TextLines();
-    numbers.clear();
-    labels.clear();
-    for (qsizetype c = 0; c < columns; ++c) {
-        if (!carried[static_cast<size_t>(c)]) continue;
-        const ServiceColumn& column = m_columns[c];
-        labels << (column.place > 0 ? QStringLiteral("colonne %1 (%2)").arg(column.place).arg(column.source)
-                                    : QStringLiteral("colonne %1").arg(column.source));
+        ServiceColumn column = m_columns[c];
+        // A unit of several words goes as one ("km·s-1"); an empty one as
+        // "undefined", which the vocabulary clears, as for a pasted table.
+        column.unit = OneField(column.unit);
+        if (column.unit.isEmpty()) column.unit = QStringLiteral("undefined");
+        out.labels << (column.place > 0 ? QStringLiteral("colonne %1 (%2)").arg(column.place).arg(column.source)
+                                        : QStringLiteral("colonne %1").arg(column.source));
+        out.columns << column;
+        out.places.push_back(c);
     }
-    // The splitter runs blanks and tabs together, so no field may be empty:
-    // an empty unit is written "undefined", which the vocabulary clears.
-    QStringList units;
-    for (qsizetype c = 0; c < columns; ++c) {
-        const QString unit = OneField(m_columns[c].unit);
-        units << (unit.isEmpty() ? QStringLiteral("undefined") : unit);
-    }
-    numbers.reserve(m_rows.size() + 2);
-    numbers.push_back(m_headingLine);
-    numbers.push_back(m_headingLine);
-    if (FastPaths() && all && !m_rows.empty()) {
-        // The rows stay where they were written; the two heading lines go
-        // after them, in the room left over.
-        QString text = m_text.Take();
-        const qsizetype rowsEnd = text.size();
-        join(text, [&](qsizetype c) { return QStringView(m_columns[c].heading); });
-        const qsizetype unitsStart = text.size();
-        join(text, [&](qsizetype c) { return QStringView(units[c]); });
-        const qsizetype unitsEnd = text.size();
-        lines.Adopt(std::move(text));
-        lines.Reserve(0, RowCount() + 2);
-        lines.AddLine(rowsEnd, unitsStart - rowsEnd);
-        lines.AddLine(unitsStart, unitsEnd - unitsStart);
-        for (const Span& row : m_rows)
-            lines.AddLine(row.start, row.length);
-        // The rows hold no NUL (a value written loses its own): with none in
-        // the two heading lines, the table is split without the search.
-        const char16_t* s = QStringView(lines.Text()).utf16();
-        if (FindEither(s, rowsEnd, unitsEnd, 0, 0) == unitsEnd) lines.MarkWithoutNul();
-        numbers.insert(numbers.end(), m_rowLines.begin(), m_rowLines.end());
-        m_rows.clear();
-        m_rowLines.clear();
-        return;
-    }
-    lines.Reserve(static_cast<qsizetype>(m_text.size()), RowCount() + 2);
-    write([&](qsizetype c) { return QStringView(m_columns[c].heading); });
-    write([&](qsizetype c) { return QStringView(units[c]); });
-    std::vector<QStringView> values;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const QStringView row = m_text.View().sliced(m_rows[r].start, m_rows[r].length);
-        // Values hold no tab: the row's own tabs part them.
-        SplitAt(row, u'\t', values);
-        write([&](qsizetype c) {
-            return c < static_cast<qsizetype>(values.size()) ? values[static_cast<size_t>(c)] : QStringView(u"?");
-        });
-        numbers.push_back(m_rowLines[r]);
+    return out;
+}
+
+const QString& ServiceTable::Values()
+{
+    if (m_values.isNull()) m_values = m_text.Take();
+    return m_values;
+}
+
+void ServiceTable::RowCells(qsizetype r, const std::vector<qsizetype>& places, std::vector<QStringView>& cells)
+{
+    const QStringView text = Values();
+    const Span& row = m_rows[static_cast<size_t>(r)];
+    const qsizetype* starts = m_cellStarts.data() + row.firstCell;
+    cells.clear();
+    for (const qsizetype c : places) {
+        if (c >= row.values) {
+            cells.push_back(u"?");
+            continue;
+        }
+        // up to the tab before the next value, or the row's end
+        const qsizetype end = c + 1 < row.values ? starts[c + 1] - 1 : row.start + row.length;
+        cells.push_back(text.sliced(starts[c], end - starts[c]));
     }
 }
 

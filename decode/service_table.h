@@ -1,11 +1,11 @@
 #pragma once
 // The files of the ephemeris services (Miriade's text and VOTable, JPL
 // Horizons) are read in two steps: a reader per service finds the columns
-// and the rows of its format, and rebuilds them as a tab table (names line,
-// units line, one line per row) with the headings the vocabulary knows;
-// the tab table's own readers then name, convert and count as for a pasted
-// table. So every conversion and every rule exists once, and each rebuilt
-// line keeps the number of the line it came from, for the messages.
+// and the rows of its format, and writes each row's values, with the
+// headings the vocabulary knows; the row reader then names, converts and
+// counts them as the fields of a pasted table's rows, cell by cell, without
+// a text to cut again. So every conversion and every rule exists once, and
+// each row keeps the number of the line it came from, for the messages.
 
 #include "decode/analyse.h"
 #include "decode/analysis_run.h"
@@ -139,7 +139,8 @@ struct ServiceColumn {
     int place = 0;    // its 1-based place among the file's columns
 };
 
-// One service's table, rebuilt.
+// One service's table: its columns, and its rows' values as the reader
+// wrote them, for the row reader to take cell by cell.
 class ServiceTable {
 public:
     Layout layout = Layout::None;
@@ -185,17 +186,30 @@ public:
     // the size of the first one: set before the first row.
     void ExpectRows(qsizetype rows) { m_expectedRows = std::clamp<qsizetype>(rows, 0, kRowCapacity + 1); }
 
-    // The tab table, its source line numbers and, per column written, how
-    // the file names it ("colonne 5 (R.A._(ICRF))"). A column other than
-    // the date with a value left out is not carried: a warning says where.
-    // The usual table's lines are views of the rows as they were written,
-    // which the table then no longer holds: it is written once.
-    void Write(TextLines& lines, std::vector<int>& numbers, QStringList& labels, QList<AnalysisWarning>& warnings);
+    // The table as the row reader takes it, once every row is in: the
+    // columns carried (a column other than the date with a value left out
+    // is not: a warning says where), each as the vocabulary knows it and
+    // as the file names it ("colonne 5 (R.A._(ICRF))"); then row by row
+    // the cells of those columns, views of the values as they were written
+    // (a value left out is "?"), each row with its line in the file.
+    struct Carried {
+        QList<ServiceColumn> columns;
+        QStringList labels;
+        std::vector<qsizetype> places;  // each carried column's place in the rows
+    };
+    Carried Carry(QList<AnalysisWarning>& warnings);
+    // The values' text, which the cells are views of; it moves out of the
+    // table's writing buffer once, when the first row's cells are asked.
+    const QString& Values();
+    int RowLine(qsizetype r) const { return m_rowLines[static_cast<size_t>(r)]; }
+    int HeadingLine() const { return m_headingLine; }
+    void RowCells(qsizetype r, const std::vector<qsizetype>& places, std::vector<QStringView>& cells);
 
 private:
     struct Span {
         qsizetype start, length;
-        qsizetype values;  // how many the row gave
+        qsizetype values;     // how many the row gave
+        qsizetype firstCell;  // where its cells start in m_cellStarts
     };
     QList<ServiceColumn> m_columns;
     std::vector<bool> m_repeated;
@@ -205,6 +219,9 @@ private:
     // table is then written as it is, and 10 001 rows make a few
     // allocations, not one per value.
     GrowingText m_text;
+    QString m_values;  // m_text once written
+    // Where each row's values start in the text, row after row.
+    std::vector<qsizetype> m_cellStarts;
     std::vector<Span> m_rows;
     std::vector<int> m_rowLines;
     qsizetype m_expectedRows = 0;
@@ -212,7 +229,7 @@ private:
     qsizetype m_rowStart = 0;
     std::vector<qsizetype> m_valueStarts;
 
-    void KeepRow(qsizetype start, qsizetype values, int line);
+    void KeepRow(qsizetype start, qsizetype values, int line, const qsizetype* valueStarts);
     // Per value's place, the first row (0-based) whose value there is left
     // out; -1 if none. Rows may come before the columns are set.
     std::vector<qsizetype> m_firstMissing;

@@ -121,15 +121,6 @@ void TextLines::Reserve(qsizetype chars, qsizetype lines)
     m_lines.reserve(m_lines.size() + static_cast<size_t>(lines));
 }
 
-void TextLines::Adopt(QString text)
-{
-    *this = TextLines();  // with no high characters known
-    m_text = std::move(text);
-    if (m_text.size() > kMaxChars) m_text.truncate(kMaxChars);
-    m_inBufferOrder = false;
-    m_unsearched = true;
-}
-
 bool TextLines::Append(QStringView line)
 {
     if (m_text.size() + line.size() > kMaxChars) return false;

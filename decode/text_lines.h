@@ -57,26 +57,9 @@ public:
     // what is to come, in characters and lines.
     bool Append(QStringView line);
     void Reserve(qsizetype chars, qsizetype lines);
-    // A text written elsewhere, taken whole with no lines yet; AddLine then
-    // adds line after line by its place in it, wherever it lies there
-    // (false, and nothing added, outside the text).
-    void Adopt(QString text);
-    bool AddLine(qsizetype start, qsizetype length)
-    {
-        if (start < 0 || length < 0 || start > m_text.size() - length) return false;
-        m_lines.push_back({static_cast<quint32>(start), static_cast<quint32>(length)});
-        return true;
-    }
-    // For a caller that has made sure no line holds a NUL (a table it
-    // wrote itself): the lines are then split without the search for one.
-    void MarkWithoutNul()
-    {
-        m_nul = false;
-        m_unsearched = false;
-    }
     // Whether the lines follow one another in the buffer, as they do until
-    // one is replaced or lines are added by their places.
-    bool InBufferOrder() const { return m_revision == 0 && m_inBufferOrder; }
+    // one is replaced.
+    bool InBufferOrder() const { return m_revision == 0; }
     // Where the characters from U+00C2 up lie in a text cut whole, before
     // any line is replaced: each entry p says that one or more lie among
     // the 16 characters from p, and every one lies in some entry's 16, in
@@ -103,8 +86,7 @@ private:
     std::vector<Span> m_lines;
     int m_revision = 0;
     bool m_nul = false;
-    bool m_inBufferOrder = true;
-    bool m_unsearched = false;  // lines added by Append or AddLine, not searched for NULs
+    bool m_unsearched = false;  // lines added by Append, not searched for NULs
     std::vector<quint32> m_high;
     bool m_highKnown = false;
 };

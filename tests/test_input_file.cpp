@@ -314,8 +314,8 @@ TEST(TextLinesTest, FarSearchesFindWhatThePlainOnesFind)
 // Which lines hold a mark, asked line after line: the same answers as a
 // search of each line, for texts cut at line ends, built line by line (no
 // break between the lines: a mark's neighbours belong to another line) and
-// with lines replaced or taken by their places (out of order in the
-// buffer), and whichever lines are skipped.
+// with lines replaced (out of order in the buffer), and whichever lines are
+// skipped.
 TEST(TextLinesTest, LineMarksAnswerAsEachLineSearched)
 {
     std::mt19937 random(7);
@@ -330,15 +330,7 @@ TEST(TextLinesTest, LineMarksAnswerAsEachLineSearched)
         TextLines built(LinesOfText(text));
         TextLines replaced(text);
         if (replaced.size() > 1) replaced.Replace(replaced.size() / 2, u"$");
-        // The cut lines, the last one first, as a service's tab table puts
-        // its headings after its rows.
-        TextLines placed;
-        placed.Adopt(text);
-        const char16_t* base = QStringView(cut.Text()).utf16();
-        placed.AddLine(cut.last().utf16() - base, cut.last().size());
-        for (qsizetype i = 0; i + 1 < cut.size(); ++i)
-            placed.AddLine(cut[i].utf16() - base, cut[i].size());
-        for (TextLines* lines : {&cut, &built, &replaced, &placed}) {
+        for (TextLines* lines : {&cut, &built, &replaced}) {
             LineMarks marks(*lines, find);
             for (qsizetype i = 0; i < lines->size(); ++i) {
                 if (round % 3 == 0 && i % 2 == 1) continue;  // lines not asked
