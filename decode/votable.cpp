@@ -380,32 +380,28 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
     }
 }
 
-// The text with its rows (from `from` to where they end) taken out, but
-// for their line ends and their last line's characters, made blanks: the
-// lines and columns of what follows stay those of the file, for the
-// reader's messages.
-QString WithoutRows(const QString& text, qsizetype from, const ScannedRows& rows)
-{
-    const qsizetype blanks = rows.end - rows.lastLine;
-    QString out;
-    out.reserve(from + rows.lineEnds + blanks + text.size() - rows.end);
-    out.append(QStringView(text).first(from));
-    out.append(QString(rows.lineEnds, u'\n'));
-    out.append(QString(blanks, u' '));
-    out.append(QStringView(text).sliced(rows.end));
-    return out;
-}
-
 }  // namespace
 
-// The reading of the XML. With `tableDataAt`, only up to the table's
-// TABLEDATA: where its content starts is written there, and nothing is
-// read. With `scanned`, the table's rows are those, and its TABLEDATA (as
-// the text holds it) has none of its own. `mayHoldNul`: whether the text
-// may hold a NUL.
-ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul, qsizetype* tableDataAt, const ScannedRows* scanned)
+// The reading of the XML, in one pass. The XML reader takes some 30
+// instructions a character, ten times the rest of the reading: it is given
+// the text up to its first "<TABLEDATA>" first, and once it stands right
+// after the table's own, the rows, most of the file, are scanned apart when
+// they are written plainly. The reader then goes on after them, given their
+// line ends and their last line's characters as blanks, so that the lines
+// and columns of its messages stay the file's. Rows not written plainly,
+// or a first "<TABLEDATA>" that is not the table's, are left to the reader,
+// given the rest of the text. `mayHoldNul`: whether the text may hold a NUL.
+ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul)
 {
-    QXmlStreamReader xml(text);
+    QXmlStreamReader xml;
+    const QStringView tag = u"<TABLEDATA>";
+    const qsizetype firstTableData = FastPaths() ? text.indexOf(tag) : -1;
+    qsizetype fed = firstTableData >= 0 ? firstTableData + tag.size() : text.size();
+    xml.addData(text.first(fed));
+    auto feedRest = [&] {
+        if (fed < text.size()) xml.addData(text.sliced(fed));
+        fed = text.size();
+    };
 
     ServiceRead read;
     read.outcome = ServiceRead::Outcome::Read;
@@ -427,7 +423,13 @@ ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul, qsizetype* tabl
     int rowLine = 0, fieldsLine = 1;
     bool rowsComplete = true;
 
-    while (!xml.atEnd() && !otherHasRows) {
+    while (!otherHasRows) {
+        if (xml.atEnd()) {
+            // the end of what it was given, before the end of the text
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || fed == text.size()) break;
+            feedRest();
+            continue;
+        }
         xml.readNext();
         // Once the table is read, only whether another one has rows.
         if (tableDone) {
@@ -481,28 +483,30 @@ ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul, qsizetype* tabl
                 columnsSet = true;
                 const QString why = CarryColumns(fields, fieldsLine, table, carriedFields, carried);
                 if (!why.isEmpty()) return ServiceRead::Refuse(kLayout, Refusal(why));
-                if (tableDataAt) {
-                    *tableDataAt = xml.characterOffset();
-                    return {};
-                }
-                if (scanned) {
-                    table.ExpectRows(static_cast<qsizetype>(scanned->rows.size()));
+                ScannedRows scanned;
+                if (fed == text.size() || xml.characterOffset() != fed || !ScanTableData(text, fed, scanned)) {
+                    feedRest();
+                } else {
+                    table.ExpectRows(static_cast<qsizetype>(scanned.rows.size()));
                     // Each row as its TR's end would take it.
                     bool full = false;
-                    for (const ScannedRow& r : scanned->rows) {
+                    for (const ScannedRow& r : scanned.rows) {
                         if (r.count != fields.size())
                             return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("ligne %1 : %2 valeurs TD pour "
                                                                                        "%3 champs FIELD")
                                                                             .arg(r.line)
                                                                             .arg(r.count)
                                                                             .arg(fields.size())));
-                        RowValues(scanned->cells.data() + r.first, fields, carriedFields, carried, scratch, table);
+                        RowValues(scanned.cells.data() + r.first, fields, carriedFields, carried, scratch, table);
                         if (!table.EndRow(r.line)) {
                             full = true;
                             break;
                         }
                     }
                     if (full) break;
+                    xml.addData(QString(scanned.lineEnds, u'\n') + QString(scanned.end - scanned.lastLine, u' '));
+                    fed = scanned.end;
+                    feedRest();
                 }
             } else if (name == u"TR" && columnsSet) {
                 row.clear();
@@ -619,22 +623,7 @@ ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
     QString text = JoinedLines(pane);
     MendDoubledQuotes(text);
 
-    // The XML reader takes some 30 instructions a character, ten times the
-    // rest of the reading: the rows, most of the file, are scanned apart
-    // when they are written plainly, and the reader reads the text with
-    // their lines emptied. They are scanned only from right after a
-    // "<TABLEDATA>", so the reader that finds where the table's own starts
-    // is given the text up to the first one alone (it copies what it is
-    // given, in UTF-8).
-    qsizetype tableData = -1;
-    const QStringView tag = u"<TABLEDATA>";
-    const qsizetype firstTableData = text.indexOf(tag);
-    if (firstTableData >= 0) ReadVoTableXml(text.first(firstTableData + tag.size()), false, &tableData, nullptr);
-    ScannedRows scanned;
-    const bool mayHoldNul = pane.lines.MayHoldNul();
-    if (!FastPaths() || tableData < 0 || !ScanTableData(text, tableData, scanned))
-        return ReadVoTableXml(text, mayHoldNul, nullptr, nullptr);
-    return ReadVoTableXml(WithoutRows(text, tableData, scanned), mayHoldNul, nullptr, &scanned);
+    return ReadVoTableXml(text, pane.lines.MayHoldNul());
 }
 
 }  // namespace eph
