@@ -3,7 +3,9 @@
 #include "app/about_box.h"
 #include "app/constante_dlg.h"
 #include "app/form_dde.h"
+#include "app/pane_filler.h"
 #include "app/preview.h"
+#include "app/send_guard.h"
 #include "app/user_dialogs.h"
 #include "decode/analyse.h"
 #include "decode/input_file.h"
@@ -45,7 +47,6 @@ namespace eph {
 namespace {
 
 const QString kTitle = QStringLiteral("Lecture d'un fichier d'éphémérides");
-const QString kChooseMesurane = QStringLiteral("Choisir Mesurane…");
 const QString kImcceHint = QStringLiteral("Institut de Mécanique Céleste et de Calcul des Ephémérides");
 
 // The six lines of instructions under the pane.
@@ -72,8 +73,6 @@ struct Command {
 };
 
 QIcon Image(int index) { return QIcon(QStringLiteral(":/images/%1.svg").arg(index, 2, 10, QChar(u'0'))); }
-
-QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
 }  // namespace
 
@@ -180,9 +179,7 @@ void TMainForm::CreateWidgets()
     m_memo->setObjectName(QStringLiteral("Memo"));
     // The pane is read-only and filled in pieces: no undo to record.
     m_memo->setUndoRedoEnabled(false);
-    m_paneFill = new QTimer(this);
-    m_paneFill->setInterval(0);
-    connect(m_paneFill, &QTimer::timeout, this, &TMainForm::AddPanePiece);
+    m_paneFill = new PaneFiller(m_memo, this);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The pane shows what was pasted or opened; "Coller" and a new file
@@ -300,54 +297,6 @@ void TMainForm::OpenFile(const QString& path)
 }
 
 namespace {
-// While a send waits, the user's input goes nowhere but Échap, which ends
-// the send: no second command can start in its middle.
-class SendInputGuard : public QObject {
-public:
-    SendInputGuard()
-    {
-        SendCancellation::Begin();
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~SendInputGuard() override
-    {
-        QCoreApplication::instance()->removeEventFilter(this);
-        SendCancellation::End();
-    }
-    SendInputGuard(const SendInputGuard&) = delete;
-    SendInputGuard& operator=(const SendInputGuard&) = delete;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) SendCancellation::Cancel();
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::ContextMenu:
-        case QEvent::Drop:
-            return true;
-        case QEvent::Close:
-            // The user closing a window; a tooltip closing itself goes on.
-            return event->spontaneous();
-        default:
-            return false;
-        }
-    }
-};
-}  // namespace
-
-namespace {
 // The wait cursor while a long text is shown and analysed (a 50 MB paste
 // takes about two seconds), restored however the command ends.
 struct WaitCursor {
@@ -368,55 +317,10 @@ void TMainForm::LoadPane(TextLines lines)
     {
         const WaitCursor wait;
         m_paneLines = std::move(lines);
-        ShowPane();
+        m_paneFill->Show(m_paneLines);
         report = Analyse();
     }
     ShowReport(report);
-}
-
-namespace {
-// The characters shown at a time: the pane lays out about as many in well
-// under a tenth of a second. The first piece, enough to fill the pane
-// however tall it is, shows at once; the pieces then double up to that
-// size and stay there (a long line is laid out anew for each piece that
-// adds to it: smaller ones would cost more).
-constexpr qsizetype kFirstPieceChars = 32 * 1024;
-constexpr qsizetype kPanePieceChars = 256 * 1024;
-}  // namespace
-
-void TMainForm::ShowPane()
-{
-    m_paneFill->stop();
-    m_memo->clear();
-    m_paneShown = {};
-    m_pieceChars = kFirstPieceChars;
-    AddPanePiece();
-    if (m_paneShown.line < m_paneLines.size()) m_paneFill->start();
-}
-
-void TMainForm::AddPanePiece()
-{
-    // Whole lines joined by LF, as the text was; a line longer than a
-    // piece is itself shown in pieces.
-    QString piece;
-    auto& [k, from] = m_paneShown;
-    while (k < m_paneLines.size() && piece.size() < m_pieceChars) {
-        const QStringView rest = m_paneLines[k].sliced(from);
-        const qsizetype room = m_pieceChars - piece.size();
-        if (rest.size() > room) {
-            piece.append(rest.first(room));
-            from += room;
-            break;
-        }
-        piece.append(rest);
-        if (++k < m_paneLines.size()) piece.append(u'\n');
-        from = 0;
-    }
-    if (k >= m_paneLines.size()) m_paneFill->stop();
-    QTextCursor end(m_memo->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(piece);
-    m_pieceChars = std::min(2 * m_pieceChars, kPanePieceChars);
 }
 
 AnalysisReport TMainForm::Analyse()
@@ -426,55 +330,8 @@ AnalysisReport TMainForm::Analyse()
     const AnalysisReport report = AnalyseMemo(m_paneLines, m_acq, m_rs);
     // A table newly read has not been sent, whatever went before.
     if (report.usable) m_acq.DonneesSauvees = false;
-    if (m_paneLines.Revision() != before) ShowPane();
+    if (m_paneLines.Revision() != before) m_paneFill->Show(m_paneLines);
     return report;
-}
-
-void TMainForm::ShowReport(const AnalysisReport& report)
-{
-    // Counts shown only when the rows were read: an analysis that stops
-    // earlier leaves the previous ones.
-    if (report.countsShown) {
-        m_panels[0]->setText(report.LineCountText());
-        m_panels[1]->setText(report.RowCountText());
-    } else {
-        ClearCounts();
-    }
-    // Panel 2: how many warnings; their list where the pointer rests.
-    QStringList notes;
-    for (const AnalysisWarning& warning : report.warnings)
-        notes << warning.Text();
-    const qsizetype warnings = report.WarningCount();
-    m_panels[2]->setText(warnings > 0 ? QStringLiteral("⚠ %1").arg(warnings) : QString());
-    m_panels[2]->setToolTip(notes.join(u'\n'));
-    UpdateButtons();
-    if (m_acq.AcqFaite) {
-        m_preview->ShowTable(Unit(), notes);
-    } else {
-        QStringList reasons;
-        for (const AnalysisMessage& message : report.messages)
-            reasons << message.Full();
-        m_preview->ShowFailure(reasons.join(u'\n'), notes);
-    }
-    // One analysis, one box: the warnings, then the messages in order.
-    QStringList box;
-    if (warnings > 0) {
-        QStringList lines{QStringLiteral("Les données ont été lues, mais :")};
-        for (const AnalysisWarning& warning : report.warnings)
-            if (!warning.information) lines << QStringLiteral("– ") + warning.Text();
-        box << lines.join(u'\n');
-    }
-    for (const AnalysisMessage& message : report.messages)
-        box << message.Full();
-    if (!box.isEmpty()) m_dialogs.ShowMessage(this, box.join(QStringLiteral("\n\n")));
-}
-
-// A failed analysis leaves no counts of the table before it, which would
-// read as this one's.
-void TMainForm::ClearCounts()
-{
-    m_panels[0]->clear();
-    m_panels[1]->clear();
 }
 
 void TMainForm::UpdateButtons()
@@ -496,83 +353,6 @@ void TMainForm::RadianBtnClick()
     if (m_acq.AcqFaite) m_preview->ShowTable(Unit(), m_preview->Notes());
 }
 
-QString TMainForm::SaveClipBoard()
-{
-    QString document = BuildTransferDocument(m_acq, Unit(), m_rs);
-    m_watch.Ignore(document);
-    Clipboard()->setText(document);
-    return document;
-}
-
-void TMainForm::RegSaveBtnClick()
-{
-    // A half-read table is never sent, whatever the button's state.
-    if (!m_acq.AcqFaite || m_transferring) return;
-    if (m_dialogs.Exec(*m_constanteDlg) != QDialog::Accepted) return;
-    // The document goes on the clipboard: the watch would take it back
-    // for a table, and its paste would stall the conversation.
-    m_watch.Stop();
-    const QString document = SaveClipBoard();
-    // A Mesurane chosen after a failure gets the same table at once.
-    while (SendDocument(document) == TransferOutcome::NoLink && OfferMesuraneChoice()) {
-    }
-}
-
-TransferOutcome TMainForm::SendDocument(const QString& document)
-{
-    m_transferring = true;
-    m_regSave->setEnabled(false);
-    // The wait is bounded; the user sees that it is one, and may end it.
-    statusBar()->showMessage(QStringLiteral("Envoi à Mesurane… (au plus %1 s ; Échap pour annuler)")
-                                 .arg(MesuraneLink::kSendBudgetMs / 1000));
-    TransferOutcome outcome;
-    {
-        const SendInputGuard guard;
-        outcome = m_formDDE->EnvoieDonnees(m_constanteDlg->NouveauFichier ? Destination::NewFile : Destination::NewPage,
-                                           document);
-    }
-    statusBar()->clearMessage();
-    m_transferring = false;
-    UpdateButtons();
-    // Only a table Mesurane took is saved; after a failure "Quitter"
-    // still offers to send it.
-    if (outcome == TransferOutcome::Sent) m_acq.DonneesSauvees = true;
-    if (outcome != TransferOutcome::Sent && outcome != TransferOutcome::NoLink) {
-        const QString why = m_formDDE->FailureDetail();
-        m_dialogs.ShowMessage(this, TransferMessage(outcome) + u'\n' + (why.isEmpty() ? TransferDetail(outcome) : why));
-    }
-    return outcome;
-}
-
-// Mesurane could not be reached: the box says which one was used, or
-// where it was looked for, and offers to say where it is.
-bool TMainForm::OfferMesuraneChoice()
-{
-    const QString why = m_formDDE->FailureDetail();
-    const QString text = TransferMessage(TransferOutcome::NoLink) + u'\n' +
-                         (why.isEmpty() ? TransferDetail(TransferOutcome::NoLink) : why) + u'\n' +
-                         m_formDDE->WhereMesurane();
-    // A file that is not a program, or a dialog closed, brings the box
-    // back: it still says what went wrong.
-    while (m_dialogs.MessageWithChoice(this, text, kChooseMesurane))
-        if (ChooseMesuraneClick()) return true;
-    return false;
-}
-
-bool TMainForm::ChooseMesuraneClick()
-{
-    const QString path = m_dialogs.ProgramFileName(this, m_formDDE->ChoiceFolder());
-    if (path.isEmpty()) return false;
-    QString why;
-    const bool chosen = m_formDDE->ChooseMesurane(path, why);
-    if (!why.isEmpty()) m_dialogs.ShowMessage(this, why);
-    if (chosen) {
-        m_aboutBox->SetMesuraneNote(m_formDDE->WhereMesurane());
-        statusBar()->showMessage(m_formDDE->WhereMesurane(), 10000);
-    }
-    return chosen;
-}
-
 void TMainForm::ServeurDDEExecuteMacro()
 {
     if (isMinimized()) showNormal();
@@ -583,10 +363,9 @@ void TMainForm::ServeurDDEExecuteMacro()
 void TMainForm::RazBtnClick()
 {
     Clipboard()->setText(QString());
+    m_paneFill->Clear();
     m_paneLines = TextLines();
     m_acq.KeepOwnValues();
-    m_paneFill->stop();
-    m_memo->clear();
     m_watch.Start();
 }
 

@@ -11,6 +11,8 @@
 #include "transfer/document.h"
 #include "transfer/link/mesurane_link.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QStringList>
 #include <QUrl>
@@ -26,6 +28,10 @@ class QTimer;
 
 namespace eph {
 
+// The caption of the command that says where Mesurane is.
+inline const QString kChooseMesurane = QStringLiteral("Choisir Mesurane…");
+
+class PaneFiller;
 class PreviewPane;
 class TAboutBox;
 class TConstanteDlg;
@@ -67,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
     // The commands of the toolbar, by the names the design gives them.
     void BDLbtnClick();         // "IMCCE": the ephemeris form in the browser, then the clipboard watch
     void PasteBtnClick();       // "Coller": the clipboard's text into the pane
@@ -103,11 +110,6 @@ private:
     QString Title() const;
     AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);
-    // Shows the pane's lines: the first piece at once, the others from the
-    // event loop, so that a paste of 50 MB never freezes the window while
-    // the pane lays it out.
-    void ShowPane();
-    void AddPanePiece();
     // One send of the document on the clipboard; a failure other than an
     // unreachable Mesurane is said here.
     TransferOutcome SendDocument(const QString& document);
@@ -134,16 +136,8 @@ private:
     QAction* m_about = nullptr;
     QAction* m_exit = nullptr;
     QPlainTextEdit* m_memo = nullptr;
-    QTimer* m_paneFill = nullptr;
-    // Where the pane's showing of m_paneLines stands: the next line, and
-    // how much of it is shown.
-    struct PanePlace {
-        qsizetype line = 0;
-        qsizetype from = 0;
-    } m_paneShown;
-    // The characters the next piece of the pane shows (ShowPane starts
-    // them over).
-    qsizetype m_pieceChars = 0;
+    // Shows m_paneLines in the pane, piece by piece.
+    PaneFiller* m_paneFill = nullptr;
     QPlainTextEdit* m_memoAide = nullptr;
     QTabWidget* m_tabs = nullptr;
     PreviewPane* m_preview = nullptr;
