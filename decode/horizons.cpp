@@ -16,6 +16,7 @@
 // (no CSV) is refused with what to ask for instead.
 
 #include "decode/service_readers.h"
+#include "decode/vocabulary.h"
 
 #include "model/scan.h"
 #include "model/text_helpers.h"
@@ -28,12 +29,6 @@ namespace eph {
 namespace {
 
 constexpr Layout kLayout = Layout::Horizons;
-
-const HeadingAlias kAliases[] = {
-    {u"delta", u"Dobs"},   {u"r", u"Dhelio"},    {u"APmag", u"VMag"},    {u"T-mag", u"VMag"},
-    {u"S-O-T", u"Elong."}, {u"S-T-O", u"Phase"}, {u"ObsEcLon", u"Long"}, {u"ObsEcLat", u"Lat"},
-    {u"X", u"px"},         {u"Y", u"py"},        {u"Z", u"pz"},
-};
 
 QString Refusal(const QString& what) { return QStringLiteral("fichier de JPL Horizons reconnu, mais ") + what; }
 
@@ -266,7 +261,7 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
         if (c == dateColumn || h.isEmpty() || h.startsWith(u"Date") || h.startsWith(u"Calendar Date") ||
             h.startsWith(u"JD"))
             continue;
-        QString alias = AliasOf(h, kAliases);
+        QString alias = VocabularyHeading(ServiceVocabulary::Horizons, h);
         QString unit;
         Form form = Form::Plain;
         if (c == ra) {

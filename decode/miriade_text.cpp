@@ -31,17 +31,6 @@ namespace {
 
 constexpr Layout kLayout = Layout::MiriadeText;
 
-// The headings of today's outputs, then of older ones (R.A, Dec., V.Mag...).
-const HeadingAlias kAliases[] = {
-    {u"Date UTC", u"Date"}, {u"Date TT", u"Date"},   {u"Date", u"Date"},
-    {u"RA", u"RA"},         {u"DEC", u"DEC"},        {u"Dobs", u"Dobs"},
-    {u"Dhelio", u"Dhelio"}, {u"VMag", u"VMag"},      {u"Phase", u"Phase"},
-    {u"Elong.", u"Elong."}, {u"Longitude", u"Long"}, {u"Latitude", u"Lat"},
-    {u"px", u"px"},         {u"py", u"py"},          {u"pz", u"pz"},
-    {u"R.A", u"RA"},        {u"R.A.", u"RA"},        {u"Dec.", u"DEC"},
-    {u"V.Mag", u"VMag"},    {u"Mv", u"VMag"},        {u"Distance", u"Distance"},
-};
-
 QString Refusal(const QString& what)
 {
     return QStringLiteral("fichier texte de Miriade (IMCCE) reconnu, mais ") + what;
@@ -260,7 +249,8 @@ QString ReadColumns(const PaneLines& pane, qsizetype first, qsizetype end, Servi
 
     for (qsizetype c = 0; c < headings.size(); ++c) {
         Column col{WordsOf(units[c]), out.wordCount, -1, Column::Plain};
-        const QString alias = c == 0 ? QStringLiteral("Date") : AliasOf(headings[c], kAliases);
+        const QString alias =
+            c == 0 ? QStringLiteral("Date") : VocabularyHeading(ServiceVocabulary::MiriadeText, headings[c]);
         if (c == 0) col.words = 1;  // the date's unit line says "h m s" for its time part
         out.wordCount += col.words;
         if (alias.isEmpty()) {

@@ -198,14 +198,6 @@ ServiceRead ServiceRead::Refuse(Layout layout, QString why)
     return read;
 }
 
-QString AliasOf(QStringView heading, const HeadingAlias* table, qsizetype size)
-{
-    for (qsizetype i = 0; i < size; ++i)
-        if (heading.compare(QStringView(table[i].service), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf16(table[i].vocabulary);
-    return QString();
-}
-
 void AppendHoursText(GrowingText& out, const QStringView* parts, qsizetype count)
 {
     // The row reader takes hours:minutes:seconds and reads the seconds'

@@ -246,19 +246,6 @@ struct ServiceRead {
     static ServiceRead Refuse(Layout layout, QString why);
 };
 
-// The vocabulary's heading for a service's own, from a small table of
-// that service; empty when the table does not know it.
-struct HeadingAlias {
-    const char16_t* service;
-    const char16_t* vocabulary;
-};
-QString AliasOf(QStringView heading, const HeadingAlias* table, qsizetype size);
-template <qsizetype N>
-QString AliasOf(QStringView heading, const HeadingAlias (&table)[N])
-{
-    return AliasOf(heading, table, N);
-}
-
 // Sexagesimal parts, rewritten without blanks for the tab table's row
 // reader: hours as "3:34:36.47758", degrees as "+17°00'51.7630\"".
 // Both write after what `out` holds.

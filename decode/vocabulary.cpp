@@ -60,6 +60,53 @@ const Rule kRules[] = {
 };
 // clang-format on
 
+// The headings of the services' files, each to the vocabulary's heading
+// it stands for (the rules above then name it), letter case aside. Adding a
+// column a service writes is one line here.
+struct ServiceHeading {
+    ServiceVocabulary service;
+    const char16_t* heading;
+    const char16_t* vocabulary;
+};
+// clang-format off
+const ServiceHeading kServiceHeadings[] = {
+    // Miriade's text output, today's headings then older ones (R.A, Dec., V.Mag...)
+    {ServiceVocabulary::MiriadeText, u"Date UTC", u"Date"}, {ServiceVocabulary::MiriadeText, u"Date TT", u"Date"},
+    {ServiceVocabulary::MiriadeText, u"Date", u"Date"},     {ServiceVocabulary::MiriadeText, u"RA", u"RA"},
+    {ServiceVocabulary::MiriadeText, u"DEC", u"DEC"},       {ServiceVocabulary::MiriadeText, u"Dobs", u"Dobs"},
+    {ServiceVocabulary::MiriadeText, u"Dhelio", u"Dhelio"}, {ServiceVocabulary::MiriadeText, u"VMag", u"VMag"},
+    {ServiceVocabulary::MiriadeText, u"Phase", u"Phase"},   {ServiceVocabulary::MiriadeText, u"Elong.", u"Elong."},
+    {ServiceVocabulary::MiriadeText, u"Longitude", u"Long"}, {ServiceVocabulary::MiriadeText, u"Latitude", u"Lat"},
+    {ServiceVocabulary::MiriadeText, u"px", u"px"},         {ServiceVocabulary::MiriadeText, u"py", u"py"},
+    {ServiceVocabulary::MiriadeText, u"pz", u"pz"},         {ServiceVocabulary::MiriadeText, u"R.A", u"RA"},
+    {ServiceVocabulary::MiriadeText, u"R.A.", u"RA"},       {ServiceVocabulary::MiriadeText, u"Dec.", u"DEC"},
+    {ServiceVocabulary::MiriadeText, u"V.Mag", u"VMag"},    {ServiceVocabulary::MiriadeText, u"Mv", u"VMag"},
+    {ServiceVocabulary::MiriadeText, u"Distance", u"Distance"},
+    // Miriade's VOTable: the UCD's first word. Distances share one UCD and
+    // are told apart by their names (below). The last two are written so
+    // by Miriade, beside the IVOA's list (pos.ecliptic.lon, phot.mag).
+    {ServiceVocabulary::VoTableUcd, u"time.epoch", u"Date"},      {ServiceVocabulary::VoTableUcd, u"pos.eq.ra", u"RA"},
+    {ServiceVocabulary::VoTableUcd, u"pos.eq.dec", u"DEC"},       {ServiceVocabulary::VoTableUcd, u"pos.ecliptic.lon", u"Long"},
+    {ServiceVocabulary::VoTableUcd, u"pos.ecliptic.lat", u"Lat"}, {ServiceVocabulary::VoTableUcd, u"pos.cartesian.x", u"px"},
+    {ServiceVocabulary::VoTableUcd, u"pos.cartesian.y", u"py"},   {ServiceVocabulary::VoTableUcd, u"pos.cartesian.z", u"pz"},
+    {ServiceVocabulary::VoTableUcd, u"phot.mag", u"VMag"},        {ServiceVocabulary::VoTableUcd, u"pos.phaseAng", u"Phase"},
+    {ServiceVocabulary::VoTableUcd, u"pos.angDistance", u"Elong."}, {ServiceVocabulary::VoTableUcd, u"pos.ecliptic.long", u"Long"},
+    {ServiceVocabulary::VoTableUcd, u"em.opt.V", u"VMag"},
+    // the VOTable's distances by name, current then older (2019)
+    {ServiceVocabulary::VoTableDistance, u"Dobs", u"Dobs"},       {ServiceVocabulary::VoTableDistance, u"Dhelio", u"Dhelio"},
+    {ServiceVocabulary::VoTableDistance, u"Distance", u"Distance"},
+    {ServiceVocabulary::VoTableDistance, u"Distance to observer", u"Dobs"},
+    {ServiceVocabulary::VoTableDistance, u"Heliocentric distance", u"Dhelio"},
+    // JPL Horizons
+    {ServiceVocabulary::Horizons, u"delta", u"Dobs"},   {ServiceVocabulary::Horizons, u"r", u"Dhelio"},
+    {ServiceVocabulary::Horizons, u"APmag", u"VMag"},   {ServiceVocabulary::Horizons, u"T-mag", u"VMag"},
+    {ServiceVocabulary::Horizons, u"S-O-T", u"Elong."}, {ServiceVocabulary::Horizons, u"S-T-O", u"Phase"},
+    {ServiceVocabulary::Horizons, u"ObsEcLon", u"Long"}, {ServiceVocabulary::Horizons, u"ObsEcLat", u"Lat"},
+    {ServiceVocabulary::Horizons, u"X", u"px"},         {ServiceVocabulary::Horizons, u"Y", u"py"},
+    {ServiceVocabulary::Horizons, u"Z", u"pz"},
+};
+// clang-format on
+
 // Headings that are never sent.
 const char16_t* const kExcluded[] = {u"DIST-DOT", u"TT", u"VR", u"RV", u"TSL", u"TT - UTC"};
 
@@ -98,6 +145,14 @@ void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
 }
 
 }  // namespace
+
+QString VocabularyHeading(ServiceVocabulary service, QStringView heading)
+{
+    for (const ServiceHeading& h : kServiceHeadings)
+        if (h.service == service && heading.compare(QStringView(h.heading), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(h.vocabulary);
+    return QString();
+}
 
 ValueForm FormOf(const QString& headingOrName)
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace eph {
 
@@ -16,6 +17,13 @@ enum class ValueForm {
     Degrees,  // sexagesimal or decimal degrees
     Hours,    // right ascension: hours, minutes, seconds (some services write degrees)
 };
+
+// The services' own headings: Miriade's text output, the first word of a
+// VOTable field's UCD, a VOTable distance's name, JPL Horizons.
+enum class ServiceVocabulary { MiriadeText, VoTableUcd, VoTableDistance, Horizons };
+// The vocabulary's heading ("RA", "Dobs"...) that a service's heading
+// stands for, letter case aside; empty when the vocabulary has none.
+QString VocabularyHeading(ServiceVocabulary service, QStringView heading);
 
 // The form of a column by its heading ("RA", "DEC", "UTC") or by the name
 // the vocabulary gives it ("α", "δ", "t"), letter case aside as the

@@ -37,23 +37,6 @@ namespace {
 
 constexpr Layout kLayout = Layout::MiriadeVoTable;
 
-// From the UCD's first word to the vocabulary's heading. Distances share
-// one UCD and are told apart by their names. The last two are written so
-// by Miriade, beside the IVOA's list (pos.ecliptic.lon, phot.mag).
-const HeadingAlias kUcds[] = {
-    {u"time.epoch", u"Date"},       {u"pos.eq.ra", u"RA"},           {u"pos.eq.dec", u"DEC"},
-    {u"pos.ecliptic.lon", u"Long"}, {u"pos.ecliptic.lat", u"Lat"},   {u"pos.cartesian.x", u"px"},
-    {u"pos.cartesian.y", u"py"},    {u"pos.cartesian.z", u"pz"},     {u"phot.mag", u"VMag"},
-    {u"pos.phaseAng", u"Phase"},    {u"pos.angDistance", u"Elong."}, {u"pos.ecliptic.long", u"Long"},
-    {u"em.opt.V", u"VMag"},
-};
-// The names of the current VOTables, then of the older ones (2019).
-const HeadingAlias kDistances[] = {{u"Dobs", u"Dobs"},
-                                   {u"Dhelio", u"Dhelio"},
-                                   {u"Distance", u"Distance"},
-                                   {u"Distance to observer", u"Dobs"},
-                                   {u"Heliocentric distance", u"Dhelio"}};
-
 QString Refusal(const QString& what) { return QStringLiteral("VOTable de Miriade (IMCCE) reconnue, mais ") + what; }
 
 struct Field {
@@ -97,13 +80,13 @@ QString HeadingOf(const Field& f)
         if (w.startsWith(u"arith.rate") || w.startsWith(u"phys.veloc") || w.startsWith(u"stat.error")) return {};
     }
     const QString primary = words.value(0).trimmed();
-    if (primary == u"phys.distance") return AliasOf(f.name, kDistances);
+    if (primary == u"phys.distance") return VocabularyHeading(ServiceVocabulary::VoTableDistance, f.name);
     // Local coordinates: the azimuth and the elevation (which the file may
     // name "H", the hour angle's name) are not converted, so they are sent
     // only in decimal degrees.
     if (primary == u"pos.az.azi" || primary == u"pos.az.alt")
         return f.unit != u"deg" ? QString() : primary == u"pos.az.azi" ? QStringLiteral("Az") : QStringLiteral("h");
-    return AliasOf(primary, kUcds);
+    return VocabularyHeading(ServiceVocabulary::VoTableUcd, primary);
 }
 
 bool IsNumberType(const QString& datatype) { return datatype == u"double" || datatype == u"float"; }

@@ -200,4 +200,31 @@ TEST(ValueFormTest, HeadingsAndTheirNamesGiveTheSameForm)
     EXPECT_EQ(FormOf(acq.Voies[3].Nom), ValueForm::Time);
 }
 
+// Each service's headings stand for the vocabulary's, letter case aside,
+// and only for that service: Horizons' X is a position, Miriade's is not a
+// heading it writes.
+TEST(VocabularyTest, ServicesHeadingsStandForTheVocabularys)
+{
+    struct Case {
+        ServiceVocabulary service;
+        const char* heading;
+        const char* vocabulary;
+    };
+    const Case cases[] = {
+        {ServiceVocabulary::Horizons, "delta", "Dobs"},
+        {ServiceVocabulary::Horizons, "APMAG", "VMag"},
+        {ServiceVocabulary::Horizons, "X", "px"},
+        {ServiceVocabulary::MiriadeText, "X", ""},
+        {ServiceVocabulary::MiriadeText, "R.A.", "RA"},
+        {ServiceVocabulary::VoTableUcd, "pos.eq.ra", "RA"},
+        {ServiceVocabulary::VoTableUcd, "phys.distance", ""},
+        {ServiceVocabulary::VoTableDistance, "Distance to observer", "Dobs"},
+        {ServiceVocabulary::VoTableDistance, "delta", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        EXPECT_EQ(VocabularyHeading(c.service, QString::fromUtf8(c.heading)), QString::fromUtf8(c.vocabulary));
+    }
+}
+
 }  // namespace
