@@ -298,8 +298,7 @@ std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq,
         auto guess = std::make_unique<Acquisition>();
         guess->ResetForAnalysis();
         guess->DonneesSauvees = acq.DonneesSauvees;
-        TextLines mendedLines(mended->lines);
-        AnalysisReport report = ReadLayouts(mendedLines, &mended->numbers, *guess, rs);
+        AnalysisReport report = ReadLayouts(mended->lines, &mended->numbers, *guess, rs);
         if (guess->AcqFaite || StoppedFurther(report, own)) {
             if (guess->AcqFaite) acq = std::move(*guess);
             report.lineCount = pane.count;

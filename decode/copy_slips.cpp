@@ -11,8 +11,6 @@
 
 #include "model/text_helpers.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace eph {
@@ -27,12 +25,81 @@ qsizetype FirstFieldEnd(QStringView line)
     return line.size();
 }
 
-const QRegularExpression& YearLast()
+// The digits from i, at least `least` and at most `most`, read as a number;
+// false when there are fewer. `i` moves past them.
+bool Digits(QStringView t, qsizetype& i, int least, int most, int& value, int& count)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4}|\\d{2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:\\.\\d+)?))?)?$"));
-    return re;
+    value = count = 0;
+    while (i < t.size() && count < most && t[i] >= u'0' && t[i] <= u'9') {
+        value = value * 10 + (t[i].unicode() - u'0');
+        ++i;
+        ++count;
+    }
+    return count >= least;
 }
+
+// What a spreadsheet writes after a date: nothing, or blanks (or a "T"
+// after a date whose year is last) then hours:minutes, with :seconds and
+// their decimals or without.
+bool SheetTime(QStringView t, qsizetype i, bool orT, SheetDate& out)
+{
+    if (i == t.size()) return true;
+    const qsizetype start = i;
+    while (i < t.size() && (t[i] == u' ' || (orT && t[i] == u'T')))
+        ++i;
+    int count = 0, minutes = 0, seconds = 0;
+    if (i == start || !Digits(t, i, 1, 2, out.hours, count)) return false;
+    if (i >= t.size() || t[i++] != u':') return false;
+    const qsizetype minutesAt = i;
+    if (!Digits(t, i, 2, 2, minutes, count)) return false;
+    out.minutes = t.sliced(minutesAt, 2);
+    out.hasTime = true;
+    if (i == t.size()) return true;
+    if (t[i++] != u':') return false;
+    const qsizetype secondsAt = i;
+    if (!Digits(t, i, 2, 2, seconds, count)) return false;
+    if (i < t.size() && t[i] == u'.') {
+        const qsizetype decimals = ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        if (i == decimals) return false;
+    }
+    out.seconds = t.sliced(secondsAt, i - secondsAt);
+    return i == t.size();
+}
+
+}  // namespace
+
+std::optional<SheetDate> ParseSheetDate(QStringView t)
+{
+    SheetDate d;
+    int count = 0, first = 0;
+    qsizetype i = 0;
+    // 2024-12-25, then a time after blanks
+    if (Digits(t, i, 4, 4, first, count) && i < t.size() && t[i] == u'-') {
+        d.yearFirst = true;
+        d.year = first;
+        ++i;
+        if (!Digits(t, i, 1, 2, d.month, count) || i >= t.size() || t[i++] != u'-') return std::nullopt;
+        if (!Digits(t, i, 1, 2, d.day, count) || (i < t.size() && t[i] >= u'0' && t[i] <= u'9')) return std::nullopt;
+        if (!SheetTime(t, i, false, d)) return std::nullopt;
+        return d;
+    }
+    // 25/12/2024 (or . or -, a year of two digits too), then a time after
+    // blanks or a "T"
+    i = 0;
+    auto separator = [&] { return i < t.size() && (t[i] == u'/' || t[i] == u'.' || t[i] == u'-'); };
+    if (!Digits(t, i, 1, 2, d.first, count) || !separator()) return std::nullopt;
+    ++i;
+    if (!Digits(t, i, 1, 2, d.second, count) || !separator()) return std::nullopt;
+    ++i;
+    if (!Digits(t, i, 2, 4, d.year, count) || count == 3) return std::nullopt;
+    if (count == 2) d.year += 2000;
+    if (!SheetTime(t, i, true, d)) return std::nullopt;
+    return d;
+}
+
+namespace {
 
 // The order of day and month in a column of spreadsheet dates, decided
 // once for the whole column: a number above 12 in either place decides,
@@ -46,11 +113,11 @@ std::optional<bool> MonthFirst(const QStringList& firstFields, const std::vector
     qsizetype dayFirst = -1, monthFirst = -1;
     bool any = false;
     for (qsizetype k = 0; k < firstFields.size(); ++k) {
-        const QRegularExpressionMatch m = YearLast().match(firstFields[k]);
-        if (!m.hasMatch()) continue;
+        const std::optional<SheetDate> d = ParseSheetDate(firstFields[k]);
+        if (!d || d->yearFirst) continue;
         any = true;
-        if (dayFirst < 0 && m.captured(1).toInt() > 12) dayFirst = k;
-        if (monthFirst < 0 && m.captured(2).toInt() > 12) monthFirst = k;
+        if (dayFirst < 0 && d->first > 12) dayFirst = k;
+        if (monthFirst < 0 && d->second > 12) monthFirst = k;
     }
     bySettings = false;
     if (dayFirst >= 0 && monthFirst >= 0) {
@@ -70,89 +137,86 @@ std::optional<bool> MonthFirst(const QStringList& firstFields, const std::vector
     return rs.shortDateOrder == DateOrder::MDY;
 }
 
-// A spreadsheet's date (and time) as ISO, or nothing. A two-digit year
-// is a year of this century (24 is 2024).
+}  // namespace
+
 QString SpreadsheetDate(QStringView field, bool monthFirst)
 {
-    static const QRegularExpression yearFirst(
-        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?: +(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:\\.\\d+)?))?)?$"));
-    const QString text = Trim(field).toString();
-    int year = 0, month = 0, day = 0;
-    QRegularExpressionMatch m = yearFirst.match(text);
-    if (m.hasMatch()) {
-        year = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        day = m.captured(3).toInt();
-    } else {
-        m = YearLast().match(text);
-        if (!m.hasMatch()) return QString();
-        const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
-        year = m.captured(3).toInt() + (m.captured(3).size() == 2 ? 2000 : 0);
-        month = monthFirst ? a : b;
-        day = monthFirst ? b : a;
-    }
-    QString iso = QStringLiteral("%1-%2-%3T")
-                      .arg(year, 4, 10, QChar(u'0'))
-                      .arg(month, 2, 10, QChar(u'0'))
-                      .arg(day, 2, 10, QChar(u'0'));
-    if (m.captured(4).isEmpty()) return iso + QStringLiteral("00:00:00");
-    iso += QStringLiteral("%1:%2:").arg(m.captured(4).toInt(), 2, 10, QChar(u'0')).arg(m.captured(5));
-    const QString seconds = m.captured(6);
-    return iso + (seconds.isEmpty()                           ? QStringLiteral("00")
-                  : seconds.size() == 1 || seconds[1] == u'.' ? u'0' + seconds
-                                                              : seconds);
+    const std::optional<SheetDate> d = ParseSheetDate(Trim(field));
+    if (!d) return QString();
+    const int month = d->yearFirst ? d->month : monthFirst ? d->first : d->second;
+    const int day = d->yearFirst ? d->day : monthFirst ? d->second : d->first;
+    // 2024-12-25T06:00:00, every number of its width
+    char16_t out[64];
+    qsizetype n = 0;
+    auto number = [&](int value, int width) {
+        char16_t digits[12];
+        int k = 0;
+        do
+            digits[k++] = static_cast<char16_t>(u'0' + value % 10);
+        while ((value /= 10) > 0);
+        for (; k < width; --width)
+            out[n++] = u'0';
+        while (k > 0)
+            out[n++] = digits[--k];
+    };
+    number(d->year, 4);
+    out[n++] = u'-';
+    number(month, 2);
+    out[n++] = u'-';
+    number(day, 2);
+    out[n++] = u'T';
+    QString iso(reinterpret_cast<const QChar*>(out), n);
+    if (!d->hasTime) return iso + QStringLiteral("00:00:00");
+    n = 0;
+    number(d->hours, 2);
+    iso.append(QStringView(out, n)).append(u':').append(d->minutes).append(u':');
+    return iso.append(d->seconds.isEmpty() ? QStringView(u"00") : d->seconds);
 }
-
-}  // namespace
 
 std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSettings& rs)
 {
     MendedText out;
+    // What is mended is decided on the user's lines first; the mended text
+    // is then written once, line after line, without a string per line.
     qsizetype first = 0;
     while (first < pane.count && Trim(pane.at(first)).isEmpty())
         ++first;
     if (first >= pane.count) return std::nullopt;
     if (first > 0) out.notes << QStringLiteral("%1 lignes vides avant le tableau n'ont pas été lues").arg(first);
-    for (qsizetype k = first; k < pane.count; ++k) {
-        out.lines.append(pane.at(k).toString());
-        out.numbers.push_back(pane.LineNumber(k));
-    }
 
     // A page selected from "Corps": what the page's top would have given.
     // Or from any line below "Corps" and above the table: the page's
     // text lines (coordinates, time scale) hold no tab.
-    const QString top = UpperCase(out.lines[0]);
+    const QString top = UpperCase(pane.at(first));
     bool page = false;
     const bool pageText = (top.contains(u"CORPS") && top.contains(u':')) || top.contains(u"COORDONN") ||
                           top.contains(u"ECHELLE DE TEMPS") || top.contains(u"ÉCHELLE DE TEMPS");
-    if (pageText && !out.lines[0].contains(u'\t')) {
-        for (const QString& line : out.lines)
-            page = page || (line.startsWith(u"Date") && line.contains(u'\t'));
+    if (pageText && !pane.at(first).contains(u'\t')) {
+        for (qsizetype k = first; k < pane.count && !page; ++k)
+            page = pane.at(k).startsWith(u"Date") && pane.at(k).contains(u'\t');
     }
-    if (page) {
-        out.lines.insert(0, QStringLiteral("DOCUMENTATION"));
-        out.lines.insert(0, QStringLiteral("Logo IMCCE"));
-        out.numbers.insert(out.numbers.begin(), 2, out.numbers.front());
+    if (page)
         out.notes << QStringLiteral(
                          "la page a été copiée à partir de la ligne « %1 » : elle est lue comme si elle "
                          "avait été copiée entière")
                          .arg(top.contains(u"CORPS") ? QStringLiteral("Corps")
-                                                     : Trim(out.lines[2]).left(40).toString());
-    }
+                                                     : Trim(pane.at(first)).left(40).toString());
 
     // A tab at the end of every line that holds one.
     int tabbed = 0;
     bool allEnd = true;
-    for (const QString& line : out.lines) {
+    for (qsizetype k = first; k < pane.count; ++k) {
+        const QStringView line = pane.at(k);
         if (!line.contains(u'\t')) continue;
         ++tabbed;
         allEnd = allEnd && line.endsWith(u'\t');
     }
-    if (tabbed >= 3 && allEnd) {
-        for (QString& line : out.lines)
-            if (line.endsWith(u'\t')) line.chop(1);
-        out.notes << QStringLiteral("la tabulation à la fin de chaque ligne a été retirée");
-    }
+    const bool chopTabs = tabbed >= 3 && allEnd;
+    if (chopTabs) out.notes << QStringLiteral("la tabulation à la fin de chaque ligne a été retirée");
+    auto mendedLine = [&](qsizetype k) {
+        const QStringView line = pane.at(k);
+        return chopTabs && line.endsWith(u'\t') ? line.chopped(1) : line;
+    };
 
     // Dates a spreadsheet rewrote, in the first field of the rows. Only
     // the rows a table can hold are read, and the one after them, which
@@ -160,33 +224,54 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
     // leave room for those of a page above its table. The lines after them
     // stay as they are, for the counts.
     constexpr qsizetype kRowsMended = kRowCapacity + 1 + 1000;
-    qsizetype mendedEnd = 0;
-    for (qsizetype rows = 0; mendedEnd < out.lines.size() && rows < kRowsMended; ++mendedEnd) {
-        const QString& line = out.lines[mendedEnd];
+    qsizetype mendedEnd = first;
+    for (qsizetype rows = 0; mendedEnd < pane.count && rows < kRowsMended; ++mendedEnd) {
+        const QStringView line = pane.at(mendedEnd);
         if (!line.isEmpty() && line[0].isDigit()) ++rows;
     }
-    const bool allMended = mendedEnd == out.lines.size();
+    const bool allMended = mendedEnd == pane.count;
     QStringList firstFields;
     std::vector<int> firstFieldLines;
-    for (qsizetype k = 0; k < mendedEnd; ++k) {
-        const QString& line = out.lines[k];
+    for (qsizetype k = first; k < mendedEnd; ++k) {
+        const QStringView line = mendedLine(k);
         if (line.isEmpty() || !line[0].isDigit()) continue;
-        firstFields << Trim(QStringView(line).first(FirstFieldEnd(line))).toString();
-        firstFieldLines.push_back(out.numbers[static_cast<size_t>(k)]);
+        firstFields << Trim(line.first(FirstFieldEnd(line))).toString();
+        firstFieldLines.push_back(pane.LineNumber(k));
     }
     bool bySettings = false;
     const std::optional<bool> monthFirst = MonthFirst(firstFields, firstFieldLines, rs, bySettings, out.refusal);
     if (!out.refusal.isEmpty()) return out;
+
+    // The mended text, each line with its number in the user's text.
+    qsizetype size = 0;
+    for (qsizetype k = first; k < pane.count; ++k)
+        size += pane.at(k).size();
+    out.lines.Reserve(size + 64, pane.count - first + 2);
+    out.numbers.reserve(static_cast<size_t>(pane.count - first + 2));
+    if (page) {
+        out.lines.Append(u"Logo IMCCE");
+        out.lines.Append(u"DOCUMENTATION");
+        out.numbers.insert(out.numbers.end(), 2, pane.LineNumber(first));
+    }
     int rewritten = 0;
-    QString example;
-    for (qsizetype k = 0; k < mendedEnd; ++k) {
-        QString& line = out.lines[k];
-        if (!monthFirst || line.isEmpty() || !line[0].isDigit()) continue;
+    QString example, withDate;
+    for (qsizetype k = first; k < pane.count; ++k) {
+        const QStringView line = mendedLine(k);
+        out.numbers.push_back(pane.LineNumber(k));
+        if (!monthFirst || k >= mendedEnd || line.isEmpty() || !line[0].isDigit()) {
+            out.lines.Append(line);
+            continue;
+        }
         const qsizetype end = FirstFieldEnd(line);
-        const QString iso = SpreadsheetDate(QStringView(line).first(end), *monthFirst);
-        if (iso.isEmpty()) continue;
-        if (rewritten++ == 0) example = line.first(end);
-        line.replace(0, end, iso);
+        const QString iso = SpreadsheetDate(line.first(end), *monthFirst);
+        if (iso.isEmpty()) {
+            out.lines.Append(line);
+            continue;
+        }
+        if (rewritten++ == 0) example = line.first(end).toString();
+        withDate = iso;
+        withDate.append(line.sliced(end));
+        out.lines.Append(withDate);
     }
     if (rewritten > 0)
         out.notes << (allMended ? QStringLiteral("%1 dates écrites par un tableur (« %2 ») ont été lues comme des "
