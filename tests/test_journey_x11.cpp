@@ -128,4 +128,70 @@ TEST(DesktopX11Test, LargePasteShowsTheTableAtOnceAndFillsThePaneInPieces)
     EXPECT_EQ(boxes.messages, QStringList({cut, cut}));
 }
 
+// Tables that used to go through as a success or name the wrong cause, on a
+// real display: a wide table whose values hold blanks is refused in one
+// box and cannot be sent; spreadsheet dates over a right ascension that
+// does not read name the right ascension; the same wide table with plain
+// values reaches Mesurane as the converter writes it.
+TEST(DesktopX11Test, WideShiftedTablesAndTheirCauseInOneBox)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    auto wide = [](const char* ra) {
+        QStringList headings = {"Date", "RA(h)"};
+        for (int k = 1; k <= 26; ++k)
+            headings << QStringLiteral("C%1").arg(k);
+        QString text = headings.join(u';') + u'\n';
+        for (int r = 0; r < 4; ++r) {
+            QStringList row = {QStringLiteral("2024-12-2%1T00:00:00").arg(r), QString::fromUtf8(ra)};
+            for (int k = 1; k <= 26; ++k)
+                row << QString::number(k);
+            text += row.join(u';') + u'\n';
+        }
+        return text;
+    };
+    const RegionalSettings rs = eph::test::French();
+    Boxes boxes;
+    PeerMesurane peer;
+    ASSERT_TRUE(peer.Start());
+    TMainForm form(rs, boxes, WebPages{}, peer.link.Place());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto pasteText = [&](const QString& text) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(text.toUtf8());
+        file.close();
+        RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", file.fileName()});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == text; }, 5000));
+        boxes.messages.clear();
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("PasteBtn")), Qt::LeftButton);
+    };
+    auto* send = form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn"));
+
+    pasteText(wide("09 04 46"));
+    EXPECT_FALSE(form.Acq().AcqFaite);
+    EXPECT_FALSE(send->isEnabled());
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_TRUE(boxes.messages[0].contains(u"28 titres de colonnes, mais 4 lignes de données sur 4"));
+
+    pasteText(QStringLiteral("Date;RA(h);DEC(deg)\n25/12/2024 00:00;8:00:12,34;24.5\n26/12/2024 00:00;8:00:14,34;24.5\n"
+                             "27/12/2024 00:00;8:00:16,34;24.5\n"));
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_TRUE(boxes.messages[0].startsWith(u"'8:00:12,34' n'est pas une heure correcte\nligne 2, colonne 2 (α)"))
+        << boxes.messages[0].toStdString();
+
+    const QString plain = wide("9:04:46");
+    pasteText(plain);
+    ASSERT_TRUE(form.Acq().AcqFaite);
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
+    QTemporaryFile input;
+    ASSERT_TRUE(input.open());
+    input.write(plain.toUtf8());
+    input.close();
+    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", input.fileName()});
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadIfThere(peer.log).count("EXECUTE CLIP|LOAD\n") == 1; }, 5000));
+    EXPECT_EQ(ReadFixture(peer.log + QStringLiteral(".clipboard")), expected);
+}
+
 }  // namespace
