@@ -37,16 +37,19 @@ void TMainForm::ShowReport(const AnalysisReport& report)
             reasons << message.Full();
         m_preview->ShowFailure(reasons.join(u'\n'), notes);
     }
-    // One analysis, one box: the warnings, then the messages in order.
+    // One analysis, one box. A table read: its warnings, then what else
+    // the user must know (rows left unread). A table refused: why first,
+    // then what the reading met on its way.
     QStringList box;
-    if (warnings > 0) {
-        QStringList lines{QStringLiteral("Les données ont été lues, mais :")};
-        for (const AnalysisWarning& warning : report.warnings)
-            if (!warning.information) lines << QStringLiteral("– ") + warning.Text();
-        box << lines.join(u'\n');
-    }
+    QStringList warned;
+    for (const AnalysisWarning& warning : report.warnings)
+        if (!warning.information) warned << QStringLiteral("– ") + warning.Text();
+    if (!warned.isEmpty() && m_acq.AcqFaite)
+        box << QStringLiteral("Les données ont été lues, mais :\n") + warned.join(u'\n');
     for (const AnalysisMessage& message : report.messages)
         box << message.Full();
+    if (!warned.isEmpty() && !m_acq.AcqFaite)
+        box << QStringLiteral("Remarqué pendant la lecture :\n") + warned.join(u'\n');
     if (!box.isEmpty()) m_dialogs.ShowMessage(this, box.join(QStringLiteral("\n\n")));
 }
 

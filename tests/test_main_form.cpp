@@ -509,6 +509,16 @@ TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
     ASSERT_EQ(w.dialogs.messages.size(), 1);
     EXPECT_TRUE(w.dialogs.messages[0].startsWith(u"Impossible de décoder\nformes essayées : "));
     EXPECT_TRUE(w.dialogs.messages[0].endsWith(u"\n\nImpossible de récupérer les données"));
+
+    // A table refused with warnings: why first, then what the reading met,
+    // never "the data were read".
+    w.dialogs.messages.clear();
+    w.Paste(QStringLiteral("Date;DEC;Mv\n") +
+            QStringLiteral("2024-12-25T00:00:00;+24° 31' 12\";1\n").repeated(3));
+    ASSERT_EQ(w.dialogs.messages.size(), 1);
+    EXPECT_TRUE(w.dialogs.messages[0].startsWith(u"Impossible de récupérer les données\nligne 1 : 3 titres"));
+    EXPECT_TRUE(w.dialogs.messages[0].contains(u"\n\nRemarqué pendant la lecture :\n– ligne 2 : 5 champs"));
+    EXPECT_FALSE(w.dialogs.messages[0].contains(u"Les données ont été lues"));
 }
 
 TEST(MainFormTest, WarningsShowInOneBoxTheStatusBarAndThePreview)
