@@ -328,7 +328,13 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
         for (qsizetype c = 0; c < cols.columns.size(); ++c) {
             const Column& col = cols.columns[c];
             const QStringView text = Trim(fields[static_cast<size_t>(col.source)]);
-            Words(text, words);
+            // How many words the value has: most are one, known without
+            // cutting it; the others are cut, into `words`.
+            qsizetype wordCount = 1;
+            if (text.isEmpty())
+                wordCount = 0;
+            else if (!IsOneWord(text))
+                wordCount = (Words(text, words), static_cast<qsizetype>(words.size()));
             GrowingText& value = table.NextValue();
             switch (col.form) {
             case Form::Date:
@@ -345,33 +351,33 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                         .arg(text);
                 if (table.dates != DateForm::JulianDay)
                     Append(value, IsoDate(text));
-                else if (words.size() == 1)
+                else if (wordCount == 1)
                     Append(value, text);
                 break;
             case Form::RightAscension:
                 // A row that writes it otherwise than the first would be
                 // read in the wrong unit.
-                if (table.RowCount() == 0) table.rightAscensionInDegrees = words.size() <= 1;
-                if (table.rightAscensionInDegrees != (words.size() <= 1))
+                if (table.RowCount() == 0) table.rightAscensionInDegrees = wordCount <= 1;
+                if (table.rightAscensionInDegrees != (wordCount <= 1))
                     return QStringLiteral(
                                "ligne %1 : l'ascension droite « %2 » n'est pas écrite comme à la première ligne (en "
                                "degrés ou en heures)")
                         .arg(pane.LineNumber(k))
                         .arg(text);
-                if (words.size() > 1)
-                    AppendHoursText(value, words.data(), static_cast<qsizetype>(words.size()));
+                if (wordCount > 1)
+                    AppendHoursText(value, words.data(), wordCount);
                 else
                     Append(value, text);
                 break;
             case Form::Declination:
-                if (words.size() > 1)
-                    AppendDegreesText(value, words.data(), static_cast<qsizetype>(words.size()));
+                if (wordCount > 1)
+                    AppendDegreesText(value, words.data(), wordCount);
                 else
                     Append(value, text);
                 break;
             case Form::Plain:
                 // A value with a blank inside is no value.
-                if (words.size() == 1) Append(value, text);
+                if (wordCount == 1) Append(value, text);
                 break;
             }
         }
