@@ -212,8 +212,9 @@ AnalysisReport ReadLayouts(TextLines& lines, const std::vector<int>* numbers, Ac
 }
 
 // A service's table: its columns as a header, then its rows' cells. The
-// analysis stands on two lines in place of the headings and the units (the
-// service's own heading line), as a table's header would.
+// analysis's pane is two lines that stand for the headings and the units,
+// numbered as the service's own heading line, as a table's header would be
+// (its messages point there); the rows follow them.
 AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Acquisition& acq,
                                 const RegionalSettings& rs)
 {
@@ -257,9 +258,6 @@ AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Ac
     return report;
 }
 
-// The readers of the services' files, then the slips of a copy; nothing
-// when none of them reads the text, and the acquisition is then as the
-// layouts left it.
 // Whether the reading of a mended copy stopped further on than that of the
 // user's own text: the mend then met what stopped the user's text (a date
 // a spreadsheet rewrote), and what stopped the copy is what is left wrong.
@@ -269,6 +267,10 @@ bool StoppedFurther(const AnalysisReport& mended, const AnalysisReport& own)
     return mended.stopLine > own.stopLine || (mended.stopLine == own.stopLine && mended.stopColumn > own.stopColumn);
 }
 
+// The readers of the services' files, then the slips of a copy; nothing
+// when none of them reads the text, and the acquisition is then as the
+// layouts left it. A mended copy that stops further on than `own`, the
+// layouts' report on the user's text, says what stopped it.
 std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq, const RegionalSettings& rs,
                                              const AnalysisReport& own)
 {
