@@ -236,6 +236,7 @@ ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul)
 
     QList<Field> fields;
     QString targetName, coordType, cooType, center, timeScale, status, statusText;
+    int statusDepth = 0;  // inside the QUERY_STATUS INFO, and how deep
     bool inTable = false, tableDone = false, columnsSet = false, inField = false;
     // The table read, and a later one that has rows too.
     QString tableName, otherTableName;
@@ -256,6 +257,17 @@ ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul)
             continue;
         }
         xml.readNext();
+        // The status's text, its children's included, as readElementText
+        // would give it: what its children are is not read.
+        if (statusDepth > 0) {
+            if (xml.isCharacters() || xml.isEntityReference())
+                statusText += xml.text();
+            else if (xml.isStartElement())
+                ++statusDepth;
+            else if (xml.isEndElement())
+                --statusDepth;
+            continue;
+        }
         // Once the table is read, only whether another one has rows.
         if (tableDone) {
             if (xml.isStartElement() && xml.name() == u"TABLE") {
@@ -272,7 +284,10 @@ ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul)
             const QXmlStreamAttributes at = xml.attributes();
             if (name == u"INFO" && at.value(QLatin1StringView("name")) == u"QUERY_STATUS") {
                 status = at.value(QLatin1StringView("value")).toString();
-                statusText = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                // Its text is gathered as the reader goes (below), not read
+                // at once: it may run past what the reader was given yet.
+                statusText.clear();
+                statusDepth = 1;
             } else if (name == u"PARAM") {
                 const QStringView param = at.value(QLatin1StringView("name"));
                 const QString value = at.value(QLatin1StringView("value")).toString();
@@ -368,6 +383,7 @@ ServiceRead ReadVoTableXml(const QString& text, bool mayHoldNul)
             }
         }
     }
+    statusText = statusText.trimmed();
     if (status.compare(u"ERROR", Qt::CaseInsensitive) == 0)
         return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("le service a répondu par une erreur : %1")
                                                         .arg(statusText.isEmpty() ? status : statusText)));
