@@ -173,36 +173,43 @@ QString SpreadsheetDate(QStringView field, bool monthFirst)
     return iso.append(d->seconds.isEmpty() ? QStringView(u"00") : d->seconds);
 }
 
-std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSettings& rs)
-{
-    MendedText out;
-    // What is mended is decided on the user's lines first; the mended text
-    // is then written once, line after line, without a string per line.
-    qsizetype first = 0;
-    while (first < pane.count && Trim(pane.at(first)).isEmpty())
-        ++first;
-    if (first >= pane.count) return std::nullopt;
-    if (first > 0) out.notes << QStringLiteral("%1 lignes vides avant le tableau n'ont pas été lues").arg(first);
+namespace {
 
-    // A page selected from "Corps": what the page's top would have given.
-    // Or from any line below "Corps" and above the table: the page's
-    // text lines (coordinates, time scale) hold no tab.
+// The slips found in the user's lines, decided before anything is written.
+struct Slips {
+    qsizetype first = 0;  // the first line that is not blank
+    bool page = false;    // a page selected from "Corps" or below
+    bool chopTabs = false;
+    // Where the spreadsheet dates are mended up to, and in which order
+    // they are read (nothing when no row holds one).
+    qsizetype mendedEnd = 0;
+    std::optional<bool> monthFirst;
+    bool bySettings = false;
+};
+
+// A page selected from "Corps": what the page's top would have given. Or
+// from any line below "Corps" and above the table: the page's text lines
+// (coordinates, time scale) hold no tab.
+bool PageFromItsMiddle(const PaneLines& pane, qsizetype first, QStringList& notes)
+{
     const QString top = UpperCase(pane.at(first));
-    bool page = false;
     const bool pageText = (top.contains(u"CORPS") && top.contains(u':')) || top.contains(u"COORDONN") ||
                           top.contains(u"ECHELLE DE TEMPS") || top.contains(u"ÉCHELLE DE TEMPS");
-    if (pageText && !pane.at(first).contains(u'\t')) {
-        for (qsizetype k = first; k < pane.count && !page; ++k)
-            page = pane.at(k).startsWith(u"Date") && pane.at(k).contains(u'\t');
-    }
+    if (!pageText || pane.at(first).contains(u'\t')) return false;
+    bool page = false;
+    for (qsizetype k = first; k < pane.count && !page; ++k)
+        page = pane.at(k).startsWith(u"Date") && pane.at(k).contains(u'\t');
     if (page)
-        out.notes << QStringLiteral(
-                         "la page a été copiée à partir de la ligne « %1 » : elle est lue comme si elle "
-                         "avait été copiée entière")
-                         .arg(top.contains(u"CORPS") ? QStringLiteral("Corps")
-                                                     : Trim(pane.at(first)).left(40).toString());
+        notes << QStringLiteral(
+                     "la page a été copiée à partir de la ligne « %1 » : elle est lue comme si elle "
+                     "avait été copiée entière")
+                     .arg(top.contains(u"CORPS") ? QStringLiteral("Corps") : Trim(pane.at(first)).left(40).toString());
+    return page;
+}
 
-    // A tab at the end of every line that holds one.
+// A tab at the end of every line that holds one.
+bool TabAtEveryEnd(const PaneLines& pane, qsizetype first, QStringList& notes)
+{
     int tabbed = 0;
     bool allEnd = true;
     for (qsizetype k = first; k < pane.count; ++k) {
@@ -211,59 +218,66 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
         ++tabbed;
         allEnd = allEnd && line.endsWith(u'\t');
     }
-    const bool chopTabs = tabbed >= 3 && allEnd;
-    if (chopTabs) out.notes << QStringLiteral("la tabulation à la fin de chaque ligne a été retirée");
-    auto mendedLine = [&](qsizetype k) {
-        const QStringView line = pane.at(k);
-        return chopTabs && line.endsWith(u'\t') ? line.chopped(1) : line;
-    };
+    const bool chop = tabbed >= 3 && allEnd;
+    if (chop) notes << QStringLiteral("la tabulation à la fin de chaque ligne a été retirée");
+    return chop;
+}
 
-    // Dates a spreadsheet rewrote, in the first field of the rows. Only
-    // the rows a table can hold are read, and the one after them, which
-    // tells that there were more; a few more lines that start with a digit
-    // leave room for those of a page above its table. The lines after them
-    // stay as they are, for the counts.
+QStringView MendedLine(const PaneLines& pane, const Slips& slips, qsizetype k)
+{
+    const QStringView line = pane.at(k);
+    return slips.chopTabs && line.endsWith(u'\t') ? line.chopped(1) : line;
+}
+
+// Dates a spreadsheet rewrote, in the first field of the rows. Only the
+// rows a table can hold are read, and the one after them, which tells that
+// there were more; a few more lines that start with a digit leave room for
+// those of a page above its table. The lines after them stay as they are,
+// for the counts. False, with the refusal written, when the column holds
+// both orders.
+bool SpreadsheetDates(const PaneLines& pane, Slips& slips, const RegionalSettings& rs, QString& refusal)
+{
     constexpr qsizetype kRowsMended = kRowCapacity + 1 + 1000;
-    qsizetype mendedEnd = first;
-    for (qsizetype rows = 0; mendedEnd < pane.count && rows < kRowsMended; ++mendedEnd) {
-        const QStringView line = pane.at(mendedEnd);
+    slips.mendedEnd = slips.first;
+    for (qsizetype rows = 0; slips.mendedEnd < pane.count && rows < kRowsMended; ++slips.mendedEnd) {
+        const QStringView line = pane.at(slips.mendedEnd);
         if (!line.isEmpty() && line[0].isDigit()) ++rows;
     }
-    const bool allMended = mendedEnd == pane.count;
     QStringList firstFields;
     std::vector<int> firstFieldLines;
-    for (qsizetype k = first; k < mendedEnd; ++k) {
-        const QStringView line = mendedLine(k);
+    for (qsizetype k = slips.first; k < slips.mendedEnd; ++k) {
+        const QStringView line = MendedLine(pane, slips, k);
         if (line.isEmpty() || !line[0].isDigit()) continue;
         firstFields << Trim(line.first(FirstFieldEnd(line))).toString();
         firstFieldLines.push_back(pane.LineNumber(k));
     }
-    bool bySettings = false;
-    const std::optional<bool> monthFirst = MonthFirst(firstFields, firstFieldLines, rs, bySettings, out.refusal);
-    if (!out.refusal.isEmpty()) return out;
+    slips.monthFirst = MonthFirst(firstFields, firstFieldLines, rs, slips.bySettings, refusal);
+    return refusal.isEmpty();
+}
 
-    // The mended text, each line with its number in the user's text.
+// The mended text, each line with its number in the user's text; the
+// note of the dates rewritten, if any.
+void WriteMended(const PaneLines& pane, const Slips& slips, MendedText& out)
+{
     qsizetype size = 0;
-    for (qsizetype k = first; k < pane.count; ++k)
+    for (qsizetype k = slips.first; k < pane.count; ++k)
         size += pane.at(k).size();
-    out.lines.Reserve(size + 64, pane.count - first + 2);
-    out.numbers.reserve(static_cast<size_t>(pane.count - first + 2));
-    if (page) {
+    out.lines.Reserve(size + 64, pane.count - slips.first + 2);
+    out.numbers.reserve(static_cast<size_t>(pane.count - slips.first + 2));
+    if (slips.page) {
         out.lines.Append(u"Logo IMCCE");
         out.lines.Append(u"DOCUMENTATION");
-        out.numbers.insert(out.numbers.end(), 2, pane.LineNumber(first));
+        out.numbers.insert(out.numbers.end(), 2, pane.LineNumber(slips.first));
     }
     int rewritten = 0;
     QString example, withDate;
-    for (qsizetype k = first; k < pane.count; ++k) {
-        const QStringView line = mendedLine(k);
+    for (qsizetype k = slips.first; k < pane.count; ++k) {
+        const QStringView line = MendedLine(pane, slips, k);
         out.numbers.push_back(pane.LineNumber(k));
-        if (!monthFirst || k >= mendedEnd || line.isEmpty() || !line[0].isDigit()) {
-            out.lines.Append(line);
-            continue;
-        }
         const qsizetype end = FirstFieldEnd(line);
-        const QString iso = SpreadsheetDate(line.first(end), *monthFirst);
+        const QString iso = !slips.monthFirst || k >= slips.mendedEnd || line.isEmpty() || !line[0].isDigit()
+                                ? QString()
+                                : SpreadsheetDate(line.first(end), *slips.monthFirst);
         if (iso.isEmpty()) {
             out.lines.Append(line);
             continue;
@@ -273,19 +287,38 @@ std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSet
         withDate.append(line.sliced(end));
         out.lines.Append(withDate);
     }
-    if (rewritten > 0)
-        out.notes << (allMended ? QStringLiteral("%1 dates écrites par un tableur (« %2 ») ont été lues comme des "
-                                                 "dates ISO")
-                                      .arg(rewritten)
-                                      .arg(example)
-                                : QStringLiteral("les dates écrites par un tableur (« %1 ») ont été lues comme des "
-                                                 "dates ISO")
-                                      .arg(example)) +
-                         (!bySettings ? QString()
-                          : *monthFirst
-                              ? QStringLiteral(", le mois avant le jour comme le veulent les paramètres régionaux")
-                              : QStringLiteral(", le jour avant le mois comme le veulent les paramètres régionaux"));
+    if (rewritten == 0) return;
+    const bool allMended = slips.mendedEnd == pane.count;
+    out.notes << (allMended ? QStringLiteral("%1 dates écrites par un tableur (« %2 ») ont été lues comme des "
+                                             "dates ISO")
+                                  .arg(rewritten)
+                                  .arg(example)
+                            : QStringLiteral("les dates écrites par un tableur (« %1 ») ont été lues comme des "
+                                             "dates ISO")
+                                  .arg(example)) +
+                     (!slips.bySettings ? QString()
+                      : *slips.monthFirst
+                          ? QStringLiteral(", le mois avant le jour comme le veulent les paramètres régionaux")
+                          : QStringLiteral(", le jour avant le mois comme le veulent les paramètres régionaux"));
+}
 
+}  // namespace
+
+std::optional<MendedText> MendCopySlips(const PaneLines& pane, const RegionalSettings& rs)
+{
+    // What is mended is decided on the user's lines first; the mended text
+    // is then written once, line after line, without a string per line.
+    MendedText out;
+    Slips slips;
+    while (slips.first < pane.count && Trim(pane.at(slips.first)).isEmpty())
+        ++slips.first;
+    if (slips.first >= pane.count) return std::nullopt;
+    if (slips.first > 0)
+        out.notes << QStringLiteral("%1 lignes vides avant le tableau n'ont pas été lues").arg(slips.first);
+    slips.page = PageFromItsMiddle(pane, slips.first, out.notes);
+    slips.chopTabs = TabAtEveryEnd(pane, slips.first, out.notes);
+    if (!SpreadsheetDates(pane, slips, rs, out.refusal)) return out;
+    WriteMended(pane, slips, out);
     if (out.notes.isEmpty()) return std::nullopt;
     return out;
 }
