@@ -145,8 +145,9 @@ std::pair<qsizetype, qsizetype> RightAscensionAndDeclination(const QStringList& 
 // that closes it, or a line that names JPL/HORIZONS. The header is looked
 // for in the first lines only: a long text that is no Horizons file is not
 // read through for it. A "$$SOE" counts under Horizons' headings only
-// ("Date__(UT)__HR:MN", "JDTDB"…), unless the file names Horizons: another
-// file may hold such a line (an IMCCE text file's "$$" line).
+// (a CSV line, or "Date__(UT)__HR:MN", "JDTDB"… in aligned columns),
+// unless the file names Horizons: another file may hold such a line (an
+// IMCCE text file's "$$" line, under its column definitions).
 struct Marks {
     qsizetype soe = -1;
     qsizetype eoe = -1;
@@ -164,10 +165,12 @@ qsizetype HeadingsLine(const PaneLines& pane, qsizetype soe)
     return k;
 }
 
+// Horizons' headings: a CSV line, or aligned columns under its own names.
 bool IsHorizonsHeadings(QStringView line)
 {
     line = Trim(line);
-    return line.startsWith(u"Date_") || line.startsWith(u"JD") || line.startsWith(u"Calendar Date");
+    return line.contains(u',') || line.startsWith(u"Date_") || line.startsWith(u"JD") ||
+           line.startsWith(u"Calendar Date");
 }
 
 Marks FindMarks(const PaneLines& pane)
