@@ -210,6 +210,77 @@ struct CsvColumns {
 // are finer than the calendar's minutes), then every column the vocabulary
 // knows; what the header says of the body, the centre and the scale.
 // Empty, or why not.
+// The date column: a Julian day when there is one (its time scale after
+// "JD"), else the calendar date (its scale in parentheses); -1 if none.
+qsizetype DateColumn(const QStringList& headings, ServiceTable& table, QString& scale)
+{
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        const qsizetype jd = headings[c].indexOf(QStringLiteral("JD"));
+        if (jd >= 0 && (headings[c].startsWith(u"Date") || jd == 0)) {
+            table.dates = DateForm::JulianDay;
+            scale = headings[c].sliced(jd + 2);
+            return c;
+        }
+    }
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        if (headings[c].startsWith(u"Date__(") || headings[c].startsWith(u"Calendar Date")) {
+            const qsizetype open = headings[c].indexOf(u'('), close = headings[c].indexOf(u')');
+            if (open >= 0 && close > open) scale = headings[c].sliced(open + 1, close - open - 1);
+            return c;
+        }
+    }
+    return -1;
+}
+
+// What column c is carried as (its vocabulary heading, empty when it is
+// not carried), its unit and how it is read.
+struct ColumnRule {
+    QString alias, unit;
+    Form form = Form::Plain;
+};
+ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype> raDec, bool available,
+                  const QString& distanceUnit)
+{
+    ColumnRule rule{VocabularyHeading(ServiceVocabulary::Horizons, h), QString()};
+    QString& alias = rule.alias;
+    if (c == raDec.first) {
+        alias = QStringLiteral("RA");
+        rule.form = Form::RightAscension;
+    } else if (c == raDec.second) {
+        alias = QStringLiteral("DEC");
+        rule.form = Form::Declination;
+        rule.unit = QStringLiteral("deg");
+    } else if (IsCoordinate(h, u"RA") || IsCoordinate(h, u"DEC")) {
+        alias.clear();
+    } else if ((IsCoordinate(h, u"Azi") || IsCoordinate(h, u"Elev")) && available) {
+        // The local coordinates ("Azi_(a-app)", "Elev_(r-appr)"), in
+        // degrees whatever the format asked for the right ascension.
+        alias = IsCoordinate(h, u"Azi") ? QStringLiteral("Az") : QStringLiteral("h");
+        rule.unit = QStringLiteral("deg");
+    } else if (alias == u"Dobs" || alias == u"Dhelio" || alias.startsWith(u'p')) {
+        rule.unit = alias.startsWith(u'p') ? distanceUnit : QStringLiteral("au");
+    } else if (alias == u"VMag") {
+        rule.unit = QStringLiteral("mag");
+    } else if (!alias.isEmpty()) {
+        rule.unit = QStringLiteral("deg");
+    }
+    return rule;
+}
+
+// The body, the kind of table, the system, the centre and the time scale.
+void ReadComment(const PaneLines& pane, qsizetype soe, bool vectors, const QString& scale, ServiceTable& table)
+{
+    const QString body = HeaderValue(pane, soe, u"Target body name");
+    const QString center = HeaderValue(pane, soe, u"Center body name");
+    table.heliocentric = center.startsWith(u"Sun");
+    table.commentaire =
+        body + (vectors ? QStringLiteral(" : vecteurs") : QStringLiteral(" : éphéméride d'observation"));
+    const QString system = HeaderValue(pane, soe, u"Coordinate systm");
+    if (!system.isEmpty()) table.commentaire += QStringLiteral(", ") + system;
+    if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
+    if (!scale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + scale;
+}
+
 QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, CsvColumns& out)
 {
     const qsizetype headingsLine = HeadingsLine(pane, soe);
@@ -225,32 +296,13 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
     for (QStringView h : headingsText.split(u','))
         headings.append(Trim(h).toString());
     out.headingCount = headings.size();
-
-    qsizetype dateColumn = -1;
     QString scale;
-    for (qsizetype c = 0; c < headings.size() && dateColumn < 0; ++c) {
-        const qsizetype jd = headings[c].indexOf(QStringLiteral("JD"));
-        if (jd >= 0 && (headings[c].startsWith(u"Date") || jd == 0)) {
-            dateColumn = c;
-            table.dates = DateForm::JulianDay;
-            scale = headings[c].sliced(jd + 2);
-        }
-    }
-    for (qsizetype c = 0; c < headings.size() && dateColumn < 0; ++c) {
-        if (headings[c].startsWith(u"Date__(") || headings[c].startsWith(u"Calendar Date")) {
-            dateColumn = c;
-            const qsizetype open = headings[c].indexOf(u'('), close = headings[c].indexOf(u')');
-            if (open >= 0 && close > open) scale = headings[c].sliced(open + 1, close - open - 1);
-        }
-    }
+    const qsizetype dateColumn = DateColumn(headings, table, scale);
     if (dateColumn < 0)
         return QStringLiteral("ligne %1 : aucune colonne de date parmi les titres").arg(pane.LineNumber(headingsLine));
 
-    const bool vectors = headings.contains(QStringLiteral("X"));
-    QString distanceUnit = QStringLiteral("au");
     const QString outputUnits = HeaderValue(pane, soe, u"Output units");
-    if (outputUnits.startsWith(u"KM")) distanceUnit = QStringLiteral("km");
-
+    const QString distanceUnit = outputUnits.startsWith(u"KM") ? QStringLiteral("km") : QStringLiteral("au");
     // From a body's centre there is no horizon: Horizons writes "n.a." for
     // the azimuth and the elevation on every row. They are then left out
     // with the columns not known, rather than reported missing.
@@ -258,53 +310,21 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
     auto available = [&](qsizetype c) { return c < firstRow.size() && !IsMissing(Trim(firstRow[c])); };
     out.columns = {{dateColumn, Form::Date}};
     out.carried = {{QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
-    const auto [ra, dec] = RightAscensionAndDeclination(headings);
+    const auto raDec = RightAscensionAndDeclination(headings);
     for (qsizetype c = 0; c < headings.size(); ++c) {
         const QString& h = headings[c];
         if (c == dateColumn || h.isEmpty() || h.startsWith(u"Date") || h.startsWith(u"Calendar Date") ||
             h.startsWith(u"JD"))
             continue;
-        QString alias = VocabularyHeading(ServiceVocabulary::Horizons, h);
-        QString unit;
-        Form form = Form::Plain;
-        if (c == ra) {
-            alias = QStringLiteral("RA");
-            form = Form::RightAscension;
-        } else if (c == dec) {
-            alias = QStringLiteral("DEC");
-            form = Form::Declination;
-            unit = QStringLiteral("deg");
-        } else if (IsCoordinate(h, u"RA") || IsCoordinate(h, u"DEC")) {
-            alias.clear();
-        } else if ((IsCoordinate(h, u"Azi") || IsCoordinate(h, u"Elev")) && available(c)) {
-            // The local coordinates ("Azi_(a-app)", "Elev_(r-appr)"), in
-            // degrees whatever the format asked for the right ascension.
-            alias = IsCoordinate(h, u"Azi") ? QStringLiteral("Az") : QStringLiteral("h");
-            unit = QStringLiteral("deg");
-        } else if (alias == u"Dobs" || alias == u"Dhelio" || alias.startsWith(u'p')) {
-            unit = alias.startsWith(u'p') ? distanceUnit : QStringLiteral("au");
-        } else if (alias == u"VMag") {
-            unit = QStringLiteral("mag");
-        } else if (!alias.isEmpty()) {
-            unit = QStringLiteral("deg");
-        }
-        if (alias.isEmpty()) {
+        const ColumnRule rule = RuleOf(h, c, raDec, available(c), distanceUnit);
+        if (rule.alias.isEmpty()) {
             table.leftOut << h;
             continue;
         }
-        out.columns.append({c, form});
-        out.carried.append({alias, unit, h, static_cast<int>(c) + 1});
+        out.columns.append({c, rule.form});
+        out.carried.append({rule.alias, rule.unit, h, static_cast<int>(c) + 1});
     }
-
-    const QString body = HeaderValue(pane, soe, u"Target body name");
-    const QString center = HeaderValue(pane, soe, u"Center body name");
-    table.heliocentric = center.startsWith(u"Sun");
-    table.commentaire =
-        body + (vectors ? QStringLiteral(" : vecteurs") : QStringLiteral(" : éphéméride d'observation"));
-    const QString system = HeaderValue(pane, soe, u"Coordinate systm");
-    if (!system.isEmpty()) table.commentaire += QStringLiteral(", ") + system;
-    if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
-    if (!scale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + scale;
+    ReadComment(pane, soe, headings.contains(QStringLiteral("X")), scale, table);
     return QString();
 }
 
