@@ -61,6 +61,39 @@ qsizetype FindCellEnd(const char16_t* s, qsizetype i, qsizetype n)
 
 bool IsXmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
+// A cell's text from i, right after its "<TD>", up to its "</TD>", which i
+// is then past; the lines it runs over are counted. The text is trimmed as
+// the XML reader's texts are: blanks plainly, other spaces by the library.
+// False when the cell is not written plainly.
+bool ScanCell(const char16_t* s, qsizetype n, qsizetype& i, int& line, qsizetype& lastLine, QStringView& cell)
+{
+    const qsizetype start = i;
+    for (;;) {
+        i = FindCellEnd(s, i, n);
+        if (i == n || s[i] == u'<') break;
+        if (s[i] == u'\n') {
+            ++line;
+            lastLine = i + 1;
+        } else if (s[i] != u'\t') {
+            return false;
+        }
+        ++i;
+    }
+    if (!At(s, i, n, u"</TD>")) return false;
+    qsizetype b = start, e = i;
+    if (b < e && (s[b] <= 32 || s[e - 1] <= 32)) {
+        while (b < e && IsXmlBlank(s[b]))
+            ++b;
+        while (e > b && IsXmlBlank(s[e - 1]))
+            --e;
+    }
+    cell = QStringView(s + b, e - b);
+    if (b < e && (s[b] >= 0x80 || s[e - 1] >= 0x80)) cell = cell.trimmed();
+    if (cell.isEmpty()) cell = QStringView(s + start, 0);
+    i += 5;
+    return true;
+}
+
 }  // namespace
 
 bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
@@ -104,32 +137,9 @@ bool ScanTableData(const QString& text, qsizetype from, ScannedRows& out)
             skipBlanks();
             if (At(s, i, n, u"<TD>")) {
                 i += 4;
-                const qsizetype start = i;
-                for (;;) {
-                    i = FindCellEnd(s, i, n);
-                    if (i == n || s[i] == u'<') break;
-                    if (s[i] == u'\n') {
-                        ++line;
-                        out.lastLine = i + 1;
-                    } else if (s[i] != u'\t') {
-                        return false;
-                    }
-                    ++i;
-                }
-                if (!At(s, i, n, u"</TD>")) return false;
-                // Trimmed as the XML reader's texts are: blanks plainly,
-                // other spaces by the library.
-                qsizetype b = start, e = i;
-                if (b < e && (s[b] <= 32 || s[e - 1] <= 32)) {
-                    while (b < e && IsXmlBlank(s[b]))
-                        ++b;
-                    while (e > b && IsXmlBlank(s[e - 1]))
-                        --e;
-                }
-                QStringView cell = QStringView(text).sliced(b, e - b);
-                if (b < e && (s[b] >= 0x80 || s[e - 1] >= 0x80)) cell = cell.trimmed();
-                if (kept) out.cells.push_back(cell.isEmpty() ? QStringView(s + start, 0) : cell);
-                i += 5;
+                QStringView cell;
+                if (!ScanCell(s, n, i, line, out.lastLine, cell)) return false;
+                if (kept) out.cells.push_back(cell);
             } else if (At(s, i, n, u"</TR>")) {
                 i += 5;
                 break;
