@@ -125,7 +125,8 @@ QString DecodeBytes(const QByteArray& bytes)
     if (bytes.startsWith("\xFF\xFE")) return decode(QStringConverter::Utf16LE, 2);
     if (bytes.startsWith("\xFE\xFF")) return decode(QStringConverter::Utf16BE, 2);
     if (const auto wide = Utf16WithoutMark(bytes)) return decode(*wide, 0);
-    if (std::optional<QString> text = DecodeUsualUtf8(bytes)) return *std::move(text);
+    if (FastPaths())
+        if (std::optional<QString> text = DecodeUsualUtf8(bytes)) return *std::move(text);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;

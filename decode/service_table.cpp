@@ -318,7 +318,7 @@ void AppendSexagesimalInGeneral(GrowingText& out, QStringView value, Sexagesimal
     const bool hours = form == Sexagesimal::Hours;
     const char16_t* s = value.utf16();
     const qsizetype n = value.size();
-    if (AppendThreeParts(out, s, n, form)) return;
+    if (FastPaths() && AppendThreeParts(out, s, n, form)) return;
     // At most every character and the three marks, written on the stack
     // for a value of usual size, then appended at once.
     char16_t small[64];

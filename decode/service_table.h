@@ -10,6 +10,7 @@
 #include "decode/analyse.h"
 #include "decode/analysis_run.h"
 #include "decode/text_lines.h"
+#include "model/fast_paths.h"
 #include "model/scan.h"
 
 #include <QString>
@@ -325,7 +326,8 @@ inline void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal f
 {
 #ifdef EPH_SSE2
     const qsizetype n = value.size();
-    if (n > 8 && n <= 16 && AppendThreePartsAtOnce(out, value.utf16(), n, form == Sexagesimal::Hours)) return;
+    if (FastPaths() && n > 8 && n <= 16 && AppendThreePartsAtOnce(out, value.utf16(), n, form == Sexagesimal::Hours))
+        return;
 #endif
     AppendSexagesimalInGeneral(out, value, form);
 }

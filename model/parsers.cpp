@@ -1,6 +1,7 @@
 #include "model/parsers.h"
 
 #include "model/conversion_error.h"
+#include "model/fast_paths.h"
 #include "model/powers_of_ten.h"
 #include "model/text_helpers.h"
 
@@ -113,7 +114,7 @@ qint32 StrToInt(QStringView text)
         const char16_t* s = text.utf16();
         const qsizetype n = text.size();
         const qsizetype first = n > 0 && (s[0] == u'+' || s[0] == u'-') ? 1 : 0;
-        if (n > first && n - first <= 9) {
+        if (FastPaths() && n > first && n - first <= 9) {
             qint32 v = 0;
             qsizetype i = first;
             for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i)
@@ -208,7 +209,7 @@ bool ReadShortDecimal(QStringView t, QChar separator, long double& value)
 long double StrToFloat(QStringView text, const RegionalSettings& rs)
 {
     const QStringView t = Trim(text);
-    if (long double value = 0; ReadShortDecimal(t, rs.decimalSeparator, value)) return value;
+    if (long double value = 0; FastPaths() && ReadShortDecimal(t, rs.decimalSeparator, value)) return value;
     // Copies the accepted characters as ASCII with "." for the separator,
     // checking the grammar on the way: sign, digits, separator, digits,
     // then E, sign, digits.
@@ -261,7 +262,7 @@ long double StrToFloat(QStringView text, const RegionalSettings& rs)
     // Short plain decimals, the usual case, need no library call: the
     // digits make an exact integer and one division by an exact power of
     // ten rounds once, as a correct conversion does.
-    if (!sawExponent && intDigits + fracDigits <= 19) {
+    if (FastPaths() && !sawExponent && intDigits + fracDigits <= 19) {
         std::uint64_t mantissa = 0;
         for (char c : ascii)
             if (c >= '0' && c <= '9') mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
@@ -453,7 +454,7 @@ double StrToClockTime(QStringView text, const RegionalSettings& rs)
             break;
         }
     }
-    if (i == n && part == 2 && digits > 0 && parts[0] < 24 && parts[1] < 60 && parts[2] < 60) {
+    if (FastPaths() && i == n && part == 2 && digits > 0 && parts[0] < 24 && parts[1] < 60 && parts[2] < 60) {
         const qint64 total = ((qint64(parts[0]) * 60 + parts[1]) * 60 + parts[2]) * 1000;
         return static_cast<double>(total) / 86400000.0;
     }
