@@ -15,6 +15,8 @@ using eph::test::ExpectDegrees;
 using eph::test::Reading;
 
 namespace {
+
+QString Detail(const Reading& run) { return run.report.messages.isEmpty() ? QString() : run.report.messages[0].detail; }
 TEST(ServicesTest, MiriadeVoTableSampleGivesACartesianTable)
 {
     Reading run;
@@ -221,6 +223,93 @@ TEST(ServicesTest, VoTableRowsReadAlikeWithOrWithoutTheXmlReader)
                       BuildTransferDocument(plain.acq, AngleUnit::Degrees, plain.rs));
         }
     }
+}
+
+// VOTables of rarer forms, as teachers meet them: an ecliptic longitude in
+// colons, quoted units, the fields' own marks of a missing value, short
+// rows and a second table.
+QString VoTable(const QString& fields, const QString& rows, const QString& extra = QString())
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<VOTABLE version=\"1.3\">\n<RESOURCE>\n"
+                          "<PARAM name=\"Target name\" value=\"Mars\"/>\n<TABLE name=\"ephemeris\">\n") +
+           fields + QStringLiteral("<DATA><TABLEDATA>\n") + rows + QStringLiteral("</TABLEDATA></DATA>\n</TABLE>\n") +
+           extra + QStringLiteral("</RESOURCE>\n</VOTABLE>\n");
+}
+
+TEST(VoTableTest, EclipticLongitudeColonsQuotedUnitsAndNulls)
+{
+    const QString date = QStringLiteral("<FIELD name=\"Date\" ucd=\"time.epoch\" datatype=\"char\"/>\n");
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList sent;
+        const char* column;
+        std::vector<double> degrees;
+    };
+    const Case cases[] = {
+        {"ecliptic longitude as Miriade writes its UCD",
+         VoTable(date + "<FIELD name=\"Longitude\" unit=\"deg\" ucd=\"pos.ecliptic.long\" datatype=\"double\"/>\n"
+                        "<FIELD name=\"Latitude\" unit=\"deg\" ucd=\"pos.ecliptic.lat\" datatype=\"double\"/>\n"
+                        "<FIELD name=\"Dhelio\" unit=\"au\" ucd=\"phys.distance\" datatype=\"double\"/>\n",
+                 "<TR><TD>2024-12-25T00:00:00</TD><TD>120.5</TD><TD>1.5</TD><TD>1.38</TD></TR>\n"),
+         {"t", "λ", "β", "Dhelio"}, "λ", {120.5}},
+        {"sexagesimal values written with colons",
+         VoTable(date + "<FIELD name=\"RA\" unit=\"h:m:s\" ucd=\"pos.eq.ra\" datatype=\"char\"/>\n"
+                        "<FIELD name=\"DEC\" unit=\"d:m:s\" ucd=\"pos.eq.dec\" datatype=\"char\"/>\n",
+                 "<TR><TD>2024-12-25T00:00:00</TD><TD>10:22:30</TD><TD>-02:42:24.5</TD></TR>\n"),
+         {"t", "α", "δ"}, "δ", {-(2 + 42 / 60.0 + 24.5 / 3600)}},
+        {"units in quotes and doubled quotes of older files",
+         VoTable(date + "<FIELD name=\"RA\" unit='\"h:m:s\"' ucd=\"pos.eq.ra;meta.main\" datatype=\"char\"/>\n"
+                        "<FIELD name=\"DEC\" unit=\"\"d:m:s\"\" ucd=\"pos.eq.dec;meta.main\" datatype=\"char\"/>\n"
+                        "<FIELD name=\"Distance\" unit=\"au\" ucd=\"phys.distance\" datatype=\"double\"/>\n"
+                        "<FIELD name=\"Mv\" unit=\"mag\" ucd=\"em.opt.V\" datatype=\"double\"/>\n",
+                 "<TR><TD>2024-12-25T00:00:00</TD><TD>08 00 12.3456</TD><TD>+24 31 12.00</TD><TD>0.6489</TD>"
+                 "<TD>-0.82</TD></TR>\n"),
+         {"t", "α", "δ", "r", "Vmag"}, "α", {(8 + 0 / 60.0 + 12.3456 / 3600) * 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reading run;
+        run.Text(c.text).Analyse();
+        ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
+        EXPECT_EQ(run.Sent(), c.sent);
+        ExpectDegrees(run.Column(QString::fromUtf8(c.column)), c.degrees);
+        EXPECT_EQ(run.report.WarningCount(), 0);
+    }
+    // The first sexagesimal case, its right ascension too.
+    Reading colons;
+    colons.Text(cases[1].text).Analyse();
+    ExpectDegrees(colons.Column("α"), {(10 + 22 / 60.0 + 30 / 3600.0) * 15});
+    // The longitude is the graph's angle.
+    Reading ecliptic;
+    ecliptic.Text(cases[0].text).Analyse();
+    EXPECT_EQ(ecliptic.acq.Voie(ecliptic.acq.iLongitude).Nom, QStringLiteral("λ"));
+}
+
+TEST(VoTableTest, NullValuesShortRowsAndASecondTable)
+{
+    const QString fields = QStringLiteral(
+        "<FIELD name=\"JD\" ucd=\"time.epoch\" datatype=\"double\"/>\n"
+        "<FIELD name=\"Mv\" ucd=\"phot.mag\" datatype=\"double\"/>\n"
+        "<FIELD name=\"Phase\" unit=\"deg\" ucd=\"pos.phaseAng\" datatype=\"double\"><VALUES null=\"-99\"/></FIELD>\n");
+    const QString rows = QStringLiteral(
+        "<TR><TD>2460677.5</TD><TD>7.26</TD><TD>12.5</TD></TR>\n<TR><TD>2460678.5</TD><TD>7.27</TD><TD>-99</TD></TR>\n"
+        "<TR><TD>2460679.5</TD><TD>7.28</TD><TD>12.7</TD></TR>\n");
+    const QString second = QStringLiteral(
+        "<TABLE name=\"other\">\n<FIELD name=\"JD\" ucd=\"time.epoch\" datatype=\"double\"/>\n<DATA><TABLEDATA>\n"
+        "<TR><TD>1</TD></TR>\n</TABLEDATA></DATA>\n</TABLE>\n");
+    Reading run;
+    run.Text(VoTable(fields, rows, second)).Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
+    // short rows are rows; the column with a null is not sent
+    EXPECT_EQ(run.Sent(), QStringList({"t", "Vmag"}));
+    EXPECT_EQ(run.Column("t"), QStringList({"0", "1", "2"}));
+    EXPECT_EQ(run.Column("Vmag"), QStringList({"7.26", "7.27", "7.28"}));
+    EXPECT_EQ(run.Warnings(), QStringList({"ligne 11 : la colonne Phase a une valeur non disponible : elle n'est pas "
+                                           "envoyée",
+                                           "la VOTable a plusieurs tableaux avec des lignes : seul le premier (ligne "
+                                           "5, « ephemeris ») a été lu ; le suivant (ligne 15, « other ») ne l'a pas "
+                                           "été"}));
 }
 
 }  // namespace
