@@ -7,10 +7,7 @@
 
 using namespace eph;
 using eph::test::English;
-using eph::test::French;
 using eph::test::kUnusable;
-using eph::test::Document;
-using eph::test::ExpectDegrees;
 using eph::test::Reading;
 
 namespace {

@@ -6,12 +6,7 @@
 #include "reading_support.h"
 
 using namespace eph;
-using eph::test::English;
 using eph::test::French;
-using eph::test::kUnusable;
-using eph::test::Document;
-using eph::test::ExpectDegrees;
-using eph::test::Reading;
 
 namespace {
 // The tab table's text takes values of every length as they are, after

@@ -7,9 +7,6 @@
 #include "reading_support.h"
 
 using namespace eph;
-using eph::test::English;
-using eph::test::French;
-using eph::test::kUnusable;
 using eph::test::Document;
 using eph::test::ExpectDegrees;
 using eph::test::Reading;
