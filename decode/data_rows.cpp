@@ -5,7 +5,6 @@
 #include "model/text_helpers.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace eph {
 
@@ -57,6 +56,12 @@ QString IncompleteLastRow(qsizetype fields, int headings)
 // The rows checked against the headings: how many have another number of
 // fields, the first of them, and those with more or fewer.
 struct FieldChecks {
+    // Against the headings as the header line gave them, before the
+    // table's capacity cut them.
+    FieldChecks(const AnalysisRun& run, const Acquisition& acq)
+        : headings(run.headingCount > 0 ? run.headingCount : static_cast<int>(acq.Channels().size()))
+    {
+    }
     int headings = 0;
     int disagreeing = 0, firstLine = 0;
     qsizetype firstCount = 0;
@@ -70,6 +75,14 @@ struct FieldChecks {
         }
         if (count > headings) more.Add(line, count);
         if (count < headings) fewer.Add(line, count);
+    }
+    // The warnings of rows with more or fewer fields, and the refusal of a
+    // table whose rows mostly disagree with the headings.
+    void Report(RowsRead& result, const AnalysisRun& run, int headingLine, int rows) const
+    {
+        more.Report(result.warnings, headings, true);
+        fewer.Report(result.warnings, headings, false);
+        result.refusal = Refusal(run, headingLine, rows);
     }
     // Most rows disagreeing with the headings is no odd row: the columns
     // are shifted, and sending them would send wrong data. Why, or empty.
@@ -102,8 +115,8 @@ struct FieldChecks {
 
 // Data rows further on, after a blank line or a stray line in the middle
 // of the table, that were not read: a warning, when there are.
-void ReportUnreadRows(const PaneLines& pane, const AnalysisRun& run, const std::function<bool(qsizetype)>& isRow,
-                      QList<AnalysisWarning>& warnings)
+template <class IsRow>
+void ReportUnreadRows(const PaneLines& pane, const AnalysisRun& run, IsRow&& isRow, QList<AnalysisWarning>& warnings)
 {
     int unread = 0, first = 0;
     for (qsizetype k = run.CurrentLine; k < pane.count; ++k) {
@@ -127,13 +140,10 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     RowsRead result;
     acq.NbreData = 0;
     RowReader reader(acq, run, pane.count - run.CurrentLine, pane.lines.Text(), rs);
-    // The rows are checked against the headings as the header line gave
-    // them, before the table's capacity cut them.
-    FieldChecks checks;
-    checks.headings = run.headingCount > 0 ? run.headingCount : static_cast<int>(acq.Channels().size());
+    FieldChecks checks(run, acq);
     const int headings = checks.headings;
     const qsizetype lastTextLine = LastTextLine(pane);
-    const std::function<bool(qsizetype)> isRow = [&](qsizetype k) {
+    auto isRow = [&](qsizetype k) {
         const QStringView line = pane.at(k);
         return run.anyLengthRows ? !line.isEmpty() : IsDataRow(line);
     };
@@ -168,9 +178,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         ++run.CurrentLine;
     }
     reader.Finish();
-    checks.more.Report(result.warnings, headings, true);
-    checks.fewer.Report(result.warnings, headings, false);
-    result.refusal = checks.Refusal(run, run.headingLine >= 0 ? pane.LineNumber(run.headingLine) : 0, acq.NbreData);
+    checks.Report(result, run, run.headingLine >= 0 ? pane.LineNumber(run.headingLine) : 0, acq.NbreData);
 
     // A last line that starts like a row but is too short to be one: the
     // copy stopped in its middle.
@@ -190,8 +198,7 @@ RowsRead ReadServiceRows(Acquisition& acq, AnalysisRun& run, ServiceTable& table
     RowsRead result;
     acq.NbreData = 0;
     RowReader reader(acq, run, table.RowCount(), table.Values(), rs);
-    FieldChecks checks;
-    checks.headings = run.headingCount > 0 ? run.headingCount : static_cast<int>(acq.Channels().size());
+    FieldChecks checks(run, acq);
     CellList cells;
     for (qsizetype r = 0; r < table.RowCount(); ++r) {
         if (acq.NbreData >= kRowCapacity) {
@@ -205,9 +212,7 @@ RowsRead ReadServiceRows(Acquisition& acq, AnalysisRun& run, ServiceTable& table
         ++acq.NbreData;
     }
     reader.Finish();
-    checks.more.Report(result.warnings, checks.headings, true);
-    checks.fewer.Report(result.warnings, checks.headings, false);
-    result.refusal = checks.Refusal(run, table.HeadingLine(), acq.NbreData);
+    checks.Report(result, run, table.HeadingLine(), acq.NbreData);
     return result;
 }
 

@@ -353,11 +353,11 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
             const QStringView text = Trim(fields[static_cast<size_t>(col.source)]);
             // How many words the value has: most are one, known without
             // cutting it; the others are cut, into `words`.
-            qsizetype wordCount = 1;
-            if (text.isEmpty())
-                wordCount = 0;
-            else if (!IsOneWord(text))
-                wordCount = (Words(text, words), static_cast<qsizetype>(words.size()));
+            qsizetype wordCount = text.isEmpty() ? 0 : 1;
+            if (wordCount == 1 && !IsOneWord(text)) {
+                Words(text, words);
+                wordCount = static_cast<qsizetype>(words.size());
+            }
             GrowingText& value = table.NextValue();
             switch (col.form) {
             case Form::Date:
