@@ -1,16 +1,10 @@
 #include "decode/analyse.h"
 
 #include "decode/data_rows.h"
-#include "decode/header_readers.h"
-#include "decode/repairs.h"
-#include "decode/service_readers.h"
+#include "decode/table_reading.h"
 #include "decode/vocabulary.h"
-#include "model/conversion_error.h"
-#include "model/text_helpers.h"
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 
 namespace eph {
 
@@ -18,23 +12,6 @@ QString AnalysisReport::LineCountText() const { return QString::number(lineCount
 QString AnalysisReport::RowCountText() const { return QString::number(rowCount) + QStringLiteral(" données"); }
 
 namespace {
-
-// The layouts, tried in this order on line 0; the first whose test holds
-// decides, and its reader reads the header.
-struct LayoutRule {
-    Layout layout;
-    bool (*applies)(const PaneLines& pane);
-    HeaderReader read;
-};
-
-const LayoutRule kLayouts[] = {
-    {Layout::Tab, [](const PaneLines& p) { return p.at(0).contains(u'\t'); }, ReadTabHeader},
-    {Layout::Semicolon, [](const PaneLines& p) { return p.at(0).contains(u';'); }, ReadSemicolonHeader},
-    {Layout::Comma, [](const PaneLines& p) { return p.at(0).contains(u','); }, ReadCommaHeader},
-    {Layout::ImccePage, [](const PaneLines& p) { return p.at(0).contains(u' ') && IsImccePage(p); },
-     ReadImccePageHeader},
-    {Layout::ImcceText, [](const PaneLines& p) { return p.at(0).contains(u' '); }, ReadImcceTextHeader},
-};
 
 QString TruncationMessage()
 {
@@ -172,9 +149,8 @@ void ReportEnd(Analysis& a, bool headerRead, int minRows)
                                   : UnusableDetail(a, headerRead, a.pane.LineNumber(a.run.CurrentLine), minRows)});
 }
 
-// A text that does not convert, or an index outside the table, stops the
-// reading where it stands: the user is told that error alone, without the
-// counts and warnings of a table read halfway, and the table is not sent.
+}  // namespace
+
 AnalysisReport Stopped(Layout layout, const ConversionError& e, Acquisition& acq)
 {
     acq.AcqFaite = false;
@@ -186,35 +162,29 @@ AnalysisReport Stopped(Layout layout, const ConversionError& e, Acquisition& acq
     return report;
 }
 
-// The four layouts, the first whose test holds on line 0.
-AnalysisReport ReadLayouts(TextLines& lines, const std::vector<int>* numbers, Acquisition& acq,
-                           const RegionalSettings& rs)
+AnalysisReport ReadLayoutTable(Layout layout, HeaderReader header, const PaneLines& pane, Acquisition& acq,
+                               const RegionalSettings& rs)
 {
     AnalysisReport report;
-    Analysis a{acq, AnalysisRun{}, PaneLines(lines, numbers), report};
-    try {
-        bool headerRead = false;
-        if (a.pane.count >= 2) {
-            RepairAccents(lines);
-            for (const LayoutRule& rule : kLayouts) {
-                if (!rule.applies(a.pane)) continue;
-                report.layout = rule.layout;
-                headerRead = rule.read(a);
-                if (headerRead) ReadTable(a, {}, kLayoutMinRows, [&] { return ReadDataRows(acq, a.run, a.pane, rs); });
-                break;
-            }
-        }
-        ReportEnd(a, headerRead, kLayoutMinRows);
-    } catch (const ConversionError& e) {
-        return Stopped(report.layout, e, acq);
-    }
+    report.layout = layout;
+    Analysis a{acq, AnalysisRun{}, pane, report};
+    const bool headerRead = header(a);
+    if (headerRead) ReadTable(a, {}, kLayoutMinRows, [&] { return ReadDataRows(acq, a.run, a.pane, rs); });
+    ReportEnd(a, headerRead, kLayoutMinRows);
     return report;
 }
 
-// A service's table: its columns as a header, then its rows' cells. The
-// analysis's pane is two lines that stand for the headings and the units,
-// numbered as the service's own heading line, as a table's header would be
-// (its messages point there); the rows follow them.
+AnalysisReport NoLayoutReport(const PaneLines& pane, Acquisition& acq)
+{
+    AnalysisReport report;
+    Analysis a{acq, AnalysisRun{}, pane, report};
+    ReportEnd(a, false, kLayoutMinRows);
+    return report;
+}
+
+// The analysis's pane is two lines that stand for the headings and the
+// units, numbered as the service's own heading line, as a table's header
+// would be (its messages point there); the rows follow them.
 AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Acquisition& acq,
                                 const RegionalSettings& rs)
 {
@@ -242,131 +212,23 @@ AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Ac
     for (qsizetype j = kHeaderChannels; j < carried.columns.size() && j < kHeaderChannels + 10; ++j)
         a.run.headingsBeyond << carried.columns[j].heading;
     a.run.CurrentLine = 2;
-    try {
-        for (const QString& note : table.notes)
-            report.warnings.append({0, note, true});
-        ReadTable(a, table.leftOut, kServiceMinRows, [&] {
-            RowsRead rows = ReadServiceRows(acq, a.run, table, carried.places, rs);
-            a.run.CurrentLine += acq.NbreData;
-            return rows;
-        });
-        report.lineCount = source.count;
-        ReportEnd(a, true, kServiceMinRows);
-    } catch (const ConversionError& e) {
-        return Stopped(table.layout, e, acq);
-    }
+    for (const QString& note : table.notes)
+        report.warnings.append({0, note, true});
+    ReadTable(a, table.leftOut, kServiceMinRows, [&] {
+        RowsRead rows = ReadServiceRows(acq, a.run, table, carried.places, rs);
+        a.run.CurrentLine += acq.NbreData;
+        return rows;
+    });
+    report.lineCount = source.count;
+    ReportEnd(a, true, kServiceMinRows);
     return report;
 }
 
-// Whether the reading of a mended copy stopped further on than that of the
-// user's own text: the mend then met what stopped the user's text (a date
-// a spreadsheet rewrote), and what stopped the copy is what is left wrong.
-bool StoppedFurther(const AnalysisReport& mended, const AnalysisReport& own)
-{
-    if (mended.stopLine == 0 || own.stopLine == 0) return false;
-    return mended.stopLine > own.stopLine || (mended.stopLine == own.stopLine && mended.stopColumn > own.stopColumn);
-}
-
-// The readers of the services' files, then the slips of a copy; nothing
-// when none of them reads the text, and the acquisition is then as the
-// layouts left it. A mended copy that stops further on than `own`, the
-// layouts' report on the user's text, says what stopped it.
-std::optional<AnalysisReport> ReadOtherForms(TextLines& lines, Acquisition& acq, const RegionalSettings& rs,
-                                             const AnalysisReport& own)
-{
-    const PaneLines pane(lines);
-    for (auto reader : {ReadMiriadeVoTable, ReadMiriadeText, ReadHorizons}) {
-        ServiceRead read = reader(pane);
-        if (read.outcome == ServiceRead::Outcome::NotRecognised) continue;
-        acq.ResetForAnalysis();
-        if (read.outcome == ServiceRead::Outcome::Refused) {
-            AnalysisReport report;
-            report.layout = read.table.layout;
-            report.messages.append({QStringLiteral("Impossible de récupérer les données"), read.refusal});
-            return report;
-        }
-        return ReadServiceTable(read.table, pane, acq, rs);
-    }
-    // A mended copy counts only when it reads: a mend is a guess, and a
-    // guess that fails must not hide what the user's own text gave. So it
-    // is read into a table of its own, which replaces the user's only when
-    // it is usable.
-    if (std::optional<MendedText> mended = MendCopySlips(pane, rs)) {
-        if (!mended->refusal.isEmpty()) {
-            AnalysisReport report;
-            report.messages.append({QStringLiteral("Impossible de récupérer les données"), mended->refusal});
-            return report;
-        }
-        auto guess = std::make_unique<Acquisition>();
-        guess->ResetForAnalysis();
-        guess->DonneesSauvees = acq.DonneesSauvees;
-        AnalysisReport report = ReadLayouts(mended->lines, &mended->numbers, *guess, rs);
-        if (guess->AcqFaite || StoppedFurther(report, own)) {
-            if (guess->AcqFaite) acq = std::move(*guess);
-            report.lineCount = pane.count;
-            for (qsizetype i = mended->notes.size() - 1; i >= 0; --i)
-                report.warnings.prepend({0, mended->notes[i], true});
-            return report;
-        }
-    }
-    return std::nullopt;
-}
-
-// Whether the text is the source of a web page: its first line that is
-// not blank opens with "<!DOCTYPE html" or "<html".
-bool IsWebPageSource(const TextLines& lines)
-{
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        QStringView line = Trim(lines[k]);
-        if (line.startsWith(u'\uFEFF')) line = Trim(line.sliced(1));
-        if (line.isEmpty()) continue;
-        return line.startsWith(u"<!DOCTYPE html", Qt::CaseInsensitive) ||
-               line.startsWith(u"<html", Qt::CaseInsensitive);
-    }
-    return false;
-}
-
-AnalysisReport Analyse(TextLines& lines, Acquisition& acq, const RegionalSettings& rs)
-{
-    acq.ResetForAnalysis();
-    // The four layouts' own failure is kept for when no other reader takes
-    // the text either: then it is what the user is told, as always.
-    AnalysisReport report = ReadLayouts(lines, nullptr, acq, rs);
-    if (acq.AcqFaite) return report;
-    if (std::optional<AnalysisReport> other = ReadOtherForms(lines, acq, rs, report)) return *other;
-    if (IsWebPageSource(lines)) {
-        // A results page saved by the browser as a web page holds its tags,
-        // not the text the user saw: the layouts' own reasons would only
-        // puzzle.
-        report.messages = {{QStringLiteral("Impossible de récupérer les données"),
-                            QStringLiteral("ce texte est la source d'une page web (HTML), avec ses balises, et non le "
-                                           "texte affiché : ouvrir la page dans le navigateur, tout sélectionner "
-                                           "(Ctrl+A) et copier (Ctrl+C), puis cliquer sur « Coller » ; ou "
-                                           "l'enregistrer au format texte")}};
-    }
-    return report;
-}
-
-}  // namespace
-
-AnalysisReport AnalyseMemo(QStringList& lines, Acquisition& acq, const RegionalSettings& rs)
-{
-    TextLines text(lines);
-    AnalysisReport report = AnalyseMemo(text, acq, rs);
-    if (text.Revision() != 0) lines = text.ToStringList();
-    return report;
-}
-
-AnalysisReport AnalyseMemo(TextLines& lines, Acquisition& acq, const RegionalSettings& rs)
+AnalysisReport Refused(Layout layout, const QString& why)
 {
     AnalysisReport report;
-    try {
-        report = Analyse(lines, acq, rs);
-    } catch (const ConversionError& e) {
-        // A service's reader that stops on a text it cannot convert.
-        report = Stopped(Layout::None, e, acq);
-    }
-    report.usable = acq.AcqFaite;
+    report.layout = layout;
+    report.messages.append({QStringLiteral("Impossible de récupérer les données"), why});
     return report;
 }
 

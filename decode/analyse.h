@@ -3,28 +3,32 @@
 // named, typed channels of the acquisition state:
 //
 //   lines ──► repairs (RepairAccents)
-//         ──► layout, from line 0, and its header reader:
-//               tab: names line + units line; ";" or ",": one heading line
-//               with "(unit)"; copied IMCCE page; IMCCE text file
+//         ──► the table of forms (decode/forms.cpp), tried in order, each
+//             first by a bounded look:
+//               the four layouts, by line 0 (tab: names line + units line;
+//               ";" or ",": one heading line with "(unit)"; copied IMCCE
+//               page; IMCCE text file), and their header readers;
+//               the services' files, by their header lines (Miriade's
+//               VOTable and text, JPL Horizons), read into cells;
+//               the common slips of a copy (blank lines on top, a page
+//               copied from "Corps", trailing tabs, dates a spreadsheet
+//               rewrote), mended on a copy for the layouts;
+//               a web page's source, which is no table
 //         ──► vocabulary (IdentifyColumns: names, units, meanings, axes)
-//         ──► row reader (ReadDataRows, cutting each line with the field
-//             splitter and converting dates, times and angles)
+//         ──► row reader (ReadDataRows over split lines, ReadServiceRows
+//             over a service's cells; RowReader converts dates, times and
+//             angles)
 //         ──► AcqFaite and the report: counts, messages in order.
 //
-// A text that none of the four layouts reads is offered, in a fixed order,
-// to the readers of the services' files (Miriade's VOTable and text, JPL
-// Horizons), which rebuild it as a tab table read by the same readers, and
-// then, mended of the common slips of a copy (blank lines on top, a page
-// copied from "Corps", trailing tabs, dates a spreadsheet rewrote), to the
-// four layouts again. A text that one of the four layouts reads never gets
-// there.
+// A text that one of the four layouts reads never reaches the other forms.
 //
 // The analysis shows nothing itself: it returns a report, which the window
-// renders in its status bar and message boxes and the converter writes to
-// standard error. The report says whether the table can be sent and, when
-// it cannot, why: whatever stopped the reading (a text that does not
-// convert, an index outside the table, too few rows) ends as one of its
-// messages, with the line where it stood.
+// renders in its status bar and one message box and the converter writes
+// to standard error. The report says whether the table can be sent and,
+// when it cannot, why: whatever stopped the reading (a header not found, a
+// text that does not convert, an index outside the table, too few rows, a
+// service's file refused) ends as one of its messages, with the line where
+// it stood.
 
 #include "decode/text_lines.h"
 #include "model/acquisition.h"

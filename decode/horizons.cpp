@@ -173,7 +173,9 @@ bool IsHorizonsHeadings(QStringView line)
            line.startsWith(u"Calendar Date");
 }
 
-Marks FindMarks(const PaneLines& pane)
+// The header's marks, from the first lines alone: the "$$SOE" line and
+// whether the file names Horizons.
+Marks HeaderMarks(const PaneLines& pane)
 {
     Marks m;
     const qsizetype look = std::min(pane.count, kHeaderLook);
@@ -186,6 +188,13 @@ Marks FindMarks(const PaneLines& pane)
             m.named = line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
     }
     if (m.soe >= 0 && !m.named && !IsHorizonsHeadings(pane.at(HeadingsLine(pane, m.soe)))) m.soe = -1;
+    return m;
+}
+
+// The header's marks, then the "$$EOE" that closes the table.
+Marks FindMarks(const PaneLines& pane)
+{
+    Marks m = HeaderMarks(pane);
     for (qsizetype k = m.soe + 1; m.soe >= 0 && k < pane.count && m.eoe < 0; ++k)
         if (Trim(pane.at(k)).startsWith(u"$$EOE")) m.eoe = k;
     return m;
@@ -413,6 +422,12 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
 }
 
 }  // namespace
+
+bool LooksLikeHorizons(const PaneLines& pane)
+{
+    const Marks marks = HeaderMarks(pane);
+    return marks.soe >= 0 || marks.named;
+}
 
 ServiceRead ReadHorizons(const PaneLines& pane)
 {

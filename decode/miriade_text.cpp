@@ -359,6 +359,8 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
 
 }  // namespace
 
+bool LooksLikeMiriadeText(const PaneLines& pane) { return CommentBlock(pane).has_value(); }
+
 ServiceRead ReadMiriadeText(const PaneLines& pane)
 {
     const std::optional<std::pair<qsizetype, qsizetype>> block = CommentBlock(pane);

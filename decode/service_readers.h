@@ -12,6 +12,14 @@
 
 namespace eph {
 
+// Each service's file is recognised by its header lines alone: the first
+// lines naming a VOTABLE, a block of comments naming the IMCCE on top, a
+// "$$SOE" under Horizons' headings (or a line naming Horizons) among the
+// first lines. The readers then read it, or refuse it as that service's.
+bool LooksLikeVoTable(const PaneLines& pane);
+bool LooksLikeMiriadeText(const PaneLines& pane);
+bool LooksLikeHorizons(const PaneLines& pane);
+
 ServiceRead ReadMiriadeVoTable(const PaneLines& pane);
 ServiceRead ReadMiriadeText(const PaneLines& pane);
 ServiceRead ReadHorizons(const PaneLines& pane);

@@ -238,6 +238,8 @@ QString JoinedLines(const PaneLines& pane)
 
 }  // namespace
 
+bool LooksLikeVoTable(const PaneLines& pane) { return IsVoTable(pane); }
+
 ServiceRead ReadMiriadeVoTable(const PaneLines& pane)
 {
     if (!IsVoTable(pane)) return {};
