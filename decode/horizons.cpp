@@ -201,10 +201,9 @@ Marks FindMarks(const PaneLines& pane)
 }
 
 // Which columns are carried, and how each is read.
-enum class Form { Plain, Date, RightAscension, Declination };
 struct Column {
     qsizetype source;
-    Form form;
+    ValueForm form;
 };
 
 struct CsvColumns {
@@ -245,7 +244,7 @@ qsizetype DateColumn(const QStringList& headings, ServiceTable& table, QString& 
 // not carried), its unit and how it is read.
 struct ColumnRule {
     QString alias, unit;
-    Form form = Form::Plain;
+    ValueForm form = ValueForm::Number;
 };
 ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype> raDec, bool available,
                   const QString& distanceUnit)
@@ -254,10 +253,10 @@ ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype>
     QString& alias = rule.alias;
     if (c == raDec.first) {
         alias = QStringLiteral("RA");
-        rule.form = Form::RightAscension;
+        rule.form = ValueForm::Hours;
     } else if (c == raDec.second) {
         alias = QStringLiteral("DEC");
-        rule.form = Form::Declination;
+        rule.form = ValueForm::Degrees;
         rule.unit = QStringLiteral("deg");
     } else if (IsCoordinate(h, u"RA") || IsCoordinate(h, u"DEC")) {
         alias.clear();
@@ -317,7 +316,7 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
     // with the columns not known, rather than reported missing.
     const QList<QStringView> firstRow = pane.at(soe + 1).split(u',');
     auto available = [&](qsizetype c) { return c < firstRow.size() && !IsMissing(Trim(firstRow[c])); };
-    out.columns = {{dateColumn, Form::Date}};
+    out.columns = {{dateColumn, ValueForm::Date}};
     out.carried = {{QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
     const auto raDec = RightAscensionAndDeclination(headings);
     for (qsizetype c = 0; c < headings.size(); ++c) {
@@ -369,7 +368,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
             }
             GrowingText& value = table.NextValue();
             switch (col.form) {
-            case Form::Date:
+            case ValueForm::Date:
                 // Horizons writes a year before A.D. 1 as "b0585" (or after
                 // "B.C."); the date texts start at year 1, but Julian days
                 // are read at any epoch.
@@ -386,7 +385,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                 else if (wordCount == 1)
                     Append(value, text);
                 break;
-            case Form::RightAscension:
+            case ValueForm::Hours:
                 // A row that writes it otherwise than the first would be
                 // read in the wrong unit.
                 if (table.RowCount() == 0) table.rightAscensionInDegrees = wordCount <= 1;
@@ -401,13 +400,14 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                 else
                     Append(value, text);
                 break;
-            case Form::Declination:
+            case ValueForm::Degrees:
                 if (wordCount > 1)
                     AppendDegreesText(value, words.data(), wordCount);
                 else
                     Append(value, text);
                 break;
-            case Form::Plain:
+            case ValueForm::Number:
+            case ValueForm::Time:  // no column of its own here
                 // A value with a blank inside is no value.
                 if (wordCount == 1) Append(value, text);
                 break;

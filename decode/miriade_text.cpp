@@ -202,7 +202,7 @@ struct Column {
     int words;
     int firstWord;
     int carried;  // index among the carried columns, or -1
-    enum { Plain, Date, Hours, Degrees } form;
+    ValueForm form;
 };
 
 struct TextColumns {
@@ -248,7 +248,7 @@ QString ReadColumns(const PaneLines& pane, qsizetype first, qsizetype end, Servi
             .arg(pane.LineNumber(unitsLine));
 
     for (qsizetype c = 0; c < headings.size(); ++c) {
-        Column col{WordsOf(units[c]), out.wordCount, -1, Column::Plain};
+        Column col{WordsOf(units[c]), out.wordCount, -1, ValueForm::Number};
         const QString alias =
             c == 0 ? QStringLiteral("Date") : VocabularyHeading(ServiceVocabulary::MiriadeText, headings[c]);
         if (c == 0) col.words = 1;  // the date's unit line says "h m s" for its time part
@@ -259,11 +259,11 @@ QString ReadColumns(const PaneLines& pane, qsizetype first, qsizetype end, Servi
             QString unit = units[c];
             const ValueForm form = FormOf(alias);
             if (c == 0) {
-                col.form = Column::Date;
+                col.form = ValueForm::Date;
                 unit.clear();
             } else if (form == ValueForm::Hours) {
                 if (col.words > 1) {
-                    col.form = Column::Hours;
+                    col.form = ValueForm::Hours;
                     unit = QStringLiteral("h:m:s");
                 } else if (unit == u"deg") {
                     table.rightAscensionInDegrees = true;
@@ -274,7 +274,7 @@ QString ReadColumns(const PaneLines& pane, qsizetype first, qsizetype end, Servi
                 }
             } else if (form == ValueForm::Degrees) {
                 if (col.words > 1) {
-                    col.form = Column::Degrees;
+                    col.form = ValueForm::Degrees;
                     unit = QStringLiteral("d:m:s");
                 } else if (unit != u"deg") {
                     return QStringLiteral(
@@ -324,26 +324,27 @@ QString ReadRows(const PaneLines& pane, qsizetype end, const TextColumns& cols, 
         for (const Column& col : cols.columns) {
             if (col.carried < 0) continue;
             GrowingText& value = table.NextValue();
-            const int at = col.firstWord + (col.form == Column::Date ? 0 : shift);
+            const int at = col.firstWord + (col.form == ValueForm::Date ? 0 : shift);
             // The column's words: the line has as many as the units say.
             if (at + col.words > count) continue;
             const QStringView* parts = words.data() + at;
             const qsizetype partCount = col.words;
             switch (col.form) {
-            case Column::Date:
+            case ValueForm::Date:
                 Append(value, parts[0]);
                 if (dateInTwoWords) {
                     value.push_back(u'T');
                     Append(value, words[1]);
                 }
                 break;
-            case Column::Hours:
+            case ValueForm::Hours:
                 AppendHoursText(value, parts, partCount);
                 break;
-            case Column::Degrees:
+            case ValueForm::Degrees:
                 AppendDegreesText(value, parts, partCount);
                 break;
-            case Column::Plain:
+            case ValueForm::Number:
+            case ValueForm::Time:  // no column of its own here
                 Append(value, parts[0]);
                 break;
             }

@@ -281,7 +281,7 @@ namespace {
 // The usual value, three parts between single spaces ("8 00 12.3456",
 // "+24 31 12.00"), none of them holding a colon or a blank: rewritten in
 // one pass, as the general loop below would. False for any other value.
-bool AppendThreeParts(GrowingText& out, const char16_t* s, qsizetype n, Sexagesimal form)
+bool AppendThreeParts(GrowingText& out, const char16_t* s, qsizetype n, ValueForm form)
 {
     if (n < 5 || n > 48 || s[0] <= 32 || s[n - 1] <= 32) return false;
     // Written in place, taken back if the value is of another shape.
@@ -290,7 +290,7 @@ bool AppendThreeParts(GrowingText& out, const char16_t* s, qsizetype n, Sexagesi
     char16_t* o = begin;
     int spaces = 0;
     qsizetype i = 0;
-    const bool hours = form == Sexagesimal::Hours;
+    const bool hours = form == ValueForm::Hours;
     if (hours && s[0] == u'+') ++i;  // no sign before the hours
     for (; i < n; ++i) {
         const char16_t c = s[i];
@@ -312,10 +312,10 @@ bool AppendThreeParts(GrowingText& out, const char16_t* s, qsizetype n, Sexagesi
 
 }  // namespace
 
-void AppendSexagesimalInGeneral(GrowingText& out, QStringView value, Sexagesimal form)
+void AppendSexagesimalInGeneral(GrowingText& out, QStringView value, ValueForm form)
 {
     static constexpr char16_t kMarks[] = {u'°', u'\'', u'"'};
-    const bool hours = form == Sexagesimal::Hours;
+    const bool hours = form == ValueForm::Hours;
     const char16_t* s = value.utf16();
     const qsizetype n = value.size();
     if (FastPaths() && AppendThreeParts(out, s, n, form)) return;

@@ -10,6 +10,7 @@
 #include "decode/analyse.h"
 #include "decode/analysis_run.h"
 #include "decode/text_lines.h"
+#include "decode/vocabulary.h"
 #include "model/fast_paths.h"
 #include "model/scan.h"
 
@@ -271,10 +272,6 @@ inline bool IsOneWord(QStringView text)
     if (n > 0 && FindBlankOr(s, 0, n, 0) == n) return true;
     return IsOneWordAmongBlanks(text);
 }
-// A sexagesimal value whose parts are parted by blanks or colons
-// ("-02:42:24", "-02 42 24") written as AppendHoursText or
-// AppendDegreesText write its parts.
-enum class Sexagesimal { Hours, Degrees };
 #ifdef EPH_SSE2
 // The characters of 8 that are blanks or colons (any code up to 32, ':'),
 // and those that are spaces, one bit each.
@@ -321,12 +318,15 @@ inline bool AppendThreePartsAtOnce(GrowingText& out, const char16_t* s, qsizetyp
 }
 #endif
 
-void AppendSexagesimalInGeneral(GrowingText& out, QStringView value, Sexagesimal form);
-inline void AppendSexagesimal(GrowingText& out, QStringView value, Sexagesimal form)
+// A sexagesimal value whose parts are parted by blanks or colons
+// ("-02:42:24", "-02 42 24") written as AppendHoursText or
+// AppendDegreesText write its parts; `form` is Hours or Degrees.
+void AppendSexagesimalInGeneral(GrowingText& out, QStringView value, ValueForm form);
+inline void AppendSexagesimal(GrowingText& out, QStringView value, ValueForm form)
 {
 #ifdef EPH_SSE2
     const qsizetype n = value.size();
-    if (FastPaths() && n > 8 && n <= 16 && AppendThreePartsAtOnce(out, value.utf16(), n, form == Sexagesimal::Hours))
+    if (FastPaths() && n > 8 && n <= 16 && AppendThreePartsAtOnce(out, value.utf16(), n, form == ValueForm::Hours))
         return;
 #endif
     AppendSexagesimalInGeneral(out, value, form);

@@ -107,6 +107,14 @@ const ServiceHeading kServiceHeadings[] = {
 };
 // clang-format on
 
+// Units as the files write them, to the unit sent (exact case: a table's
+// "AU" is its author's and stays).
+struct UnitRewrite {
+    const char16_t* written;
+    const char16_t* sent;
+};
+const UnitRewrite kUnitRewrites[] = {{u"deg", u"°"}, {u"au", u"ua"}, {u"undefined", u""}};
+
 // Headings that are never sent.
 const char16_t* const kExcluded[] = {u"DIST-DOT", u"TT", u"VR", u"RV", u"TSL", u"TT - UTC"};
 
@@ -170,9 +178,8 @@ QStringList IdentifyColumns(Acquisition& acq)
     for (size_t c = 0; c < channels.size(); ++c) {
         Tvoie& v = channels[c];
         const int i = static_cast<int>(c);
-        if (v.Unite == u"deg") v.Unite = QStringLiteral("°");
-        if (v.Unite == u"au") v.Unite = QStringLiteral("ua");
-        if (v.Unite == u"undefined") v.Unite.clear();
+        for (const UnitRewrite& r : kUnitRewrites)
+            if (v.Unite == QStringView(r.written)) v.Unite = QString::fromUtf16(r.sent);
 
         const QString U = UpperCase(v.Nom);
         v.Utile = false;

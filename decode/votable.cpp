@@ -163,14 +163,13 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
 void RowValues(const QStringView* cells, const QList<Field>& fields, const QList<qsizetype>& carriedFields,
                const QList<ServiceColumn>& carried, RowScratch& scratch, ServiceTable& table)
 {
-    using Unit = RowScratch::Unit;
     std::vector<QStringView>& words = scratch.words;
     if (scratch.units.size() != static_cast<size_t>(carriedFields.size())) {
         scratch.units.clear();
         for (const ServiceColumn& column : carried)
-            scratch.units.push_back(column.unit == u"h:m:s"   ? Unit::Hours
-                                    : column.unit == u"d:m:s" ? Unit::Degrees
-                                                              : Unit::Other);
+            scratch.units.push_back(column.unit == u"h:m:s"   ? ValueForm::Hours
+                                    : column.unit == u"d:m:s" ? ValueForm::Degrees
+                                                              : ValueForm::Number);
     }
     table.StartRow();
     for (qsizetype c = 0; c < carriedFields.size(); ++c) {
@@ -187,11 +186,11 @@ void RowValues(const QStringView* cells, const QList<Field>& fields, const QList
                 continue;
             }
         }
-        const Unit unit = scratch.units[static_cast<size_t>(c)];
-        if (unit == Unit::Hours) {
-            AppendSexagesimal(out, value, Sexagesimal::Hours);
-        } else if (unit == Unit::Degrees) {
-            AppendSexagesimal(out, value, Sexagesimal::Degrees);
+        const ValueForm unit = scratch.units[static_cast<size_t>(c)];
+        if (unit == ValueForm::Hours) {
+            AppendSexagesimal(out, value, ValueForm::Hours);
+        } else if (unit == ValueForm::Degrees) {
+            AppendSexagesimal(out, value, ValueForm::Degrees);
         } else if (IsOneWord(value)) {
             Append(out, value);
         }

@@ -36,8 +36,7 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
 
 // What the rows are cut into, kept from row to row with its storage.
 struct RowScratch {
-    enum class Unit { Other, Hours, Degrees };
-    std::vector<Unit> units;  // per carried column
+    std::vector<ValueForm> units;  // per carried column: Hours, Degrees or Number
     QList<QStringView> cells;
     std::vector<QStringView> words;
 };

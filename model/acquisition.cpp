@@ -20,10 +20,10 @@ vecteur::Span& vecteur::SlotElsewhere(indiceVecteur r)
 void vecteur::CopyViews()
 {
     for (Span& span : m_spans) {
-        if (span.start >= 0) continue;
+        if (span.store == Store::Own) continue;
         const auto at = static_cast<qsizetype>(m_text.size());
-        m_text.append(Source() + ~span.start, static_cast<size_t>(span.length));
-        span.start = at;
+        m_text.append(Source() + span.start, static_cast<size_t>(span.length));
+        span = {at, span.length, Store::Own};
     }
 }
 

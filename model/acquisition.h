@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,17 +56,17 @@ public:
         const char16_t* begin = m_text.data();
         const std::less<const char16_t*> before;
         if (!before(data, begin) && before(data, begin + m_text.size())) {
-            span = {data - begin, text.size()};
+            span = {data - begin, Length(text.size()), Store::Own};
             return;
         }
         const char16_t* source = Source();
         if (!before(data, source) && !before(source + m_source.size(), data + text.size())) {
-            span = {~(data - source), text.size()};
+            span = {data - source, Length(text.size()), Store::Source};
             return;
         }
         const auto start = static_cast<qsizetype>(m_text.size());
         m_text.append(data, static_cast<size_t>(text.size()));
-        span = {start, text.size()};
+        span = {start, Length(text.size()), Store::Own};
     }
     // Row r given the text of row `from`, written before it, without a
     // copy: the rows of one day share their date text.
@@ -93,7 +94,7 @@ public:
         Span& span = Slot(r);
         const auto start = static_cast<qsizetype>(m_text.size());
         write(m_text);
-        span = {start, static_cast<qsizetype>(m_text.size()) - start};
+        span = {start, Length(static_cast<qsizetype>(m_text.size()) - start), Store::Own};
     }
     // Room for the places of `rows` rows, so that a table read row by row
     // does not move them as it grows.
@@ -107,12 +108,15 @@ public:
     static constexpr int size() { return kRowCapacity; }
 
 private:
+    // Where a row's text lies: in the channel's own text, or in the
+    // table's text it keeps (KeepViewsOf).
+    enum class Store : quint8 { Own, Source };
     struct Span {
-        // In the channel's own text from here; a negative start s is
-        // ~s characters into the kept source text instead.
         qsizetype start = 0;
-        qsizetype length = 0;
+        qint32 length = 0;  // a value is a part of one line of a text Qt holds
+        Store store = Store::Own;
     };
+    static qint32 Length(qsizetype n) { return static_cast<qint32>(std::min<qsizetype>(n, std::numeric_limits<qint32>::max())); }
     // Row r's span, the rows before it made empty; the list error when r
     // lies outside the table. Rows come in order: the next one is the
     // quick case.
@@ -140,7 +144,7 @@ struct vecteur::Rows {
     {
         if (static_cast<size_t>(r) >= count) return {};
         const Span& span = spans[static_cast<size_t>(r)];
-        return QStringView((span.start < 0 ? source + ~span.start : text + span.start), span.length);
+        return QStringView((span.store == Store::Source ? source : text) + span.start, span.length);
     }
 };
 

@@ -82,32 +82,32 @@ TEST(ServicesTest, SexagesimalValuesRewritten)
     using namespace std::string_literals;
     struct Case {
         std::u16string value;
-        Sexagesimal form;
+        ValueForm form;
         std::u16string written;
     };
     const Case cases[] = {
-        {u"8 00 12.34", Sexagesimal::Hours, u"8:00:12.34"},
-        {u"+08:00:12", Sexagesimal::Hours, u"08:00:12"},
-        {u"  -02 42 24 ", Sexagesimal::Degrees, u"-02°42'24\""},
-        {u"1 2 3 4", Sexagesimal::Degrees, u"1°2'3\""},
-        {u"1 2 3 4", Sexagesimal::Hours, u"1:2:3:4"},
-        {u"+ 5", Sexagesimal::Hours, u":5"},
-        {u"::", Sexagesimal::Hours, u""},
-        {u"12::30", Sexagesimal::Degrees, u"12°30'"},
+        {u"8 00 12.34", ValueForm::Hours, u"8:00:12.34"},
+        {u"+08:00:12", ValueForm::Hours, u"08:00:12"},
+        {u"  -02 42 24 ", ValueForm::Degrees, u"-02°42'24\""},
+        {u"1 2 3 4", ValueForm::Degrees, u"1°2'3\""},
+        {u"1 2 3 4", ValueForm::Hours, u"1:2:3:4"},
+        {u"+ 5", ValueForm::Hours, u":5"},
+        {u"::", ValueForm::Hours, u""},
+        {u"12::30", ValueForm::Degrees, u"12°30'"},
         // a NUL is no blank: it stays in its part
-        {u"a\0b 1"s, Sexagesimal::Hours, u"a\0b:1"s},
+        {u"a\0b 1"s, ValueForm::Hours, u"a\0b:1"s},
         // three parts between single spaces, the usual value, and the
         // shapes around it
-        {u"+24 31 12.00", Sexagesimal::Degrees, u"+24°31'12.00\""},
-        {u"-0 30 00", Sexagesimal::Degrees, u"-0°30'00\""},
-        {u"+8 00 12.3456", Sexagesimal::Hours, u"8:00:12.3456"},
-        {u"+ 8 00", Sexagesimal::Hours, u":8:00"},
-        {u"+ 8 00", Sexagesimal::Degrees, u"+°8'00\""},
-        {u"8  00 12", Sexagesimal::Degrees, u"8°00'12\""},
-        {u"8 00 12 5", Sexagesimal::Degrees, u"8°00'12\""},
-        {u"8 00\t12", Sexagesimal::Hours, u"8:00:12"},
-        {u"8 0:0 12", Sexagesimal::Hours, u"8:0:0:12"},
-        {u"8 00 12" + std::u16string(50, u'5'), Sexagesimal::Hours, u"8:00:12" + std::u16string(50, u'5')},
+        {u"+24 31 12.00", ValueForm::Degrees, u"+24°31'12.00\""},
+        {u"-0 30 00", ValueForm::Degrees, u"-0°30'00\""},
+        {u"+8 00 12.3456", ValueForm::Hours, u"8:00:12.3456"},
+        {u"+ 8 00", ValueForm::Hours, u":8:00"},
+        {u"+ 8 00", ValueForm::Degrees, u"+°8'00\""},
+        {u"8  00 12", ValueForm::Degrees, u"8°00'12\""},
+        {u"8 00 12 5", ValueForm::Degrees, u"8°00'12\""},
+        {u"8 00\t12", ValueForm::Hours, u"8:00:12"},
+        {u"8 0:0 12", ValueForm::Hours, u"8:0:0:12"},
+        {u"8 00 12" + std::u16string(50, u'5'), ValueForm::Hours, u"8:00:12" + std::u16string(50, u'5')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.value).toStdString());
@@ -148,11 +148,11 @@ TEST(ServicesTest, SexagesimalValuesOfEveryShapeRewrittenAsTheirParts)
                 ++i;
             parts.emplace_back(value.data() + start, static_cast<qsizetype>(i - start));
         }
-        for (const Sexagesimal form : {Sexagesimal::Hours, Sexagesimal::Degrees}) {
+        for (const ValueForm form : {ValueForm::Hours, ValueForm::Degrees}) {
             GrowingText expected, out;
             expected.push_back(u'x');
             out.push_back(u'x');
-            if (form == Sexagesimal::Hours)
+            if (form == ValueForm::Hours)
                 AppendHoursText(expected, parts.data(), static_cast<qsizetype>(parts.size()));
             else
                 AppendDegreesText(expected, parts.data(), static_cast<qsizetype>(parts.size()));
