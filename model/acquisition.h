@@ -116,7 +116,10 @@ private:
         qint32 length = 0;  // a value is a part of one line of a text Qt holds
         Store store = Store::Own;
     };
-    static qint32 Length(qsizetype n) { return static_cast<qint32>(std::min<qsizetype>(n, std::numeric_limits<qint32>::max())); }
+    static qint32 Length(qsizetype n)
+    {
+        return static_cast<qint32>(std::min<qsizetype>(n, std::numeric_limits<qint32>::max()));
+    }
     // Row r's span, the rows before it made empty; the list error when r
     // lies outside the table. Rows come in order: the next one is the
     // quick case.
