@@ -20,10 +20,10 @@ vecteur::Span& vecteur::SlotElsewhere(indiceVecteur r)
 void vecteur::CopyViews()
 {
     for (Span& span : m_spans) {
-        if (span.store == Store::Own) continue;
+        if (!span.inSource) continue;
         const auto at = static_cast<qsizetype>(m_text.size());
         m_text.append(Source() + span.start, static_cast<size_t>(span.length));
-        span = {at, span.length, Store::Own};
+        span = Own(at, span.length);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,17 +55,17 @@ public:
         const char16_t* begin = m_text.data();
         const std::less<const char16_t*> before;
         if (!before(data, begin) && before(data, begin + m_text.size())) {
-            span = {data - begin, Length(text.size()), Store::Own};
+            span = Own(data - begin, text.size());
             return;
         }
         const char16_t* source = Source();
         if (!before(data, source) && !before(source + m_source.size(), data + text.size())) {
-            span = {data - source, Length(text.size()), Store::Source};
+            span = InSource(data - source, text.size());
             return;
         }
         const auto start = static_cast<qsizetype>(m_text.size());
         m_text.append(data, static_cast<size_t>(text.size()));
-        span = {start, Length(text.size()), Store::Own};
+        span = Own(start, text.size());
     }
     // Row r given the text of row `from`, written before it, without a
     // copy: the rows of one day share their date text.
@@ -94,7 +93,7 @@ public:
         Span& span = Slot(r);
         const auto start = static_cast<qsizetype>(m_text.size());
         write(m_text);
-        span = {start, Length(static_cast<qsizetype>(m_text.size()) - start), Store::Own};
+        span = Own(start, static_cast<qsizetype>(m_text.size()) - start);
     }
     // Room for the places of `rows` rows, so that a table read row by row
     // does not move them as it grows.
@@ -108,18 +107,17 @@ public:
     static constexpr int size() { return kRowCapacity; }
 
 private:
-    // Where a row's text lies: in the channel's own text, or in the
-    // table's text it keeps (KeepViewsOf).
-    enum class Store : quint8 { Own, Source };
+    // A row's text: `length` characters from `start`, in the channel's own
+    // text, or in the table's text it keeps (KeepViewsOf) when `inSource`.
     struct Span {
-        qsizetype start = 0;
-        qint32 length = 0;  // a value is a part of one line of a text Qt holds
-        Store store = Store::Own;
+        quint64 start : 63 = 0;
+        quint64 inSource : 1 = 0;
+        qsizetype length = 0;
     };
-    static qint32 Length(qsizetype n)
-    {
-        return static_cast<qint32>(std::min<qsizetype>(n, std::numeric_limits<qint32>::max()));
-    }
+    // A place in a text is never negative, and fits in 63 bits.
+    static Span Own(qsizetype at, qsizetype n) { return {static_cast<quint64>(at) & kPlaceBits, 0, n}; }
+    static Span InSource(qsizetype at, qsizetype n) { return {static_cast<quint64>(at) & kPlaceBits, 1, n}; }
+    static constexpr quint64 kPlaceBits = ~quint64(0) >> 1;
     // Row r's span, the rows before it made empty; the list error when r
     // lies outside the table. Rows come in order: the next one is the
     // quick case.
@@ -147,7 +145,7 @@ struct vecteur::Rows {
     {
         if (static_cast<size_t>(r) >= count) return {};
         const Span& span = spans[static_cast<size_t>(r)];
-        return QStringView((span.store == Store::Source ? source : text) + span.start, span.length);
+        return QStringView((span.inSource ? source : text) + span.start, span.length);
     }
 };
 
