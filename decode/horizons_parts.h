@@ -1,0 +1,61 @@
+#pragma once
+// What the reader of JPL Horizons' tables takes from its header
+// (decode/horizons_header.cpp).
+
+#include "decode/analysis_run.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <utility>
+
+namespace eph::horizons {
+
+// A line of stars, "*****".
+bool IsRuler(QStringView line);
+
+// "Target body name: 1 Ceres (A801 AA)   {source: JPL#48}" gives the text
+// between the colon and the brace, for the first of the `end` first lines
+// that starts with `name`; empty if none.
+QString HeaderValue(const PaneLines& pane, qsizetype end, QStringView name);
+
+// "2022-Jun-10 00:00" (or "A.D. 2022-Jun-10 00:00:00.0000") as an ISO
+// date-time, a date before 15 October 1582 turned from the Julian calendar
+// to the Gregorian; a text of another form keeps its words, joined by "T",
+// for its row's error to show.
+QString IsoDate(QStringView text);
+
+// Whether a heading names this coordinate, however Horizons spells it:
+// "R.A._(ICRF)", "RA_(ICRF-a-app)", "R.A.__(a-app)", "DEC_(ICRF)",
+// "DEC___(r-app)"... The name is what precedes the "(", without its dots
+// and underscores.
+bool IsCoordinate(QStringView heading, QStringView name);
+
+// The right ascension and the declination the table carries, as a pair in
+// the same frame (the first such pair), else the first of each; -1 for
+// both when one of them is absent, for a right ascension without its
+// declination (or the other way round) would not be a position.
+std::pair<qsizetype, qsizetype> RightAscensionAndDeclination(const QStringList& headings);
+
+// Recognise: the "$$SOE" line that opens the table and the "$$EOE" that
+// closes it, or a line that names JPL/HORIZONS. The header is looked for in
+// the first lines only: a long text that is no Horizons file is not read
+// through for it. A "$$SOE" counts under Horizons' headings only (a CSV
+// line, or "Date__(UT)__HR:MN", "JDTDB"… in aligned columns), unless the
+// file names Horizons: another file may hold such a line (an IMCCE text
+// file's "$$" line, under its column definitions).
+struct Marks {
+    qsizetype soe = -1;
+    qsizetype eoe = -1;
+    bool named = false;
+};
+// The last line before `soe` that is neither a ruler nor empty, -1 if none.
+qsizetype HeadingsLine(const PaneLines& pane, qsizetype soe);
+// The header's marks, from the first lines alone: the "$$SOE" line and
+// whether the file names Horizons.
+Marks HeaderMarks(const PaneLines& pane);
+// The header's marks, then the "$$EOE" that closes the table.
+Marks FindMarks(const PaneLines& pane);
+
+}  // namespace eph::horizons
