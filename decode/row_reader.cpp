@@ -40,6 +40,35 @@ QString ColumnLabel(int i, const Tvoie& v, const AnalysisRun& run)
     return QStringLiteral("colonne %1 (%2)").arg(i + 1).arg(v.Nom);
 }
 
+// A right ascension written as a decimal number in a column that does not
+// say whether it counts hours or degrees.
+constexpr QStringView kDecimalWithoutUnit = u"n'est pas une ascension droite en heures, minutes et secondes";
+
+// Whether the field is one decimal number: a sign, digits, then perhaps a
+// point or a comma and digits (blanks around it aside).
+bool IsDecimalNumber(QStringView field)
+{
+    field = Trim(field);
+    qsizetype i = 0;
+    if (i < field.size() && (field[i] == u'+' || field[i] == u'-')) ++i;
+    const qsizetype digits = i;
+    while (i < field.size() && field[i] >= u'0' && field[i] <= u'9')
+        ++i;
+    if (i == digits) return false;
+    if (i < field.size() && (field[i] == u'.' || field[i] == u',')) ++i;
+    while (i < field.size() && field[i] >= u'0' && field[i] <= u'9')
+        ++i;
+    return i == field.size();
+}
+
+// Hours written as a unit ("h", "hr", "heures"...), letter case aside.
+bool IsHoursUnit(QStringView unit)
+{
+    for (const char16_t* u : {u"h", u"hr", u"hrs", u"hour", u"hours", u"heure", u"heures"})
+        if (unit.compare(QStringView(u), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 // The detail of an error on row `line` (1-based), channel i.
 QString RowErrorDetail(int line, const QString& column, Reading reading, qsizetype fieldCount, bool missing,
                        const QString& message)
@@ -56,6 +85,10 @@ QString RowErrorDetail(int line, const QString& column, Reading reading, qsizety
     case Reading::Utc:
         return where + QStringLiteral("heure attendue sous la forme 06:00:00");
     case Reading::RightAscension:
+        if (message.endsWith(kDecimalWithoutUnit))
+            return where + QStringLiteral(
+                               "une ascension droite écrite en nombre décimal demande son unité dans le titre : "
+                               "« RA(h) » pour des heures, « RA(deg) » pour des degrés");
         return where + QStringLiteral("ascension droite attendue en heures, sous la forme 8:00:12");
     case Reading::Angle:
         return where + QStringLiteral("angle attendu en degrés, sous la forme 24°31'12\", 24:31:12 ou 24.52");
@@ -115,6 +148,9 @@ RowReader::RowReader(Acquisition& acq, AnalysisRun& run, qsizetype rows, const Q
     for (int i = 0; i < m_channels; ++i) {
         m_channel[i] = &acq.Voie(i);
         m_readings[i] = ReadingOf(*m_channel[i], run);
+        m_decimalUnit[i] = IsHoursUnit(Trim(m_channel[i]->Unite)) ? DecimalUnit::Hours
+                           : Trim(m_channel[i]->Unite) == u"°"    ? DecimalUnit::Degrees
+                                                                  : DecimalUnit::None;
         if (m_readings[i] != Reading::Skip) m_channel[i]->Valeur.Reserve(m_expected);
         // A value passed on as it stands stays where the text holds it.
         if (m_readings[i] == Reading::AsIs && FastPaths()) m_channel[i]->Valeur.KeepViewsOf(text);
@@ -168,6 +204,7 @@ void RowReader::ReadChannel(int i, QStringView field, int r)
         return;
     }
     case Reading::RightAscension: {
+        if (IsDecimalNumber(field)) return ReadDecimalRightAscension(i, field, r);
         const double hours = ReadClock(field);
         // The product and the sum are kept in extended precision up to
         // the text.
@@ -267,6 +304,23 @@ double RowReader::ReadClock(QStringView field)
         clock = StrToClockTime(m_run.TimeText, m_rs);
     }
     return clock;
+}
+
+void RowReader::ReadDecimalRightAscension(int i, QStringView field, int r)
+{
+    // Whole hours read as minutes (8.5 as 0 h 8 min 30 s) would send a
+    // wrong angle as a good one: without a unit to say hours, it is no
+    // right ascension.
+    switch (m_decimalUnit[i]) {
+    case DecimalUnit::None:
+        throw ConversionError(QStringLiteral("'%1' %2").arg(Trim(field), kDecimalWithoutUnit));
+    case DecimalUnit::Degrees:
+        return m_channel[i]->Valeur.Set(r, Trim(field));
+    case DecimalUnit::Hours:
+        break;
+    }
+    const long double hours = StrToFloatLocal(field, m_rs);
+    m_channel[i]->Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, hours * 15.0L, m_rs); });
 }
 
 void RowReader::SettlePendingTime()

@@ -58,6 +58,11 @@ private:
     Reading m_readings[kChannelCount] = {};
     Tvoie* m_channel[kChannelCount] = {};
     bool m_convertedAngle[kChannelCount] = {};
+    // What a decimal number means in a right ascension column, as its unit
+    // says: hours ("RA(h)"), degrees ("RA(deg)"), or nothing sure (it is
+    // then refused: read as minutes and seconds, 8.5 was a wrong angle).
+    enum class DecimalUnit : quint8 { None, Hours, Degrees };
+    DecimalUnit m_decimalUnit[kChannelCount] = {};
 
     // The date of the last row read, in days since 1899, and its text.
     bool m_dateKnown = false;
@@ -80,6 +85,8 @@ private:
     // A time or right ascension field: the day's fraction, the seconds'
     // fraction left in the run.
     double ReadClock(QStringView field);
+    // A right ascension written as one decimal number ("8.5", "8,25").
+    void ReadDecimalRightAscension(int i, QStringView field, int r);
     void SettlePendingTime();
     void WriteDateText(int r);
     void ReserveFromFirstRow();

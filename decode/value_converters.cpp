@@ -1,5 +1,7 @@
 #include "decode/value_converters.h"
 
+#include <algorithm>
+
 #include "model/conversion_error.h"
 #include "model/fast_paths.h"
 #include "model/parsers.h"
@@ -65,7 +67,7 @@ bool AppendMarkedAngle(std::u16string& out, QStringView text, const RegionalSett
     if (!ReadDigits(s, n, i, 9, degrees, count) || i >= n || s[i++] != u'°') return false;
     if (!ReadDigits(s, n, i, 9, minutes, count) || i >= n || s[i++] != u'\'') return false;
     if (!ReadDigits(s, n, i, 19, seconds, count)) return false;
-    if (i < n && s[i] == u'.') {
+    if (i < n && (s[i] == u'.' || s[i] == u',')) {
         ++i;
         if (!ReadDigits(s, n, i, 19 - count, fraction, fractionDigits)) return false;
     }
@@ -89,14 +91,14 @@ bool AppendAngle(std::u16string& out, QStringView text, const RegionalSettings& 
         out.append(text.utf16(), static_cast<size_t>(text.size()));
         return false;
     }
-    // Any character other than a sign, a point or a digit empties the
+    // Any character other than a sign, a decimal mark or a digit empties the
     // buffer, so the buffer is always the run of such characters just
     // before the current one: a view of the text, never a copy.
     QStringView degrees = u"0", minutes = u"0", seconds = u"0";
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u == u'+' || u == u'-' || u == u'.' || (u >= u'0' && u <= u'9')) continue;
+        if (u == u'+' || u == u'-' || u == u'.' || u == u',' || (u >= u'0' && u <= u'9')) continue;
         const QStringView buffer = text.sliced(start, i - start);
         if (u == u'°')
             degrees = buffer;
@@ -123,7 +125,7 @@ QString ConvertAngle(QStringView text, const RegionalSettings& rs, bool* convert
 namespace {
 
 // The seconds' fraction 0.f, f being the run of digits right after the
-// first "." of the text; 0 without a "." or without digits after it.
+// decimal mark at `dot`; 0 without a mark or without digits after it.
 long double FractionAfterPoint(QStringView text, qsizetype dot)
 {
     if (dot < 0) return 0;
@@ -159,11 +161,19 @@ long double SecondsFraction(QStringView text, qsizetype dot, const QString& time
     return colons == 2 ? FractionAfterPoint(text, dot) : 0;
 }
 
+// Where the seconds' decimals start: the first "." or ",", both written
+// for it (a spreadsheet in French writes 12,5); -1 if neither.
+qsizetype SecondsMark(QStringView text)
+{
+    const qsizetype dot = IndexOf(text, u'.'), comma = IndexOf(text, u',');
+    return dot < 0 ? comma : comma < 0 ? dot : std::min(dot, comma);
+}
+
 }  // namespace
 
 void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
 {
-    const qsizetype dot = IndexOf(text, u'.');
+    const qsizetype dot = SecondsMark(text);
     const QStringView whole = dot >= 0 ? text.first(dot) : text;
     t.resize(0);  // keeps the storage of the previous row
     t.append(whole);
@@ -199,8 +209,8 @@ bool ReadPlainClock(QStringView text, double& clock, long double& fraction, qsiz
     clockLength = i;
     fraction = 0;
     if (i < n) {
-        if (s[i++] != u'.') return false;
-        const qsizetype first = i;
+        if (s[i] != u'.' && s[i] != u',') return false;
+        const qsizetype first = ++i;
         std::uint64_t f = 0;
         for (unsigned d; (d = digit(i)) <= 9 && i - first < 19; ++i)
             f = f * 10 + d;
@@ -339,7 +349,7 @@ void SplitDateTime(QStringView token, AnalysisRun& run)
     const qsizetype tpos = IndexOf(token, u'T');
     if (tpos < 0) return;
     const QStringView full = token.sliced(tpos + 1);
-    const qsizetype dot = IndexOf(full, u'.');
+    const qsizetype dot = SecondsMark(full);
     const QStringView time = dot >= 0 ? full.first(dot) : full;
     QStringView date = token.first(tpos);
     // Both texts keep their storage from row to row.

@@ -35,12 +35,13 @@ bool AppendMarkedAngle(std::u16string& out, QStringView text, const RegionalSett
 
 // Times written with blanks or with fewer than three parts, turned into
 // hours:minutes:seconds without fraction, written into `out`, whose storage
-// is reused; the seconds' fraction apart: 0.f for the digits f right after the first ".", when the
-// normalised text has hours, minutes and seconds (else 0).
+// is reused; the seconds' fraction apart: 0.f for the digits f right after
+// the first "." or ",", when the normalised text has hours, minutes and
+// seconds (else 0).
 void NormaliseTimeInto(QStringView text, QString& out, long double& fraction);
 
 // The usual clock text, "h:mm:ss" with one or two digits to each part and
-// an optional fraction ("8:00:12.3456"), read in one pass: the day's
+// an optional fraction ("8:00:12.3456", "8:00:12,3456"), read in one pass: the day's
 // fraction and the seconds' fraction, exactly as NormaliseTimeInto then
 // StrToClockTime give them, and the length of its "h:mm:ss" part. False for
 // any other text, which takes that way.

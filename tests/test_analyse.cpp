@@ -404,7 +404,7 @@ TEST(AnalyseMemoTest, SecondAnalysisStartsFromTheDefaults)
     run.Analyse();
     run.acq.DonneesSauvees = true;
     EXPECT_EQ(run.acq.VoieDateTexte.Valeur[0], u"25 déc. 2024");
-    run.lines = LinesOfText(QStringLiteral("RA;Phase\n") +
+    run.lines = LinesOfText(QStringLiteral("RA(h);Phase\n") +
                             QStringLiteral("5.5;1.000000000000000\n").repeated(3));
     run.Analyse();
     EXPECT_TRUE(run.acq.AcqFaite);

@@ -190,10 +190,9 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          "2024-12-27T00:00:00;1;2;3\n",
          {}, 0, "4 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : RA \n",
          {{2, "t\tx\ty\tDate"}, {3, "jour\tua\tua\t"}}},
-        {"a comma before the seconds' fraction is refused under every locale",
+        {"a comma before the seconds' fraction reads under every locale",
          "Date;Mv\n2024-01-15T06:00:00,5;1\n2024-01-16T06:00:00;1\n2024-01-17T06:00:00;1\n", {"--locale", "en_US"},
-         1, "'06:00:00,5' n'est pas une heure correcte\n"
-         "ligne 2, colonne 1 (t) : heure attendue sous la forme 2024-12-25T06:00:00\n", {}},
+         0, "4 lignes\n3 données\n", {{6, "0\t1\t"}, {7, "0.999994212965248\t1\t"}}},
         {"a tab inside a quoted date-time is a blank",
          "Mv;Date\n1;\"2024-01-15T\t06:00:00\"\n2;2024-01-16T06:00:00\n3;2024-01-17T06:00:00\n", {}, 0,
          "4 lignes\n3 données\n", {{7, "2\t1\t"}}},

@@ -128,10 +128,10 @@ TEST(CopySlipsTest, TheMessageNamesWhatFailed)
     QString jupiter = QString::fromUtf8(eph::test::ReadFixture(eph::test::Example("imcce-fichier-jupiter.txt")));
     jupiter.replace(QStringLiteral("\n$$\n"), QStringLiteral("\n$$SOE\n")).replace(QStringLiteral("  -1.2"), QStringLiteral(" - 1.2"));
     const Case cases[] = {
-        {"spreadsheet dates, a right ascension with a decimal comma",
-         "Date;RA(h);DEC(deg)\n25/12/2024 00:00;8:00:12,34;24.5\n26/12/2024 00:00;8:00:14,34;24.5\n"
+        {"spreadsheet dates, a right ascension with a letter for a digit",
+         "Date;RA(h);DEC(deg)\n25/12/2024 00:00;8:0O:12;24.5\n26/12/2024 00:00;8:00:14,34;24.5\n"
          "27/12/2024 00:00;8:00:16,34;24.5\n",
-         "'8:00:12,34' n'est pas une heure correcte",
+         "'8:0O:12' n'est pas une heure correcte",
          "ligne 2, colonne 2 (α) : ascension droite attendue en heures, sous la forme 8:00:12"},
         {"an IMCCE text file with a $$SOE line, its rows shifted", jupiter, kUnusable,
          "5 titres de colonnes, mais 10 lignes de données sur 10 ont un autre nombre de champs (6 à la ligne 14) : "

@@ -174,10 +174,10 @@ TEST(DesktopX11Test, WideShiftedTablesAndTheirCauseInOneBox)
     ASSERT_EQ(boxes.messages.size(), 1);
     EXPECT_TRUE(boxes.messages[0].contains(u"28 titres de colonnes, mais 4 lignes de données sur 4"));
 
-    pasteText(QStringLiteral("Date;RA(h);DEC(deg)\n25/12/2024 00:00;8:00:12,34;24.5\n26/12/2024 00:00;8:00:14,34;24.5\n"
+    pasteText(QStringLiteral("Date;RA(h);DEC(deg)\n25/12/2024 00:00;8:0O:12;24.5\n26/12/2024 00:00;8:00:14,34;24.5\n"
                              "27/12/2024 00:00;8:00:16,34;24.5\n"));
     ASSERT_EQ(boxes.messages.size(), 1);
-    EXPECT_TRUE(boxes.messages[0].startsWith(u"'8:00:12,34' n'est pas une heure correcte\nligne 2, colonne 2 (α)"))
+    EXPECT_TRUE(boxes.messages[0].startsWith(u"'8:0O:12' n'est pas une heure correcte\nligne 2, colonne 2 (α)"))
         << boxes.messages[0].toStdString();
 
     const QString plain = wide("9:04:46");

@@ -30,9 +30,10 @@ TEST(SpreadsheetTest, HeadingsWithBlanksAreCutAtTheSeparatorAlone)
         SCOPED_TRACE(QString(sep).toStdString());
         Reading run;
         // a unit in parentheses, after a blank, in the tables that have them
-        QString heading = sep == u'\t'
-                              ? QStringLiteral("Date;Ascension droite;Déclinaison;Distance;Magnitude;Phase;Élongation\n")
-                              : QStringLiteral("Date;Ascension droite;Déclinaison;Distance (au);Magnitude;Phase;Élongation\n");
+        QString heading =
+            sep == u'\t'
+                ? QStringLiteral("Date;Ascension droite;Déclinaison;Distance;Magnitude;Phase;Élongation\n")
+                : QStringLiteral("Date;Ascension droite;Déclinaison;Distance (au);Magnitude;Phase;Élongation\n");
         heading.replace(u';', sep);
         // a tab table has its units line; the others have none
         const QString units = sep == u'\t' ? QStringLiteral("\tdeg\tdeg\tau\tmag\tdeg\tdeg\n") : QString();
@@ -83,13 +84,80 @@ TEST(SpreadsheetTest, RowsThatMostlyDisagreeWithTheHeadingsAreRefused)
 
 // --- A spreadsheet's CSV of a copied page ---------------------------------
 
+TEST(SpreadsheetTest, RightAscensionInDecimalHoursAndCommasBeforeTheDecimals)
+{
+    // Three rows of one column, under the heading given: every value the
+    // table sends, in degrees (hours times 15).
+    struct Case {
+        const char* name;
+        const char* heading;  // the first line; a tab table's units line follows when it has one
+        const char* values[3];
+        const char* column;
+        std::vector<double> degrees;
+    };
+    const Case cases[] = {
+        {"decimal hours under RA(h)", "Date;RA(h)", {"8.5", "8,25", "8"}, "α", {127.5, 123.75, 120}},
+        {"decimal hours under RA (h)", "Date;RA (h)", {"8.5", "+8.5", "0.5"}, "α", {127.5, 127.5, 7.5}},
+        {"decimal hours under a units line", "Date\tRA\n\th", {"8.5", "8,25", "23.999"}, "α", {127.5, 123.75, 359.985}},
+        {"decimal degrees under RA(deg)", "Date;RA(deg)", {"127.5", "123,75", "0"}, "α", {127.5, 123.75, 0}},
+        {"sexagesimal hours whatever the unit",
+         "Date;RA(h)",
+         {"8:30:00", "8:15:00", "8:00:12,5"},
+         "α",
+         {127.5, 123.75, 120 + 12.5 / 240}},
+        {"a comma before the seconds' decimals in a marked angle",
+         "Date;DEC",
+         {"+24°31'12,5\"", "+24°31'12.5\"", "-0°30'00,25\""},
+         "δ",
+         {24 + 31 / 60.0 + 12.5 / 3600, 24 + 31 / 60.0 + 12.5 / 3600, -(30 / 60.0 + 0.25 / 3600)}},
+        {"a comma before the seconds' decimals in d:m:s",
+         "Date;DEC",
+         {"+24:31:12,5", "-2:42:24,5", "5:00:00"},
+         "δ",
+         {24 + 31 / 60.0 + 12.5 / 3600, -(2 + 42 / 60.0 + 24.5 / 3600), 5}},
+    };
+    for (const auto& rs : {French(), eph::test::English()}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QString text = QString::fromUtf8(c.heading) + u'\n';
+            const QChar sep = text.contains(u'\t') ? QChar(u'\t') : QChar(u';');
+            for (int r = 0; r < 3; ++r)
+                text +=
+                    QStringLiteral("2024-12-2%1T00:00:00").arg(5 + r) + sep + QString::fromUtf8(c.values[r]) + u'\n';
+            Reading run;
+            run.rs = rs;
+            run.Text(text).Analyse();
+            ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
+            ExpectDegrees(run.Column(QString::fromUtf8(c.column)), c.degrees);
+            EXPECT_EQ(run.Channel(QString::fromUtf8(c.column)).Unite, QStringLiteral("°"));
+        }
+    }
+    // Without a unit, a decimal right ascension could be hours or degrees:
+    // refused, saying how to tell (read as minutes, 8.5 gave 2°).
+    Reading bare;
+    bare.Text(QStringLiteral("Date;RA;DEC\n2024-12-25T00:00:00;8.5;24\n2024-12-26T00:00:00;8.5;24\n"
+                             "2024-12-27T00:00:00;8.5;24\n"))
+        .Analyse();
+    EXPECT_FALSE(bare.acq.AcqFaite);
+    ASSERT_FALSE(bare.report.messages.isEmpty());
+    EXPECT_EQ(bare.report.messages[0].text,
+              QStringLiteral("'8.5' n'est pas une ascension droite en heures, minutes et secondes"));
+    EXPECT_EQ(Detail(bare),
+              QStringLiteral("ligne 2, colonne 2 (α) : une ascension droite écrite en nombre décimal demande "
+                             "son unité dans le titre : « RA(h) » pour des heures, « RA(deg) » pour des "
+                             "degrés"));
+}
+
 TEST(SpreadsheetTest, ThePagesUnitsLineSecond)
 {
     const QByteArray semicolon =
         "Date;RA;DEC;Distance;Mv;Phase;Elong.\r\n;h:m:s;d:m:s;au;mag;deg;deg\r\n"
-        "2024-12-25T00:00:00.000;8:00:12.3456;+24\xC2\xB0" "31'12.00\";0.648912345;-0.82;21.34;147.25\r\n"
-        "2024-12-25T06:00:00.000;7:56:54.3456;+24\xC2\xB0" "31'55.20\";0.647682345;-0.82;21.23;147.62\r\n"
-        "2024-12-25T12:00:00.000;7:53:36.3456;+24\xC2\xB0" "32'38.40\";0.646452345;-0.83;21.12;147.99\r\n";
+        "2024-12-25T00:00:00.000;8:00:12.3456;+24\xC2\xB0"
+        "31'12.00\";0.648912345;-0.82;21.34;147.25\r\n"
+        "2024-12-25T06:00:00.000;7:56:54.3456;+24\xC2\xB0"
+        "31'55.20\";0.647682345;-0.82;21.23;147.62\r\n"
+        "2024-12-25T12:00:00.000;7:53:36.3456;+24\xC2\xB0"
+        "32'38.40\";0.646452345;-0.83;21.12;147.99\r\n";
     QByteArray comma = semicolon;
     comma.replace(';', ',');
     QByteArray latin1 = semicolon;
@@ -138,14 +206,24 @@ TEST(SpreadsheetTest, DayAndMonthOrderIsDecidedOncePerColumn)
     };
     const Case cases[] = {
         {"month first, seen in the column, under French settings",
-         sheet({"12/10/2024", "12/11/2024", "12/12/2024", "12/13/2024", "12/14/2024"}), false,
+         sheet({"12/10/2024", "12/11/2024", "12/12/2024", "12/13/2024", "12/14/2024"}),
+         false,
          {"0", "1", "2", "3", "4"},
          {"10 déc. 2024", "11 déc. 2024", "12 déc. 2024", "13 déc. 2024", "14 déc. 2024"}},
-        {"day first, seen in the column, under English settings", sheet({"10/12/2024", "11/12/2024", "13/12/2024"}),
-         true, {"0", "1", "3"}, {"10 Dec 2024", "11 Dec 2024", "13 Dec 2024"}},
-        {"nothing decides: the settings", sheet({"01/02/2024", "02/02/2024", "03/02/2024"}), false, {"0", "1", "2"},
+        {"day first, seen in the column, under English settings",
+         sheet({"10/12/2024", "11/12/2024", "13/12/2024"}),
+         true,
+         {"0", "1", "3"},
+         {"10 Dec 2024", "11 Dec 2024", "13 Dec 2024"}},
+        {"nothing decides: the settings",
+         sheet({"01/02/2024", "02/02/2024", "03/02/2024"}),
+         false,
+         {"0", "1", "2"},
          {"01 févr. 2024", "02 févr. 2024", "03 févr. 2024"}},
-        {"two-digit years", sheet({"25/12/24 00:00", "25/12/24 12:00", "26/12/24 00:00"}), false, {"0", "0,5", "1"},
+        {"two-digit years",
+         sheet({"25/12/24 00:00", "25/12/24 12:00", "26/12/24 00:00"}),
+         false,
+         {"0", "0,5", "1"},
          {"25 déc. 2024", "25 déc. 2024", "26 déc. 2024"}},
     };
     for (const Case& c : cases) {
@@ -181,8 +259,10 @@ QString Horizons(const QString& headings, const QString& rows)
                "Target body name: Mars (499)                      {source: mar097}\n"
                "Center body name: Earth (399)                     {source: DE441}\n"
                "*******************************************************************************\n ") +
-           headings + QStringLiteral("\n*******************************************************************************\n"
-                                     "$$SOE\n") +
+           headings +
+           QStringLiteral(
+               "\n*******************************************************************************\n"
+               "$$SOE\n") +
            rows + QStringLiteral("$$EOE\n");
 }
 
@@ -195,15 +275,22 @@ TEST(HorizonsTest, RightAscensionAndDeclinationGoTogether)
         QStringList sent;
     };
     const Case cases[] = {
-        {"apparent, in ICRF", "Date__(UT)__HR:MN, , , RA_(ICRF-a-app), DEC_(ICRF-a-app), delta, deldot,",
-         " 2022-Jun-10 00:00, , , 101.73343, 26.78554, 2.5, 1.0,", {"t", "α", "δ", "d"}},
-        {"apparent", "Date__(UT)__HR:MN, , , R.A._(a-app), DEC_(a-app), delta, deldot,",
-         " 2022-Jun-10 00:00, , , 101.73343, 26.78554, 2.5, 1.0,", {"t", "α", "δ", "d"}},
+        {"apparent, in ICRF",
+         "Date__(UT)__HR:MN, , , RA_(ICRF-a-app), DEC_(ICRF-a-app), delta, deldot,",
+         " 2022-Jun-10 00:00, , , 101.73343, 26.78554, 2.5, 1.0,",
+         {"t", "α", "δ", "d"}},
+        {"apparent",
+         "Date__(UT)__HR:MN, , , R.A._(a-app), DEC_(a-app), delta, deldot,",
+         " 2022-Jun-10 00:00, , , 101.73343, 26.78554, 2.5, 1.0,",
+         {"t", "α", "δ", "d"}},
         {"astrometric then apparent: the first pair",
          "Date__(UT)__HR:MN, , , R.A._(ICRF), DEC_(ICRF), R.A._(a-app), DEC_(a-app),",
-         " 2022-Jun-10 00:00, , , 101.73343, 26.78554, 101.8, 26.7,", {"t", "α", "δ"}},
-        {"a declination alone is no position", "Date__(UT)__HR:MN, , , DEC_(ICRF), delta,",
-         " 2022-Jun-10 00:00, , , 26.78554, 2.5,", {"t", "d"}},
+         " 2022-Jun-10 00:00, , , 101.73343, 26.78554, 101.8, 26.7,",
+         {"t", "α", "δ"}},
+        {"a declination alone is no position",
+         "Date__(UT)__HR:MN, , , DEC_(ICRF), delta,",
+         " 2022-Jun-10 00:00, , , 26.78554, 2.5,",
+         {"t", "d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,9 +317,10 @@ TEST(HorizonsTest, DatesBeforeTheGregorianReformAreJulianCalendarDates)
     EXPECT_EQ(run.Dates(), QStringList({"03 oct. 1582", "04 oct. 1582", "15 oct. 1582", "16 oct. 1582"}));
     // The same days from Julian days: the date texts follow the same calendar.
     Reading julian;
-    julian.Text(Horizons(QStringLiteral("Date_________JDUT, , , R.A._(ICRF), DEC_(ICRF),"),
-                         QStringLiteral(" 2299158.5, , , 101.7, 26.7,\n 2299159.5, , , 101.8, 26.7,\n"
-                                        " 2299160.5, , , 101.9, 26.7,\n")))
+    julian
+        .Text(Horizons(QStringLiteral("Date_________JDUT, , , R.A._(ICRF), DEC_(ICRF),"),
+                       QStringLiteral(" 2299158.5, , , 101.7, 26.7,\n 2299159.5, , , 101.8, 26.7,\n"
+                                      " 2299160.5, , , 101.9, 26.7,\n")))
         .Analyse();
     ASSERT_TRUE(julian.acq.AcqFaite) << Detail(julian).toStdString();
     EXPECT_EQ(julian.Dates(), QStringList({"03 oct. 1582", "04 oct. 1582", "15 oct. 1582"}));
@@ -323,8 +411,9 @@ TEST(SmallFaultsTest, AWebPageSavedWithItsTagsSaysSo)
         << page.report.messages[0].detail.toStdString();
 
     Reading table;
-    table.Text(QStringLiteral("Date;Mv;Note\n;mag;\n2024-12-25T00:00:00;5.5;<html>\n2024-12-25T06:00:00;5.6;x\n"
-                              "2024-12-25T12:00:00;5.7;x\n"))
+    table
+        .Text(QStringLiteral("Date;Mv;Note\n;mag;\n2024-12-25T00:00:00;5.5;<html>\n2024-12-25T06:00:00;5.6;x\n"
+                             "2024-12-25T12:00:00;5.7;x\n"))
         .Analyse();
     EXPECT_TRUE(table.acq.AcqFaite);
 }
@@ -355,7 +444,8 @@ TEST(PartialCopyTest, APageCopiedInPart)
     ASSERT_TRUE(cut.acq.AcqFaite) << Detail(cut).toStdString();
     EXPECT_EQ(cut.acq.NbreData, 3);
     EXPECT_EQ(cut.report.WarningCount(), 1);
-    EXPECT_TRUE(cut.Warnings().join(u'|').contains(QStringLiteral("ligne 9 : la dernière ligne du texte est incomplète")))
+    EXPECT_TRUE(
+        cut.Warnings().join(u'|').contains(QStringLiteral("ligne 9 : la dernière ligne du texte est incomplète")))
         << cut.Warnings().join(u'|').toStdString();
     // ... so short that it no longer looks like a row
     Reading cutShort;
@@ -368,9 +458,10 @@ TEST(PartialCopyTest, APageCopiedInPart)
     Reading rowsOnly;
     rowsOnly.Text(kPage.sliced(kPage.indexOf(QStringLiteral("2024")))).Analyse();
     EXPECT_FALSE(rowsOnly.acq.AcqFaite);
-    EXPECT_TRUE(Detail(rowsOnly).startsWith(QStringLiteral("la ligne 1 est une ligne de données : les lignes des "
-                                                           "titres et des unités manquent. Copier le tableau à partir "
-                                                           "de sa ligne « Date »")))
+    EXPECT_TRUE(
+        Detail(rowsOnly).startsWith(QStringLiteral("la ligne 1 est une ligne de données : les lignes des "
+                                                   "titres et des unités manquent. Copier le tableau à partir "
+                                                   "de sa ligne « Date »")))
         << Detail(rowsOnly).toStdString();
 }
 

@@ -36,7 +36,7 @@ TEST(ConvertAngleTest, ReadsDegreesMinutesSeconds)
         {"-12 34 56", "-12 34 56"},  // no marker: unchanged
         {"30'", "0,500000000000"},
         // a comma inside a number empties the buffer
-        {"12°34'56,7\"", "12,568611111100"},
+        {"12°34'56,7\"", "12,582416666700"},  // a comma before the seconds' decimals too
         // digits after the last marker are dropped
         {"12°34'56.7", "12,566666666700"},
         // Unicode primes are not markers
@@ -109,7 +109,7 @@ TEST(QuickReadersTest, AgreeWithTheLongWay)
         {"12:34", false},
         {"12:34:56.", false},
         {"12:34:56.5x", false},
-        {"12:34:56,5", false},
+        {"12:34:56,5", true},  // a comma before the decimals, as a French spreadsheet writes
         {"12 34 56", false},
         {"+1:00:00", false},
         {"", false},
@@ -144,7 +144,7 @@ TEST(QuickReadersTest, AgreeWithTheLongWay)
         {"12°34'56.123456789012345678\"", nullptr, nullptr, nullptr},  // 20 digits
         {"1234567890°0'0\"", nullptr, nullptr, nullptr},
         {"12°34'56.7", nullptr, nullptr, nullptr},
-        {"12°34'56,7\"", nullptr, nullptr, nullptr},
+        {"12°34'56,7\"", "12", "34", "56,7"},
         {"12°34'56.\"", nullptr, nullptr, nullptr},
         {"12°34'\"", nullptr, nullptr, nullptr},
         {"°30'1\"", nullptr, nullptr, nullptr},
