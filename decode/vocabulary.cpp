@@ -107,6 +107,51 @@ const ServiceHeading kServiceHeadings[] = {
 };
 // clang-format on
 
+// Headings as teachers write them in French, folded (capitals, no accent,
+// single blanks), each to the English heading it stands for: "Ascension
+// droite", "ascension Droite", "Declinaison" read as RA and DEC.
+struct FrenchHeading {
+    const char16_t* folded;
+    const char16_t* twin;
+};
+const FrenchHeading kFrenchHeadings[] = {
+    {u"HEURE", u"UTC"},        {u"ASCENSION DROITE", u"RA"}, {u"AD", u"RA"},        {u"DECLINAISON", u"DEC"},
+    {u"LONGITUDE", u"Long"},   {u"LATITUDE", u"Lat"},        {u"MAGNITUDE", u"Mv"}, {u"ELONGATION", u"Elong"},
+};
+
+// A heading in capitals, without accents, its blanks made single.
+QString Folded(QStringView heading)
+{
+    const QString decomposed = heading.trimmed().toString().normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        if (IsBlank(c)) {
+            if (!out.endsWith(u' ')) out.append(u' ');
+            continue;
+        }
+        out.append(c.toUpper());
+    }
+    return out;
+}
+
+// The heading a rule is tried on: the English twin of a French heading,
+// else the heading itself.
+QString RuleHeading(const QString& heading)
+{
+    // Most headings are short and plain ASCII ("RA", "Dobs"): none of them
+    // is French, and they go as they are.
+    if (heading.size() >= 5) {
+        const QString folded = Folded(heading);
+        for (const FrenchHeading& f : kFrenchHeadings)
+            if (folded == QStringView(f.folded)) return QString::fromUtf16(f.twin);
+    } else if (heading.compare(u"AD", Qt::CaseInsensitive) == 0) {
+        return QStringLiteral("RA");
+    }
+    return heading;
+}
+
 // Units as the files write them, to the unit sent (exact case: a table's
 // "AU" is its author's and stays).
 struct UnitRewrite {
@@ -164,7 +209,7 @@ QString VocabularyHeading(ServiceVocabulary service, QStringView heading)
 
 ValueForm FormOf(const QString& headingOrName)
 {
-    const QString U = UpperCase(headingOrName);
+    const QString U = UpperCase(RuleHeading(headingOrName));
     for (const Rule& rule : kRules)
         if (Holds(rule, U, headingOrName) || (rule.newNom && headingOrName == QStringView(rule.newNom)))
             return rule.form;
@@ -181,7 +226,7 @@ QStringList IdentifyColumns(Acquisition& acq)
         for (const UnitRewrite& r : kUnitRewrites)
             if (v.Unite == QStringView(r.written)) v.Unite = QString::fromUtf16(r.sent);
 
-        const QString U = UpperCase(v.Nom);
+        const QString U = UpperCase(RuleHeading(v.Nom));
         v.Utile = false;
         bool excluded = v.Nom.contains(u'Δ');
         for (const char16_t* e : kExcluded)

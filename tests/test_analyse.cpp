@@ -81,7 +81,7 @@ TEST(AnalyseMemoTest, ChoosesTheLayoutFromTheFirstLine)
 
 TEST(AnalyseMemoTest, WarningsCarryTheirLineAndInformationStandsApart)
 {
-    Session run(QStringLiteral("Date;Magnitude;Mv\n"
+    Session run(QStringLiteral("Date;Remarque;Mv\n"
                                "2024-12-25T00:00:00;5;1\n"
                                "2024-12-26T00:00:00;5 5;1\n"  // a blank shifts the columns
                                "2024-12-27T00:00:00;5;1\n"
@@ -94,7 +94,7 @@ TEST(AnalyseMemoTest, WarningsCarryTheirLineAndInformationStandsApart)
     EXPECT_TRUE(run.report.warnings[0].text.startsWith(u"4 champs pour 3 colonnes"));
     EXPECT_EQ(run.report.warnings[1].line, 5);
     EXPECT_TRUE(run.report.warnings[1].text.contains(u"1 lignes de données plus loin, à partir de la ligne 6"));
-    EXPECT_EQ(run.report.warnings[2].Text(), u"colonnes non reconnues, non envoyées : Magnitude");
+    EXPECT_EQ(run.report.warnings[2].Text(), u"colonnes non reconnues, non envoyées : Remarque");
     EXPECT_TRUE(run.report.warnings[2].information);
     EXPECT_EQ(run.report.WarningCount(), 2);
     EXPECT_TRUE(run.report.messages.isEmpty());

@@ -216,10 +216,9 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          "tableau en séparant les colonnes par des tabulations ou des points-virgules\n",
          {}},
         {"headings holding blanks, as a spreadsheet saves them",
-         "Date,Ascension droite,Distance,Magnitude\n2024-12-25T00:00:00,120.05,0.648912,-0.82\n"
+         "Date,Ascension droite (deg),Distance,Magnitude\n2024-12-25T00:00:00,120.05,0.648912,-0.82\n"
          "2024-12-26T00:00:00,119.05,0.647912,-0.83\n2024-12-27T00:00:00,118.05,0.646912,-0.84\n",
-         {}, 0, "4 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : Ascension droite, "
-         "Magnitude\n", {{2, "t\tr\tDate"}, {6, "0\t0.648912\t"}}},
+         {}, 0, "4 lignes\n3 données\n", {{2, "t\tα\tr\tVmag\tDate"}, {6, "0\t120.05\t0.648912\t-0.82\t"}}},
         // a few odd rows: the document is written as before; --strict refuses it
         {"the same with --strict",
          "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n2024-12-27T00:00:00;24.5;1\n",

@@ -112,7 +112,7 @@ TEST(MainFormTest, GraphIsRedrawnAtEachAnalysisWhileItsTabShows)
 TEST(MainFormTest, IgnoredChannelsAreListedApart)
 {
     Window w;
-    w.Paste(QStringLiteral("Date;Magnitude;DEC(deg)\n") +
+    w.Paste(QStringLiteral("Date;Remarque;DEC(deg)\n") +
             QStringLiteral("2024-12-25T00:00:00;5;24.5\n2024-12-26T00:00:00;5;24.6\n2024-12-27T00:00:00;5;24.7\n"));
     const ChannelsModel& channels = w.form.Preview().Channels();
     ASSERT_EQ(channels.rowCount(), 3);

@@ -33,13 +33,17 @@ TEST(SpreadsheetTest, HeadingsWithBlanksAreCutAtTheSeparatorAlone)
         QString heading =
             sep == u'\t'
                 ? QStringLiteral("Date;Ascension droite;Déclinaison;Distance;Magnitude;Phase;Élongation\n")
-                : QStringLiteral("Date;Ascension droite;Déclinaison;Distance (au);Magnitude;Phase;Élongation\n");
+                : QStringLiteral("Date;Ascension droite (deg);Déclinaison;Distance (au);Magnitude;Phase;Élongation\n");
         heading.replace(u';', sep);
         // a tab table has its units line; the others have none
         const QString units = sep == u'\t' ? QStringLiteral("\tdeg\tdeg\tau\tmag\tdeg\tdeg\n") : QString();
         run.Text(heading + units + QString(rows).replace(u';', sep)).Analyse();
         ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
-        EXPECT_EQ(run.Sent(), QStringList({"t", "r", "Phase"}));
+        // the French headings named as their English twins
+        EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "r", "Vmag", "Phase", "Elong"}));
+        EXPECT_EQ(run.Column("α"), QStringList({"120.05", "119.05", "118.05"}));
+        EXPECT_EQ(run.Channel("α").Unite, QStringLiteral("°"));
+        EXPECT_EQ(run.Column("δ"), QStringList({"24.52", "24.53", "24.54"}));
         EXPECT_EQ(run.Column("r"), QStringList({"0.648912", "0.647912", "0.646912"}));
         EXPECT_EQ(run.Channel("r").Unite, QStringLiteral("ua"));
         EXPECT_EQ(run.Column("Phase"), QStringList({"21.34", "21.14", "21.04"}));
