@@ -115,8 +115,8 @@ struct FrenchHeading {
     const char16_t* twin;
 };
 const FrenchHeading kFrenchHeadings[] = {
-    {u"HEURE", u"UTC"},        {u"ASCENSION DROITE", u"RA"}, {u"AD", u"RA"},        {u"DECLINAISON", u"DEC"},
-    {u"LONGITUDE", u"Long"},   {u"LATITUDE", u"Lat"},        {u"MAGNITUDE", u"Mv"}, {u"ELONGATION", u"Elong"},
+    {u"HEURE", u"UTC"},      {u"ASCENSION DROITE", u"RA"}, {u"AD", u"RA"},        {u"DECLINAISON", u"DEC"},
+    {u"LONGITUDE", u"Long"}, {u"LATITUDE", u"Lat"},        {u"MAGNITUDE", u"Mv"}, {u"ELONGATION", u"Elong"},
 };
 
 // A heading in capitals, without accents, its blanks made single.
