@@ -43,12 +43,10 @@ struct PaneLines {
     }
 };
 
-// How a table's dates are read. The layouts of the IMCCE's page and tables
-// turn each date-time into days since 1899 and subtract the first row's
-// (so a fraction of a second may leave an error in the twelfth decimal);
-// the services' files count whole days and seconds apart, so that t keeps
-// the digits written; or their dates are Julian days.
-enum class DateForm { Calendar, CalendarExact, JulianDay };
+// How a table's dates are read: calendar dates and times, whose whole days
+// and seconds are counted apart from the seconds' fractions, so that t
+// keeps the digits written; or Julian days.
+enum class DateForm { Calendar, JulianDay };
 
 struct AnalysisRun {
     // Field separator for SplitLine.
@@ -67,8 +65,6 @@ struct AnalysisRun {
     // The seconds' fraction that goes with TimeText (0.5 for ...:00.500),
     // read apart so that the time texts stay whole seconds.
     long double timeFraction = 0;
-    // Date and time of the first row, in days since 30 December 1899.
-    double TimeOrigin = 0.0;
     // Set by the readers of the services' files: the layouts of the IMCCE
     // page and its tables always write calendar dates and right ascension
     // in hours.

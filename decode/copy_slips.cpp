@@ -9,6 +9,7 @@
 
 #include "decode/service_readers.h"
 
+#include "decode/vocabulary.h"
 #include "model/text_helpers.h"
 
 #include <algorithm>
@@ -185,6 +186,10 @@ struct Slips {
     qsizetype mendedEnd = 0;
     std::optional<bool> monthFirst;
     bool bySettings = false;
+    // The second column is a time of day ("Heure", "UTC"): a date without
+    // its time takes the row's time from there, else the rows of one day
+    // would all be at midnight.
+    bool joinTime = false;
 };
 
 // A page selected from "Corps": what the page's top would have given. Or
@@ -229,6 +234,27 @@ QStringView MendedLine(const PaneLines& pane, const Slips& slips, qsizetype k)
     return slips.chopTabs && line.endsWith(u'\t') ? line.chopped(1) : line;
 }
 
+// Whether the headings line, the last line above the first row that is
+// not blank, names a time of day in its second column (its unit in
+// parentheses aside).
+bool SecondHeadingIsATime(const PaneLines& pane, const Slips& slips)
+{
+    qsizetype k = slips.first;
+    while (k < slips.mendedEnd && (pane.at(k).isEmpty() || !pane.at(k)[0].isDigit()))
+        ++k;
+    qsizetype h = k - 1;
+    while (h >= slips.first && Trim(pane.at(h)).isEmpty())
+        --h;
+    if (h < slips.first) return false;
+    const QStringView headings = MendedLine(pane, slips, h);
+    const qsizetype end = FirstFieldEnd(headings);
+    if (end >= headings.size()) return false;
+    QStringView second = headings.sliced(end + 1);
+    second = second.first(FirstFieldEnd(second));
+    if (const qsizetype open = second.indexOf(u'('); open >= 0) second = second.first(open);
+    return FormOf(Trim(second).toString()) == ValueForm::Time;
+}
+
 // Dates a spreadsheet rewrote, in the first field of the rows. Only the
 // rows a table can hold are read, and the one after them, which tells that
 // there were more; a few more lines that start with a digit leave room for
@@ -252,7 +278,25 @@ bool SpreadsheetDates(const PaneLines& pane, Slips& slips, const RegionalSetting
         firstFieldLines.push_back(pane.LineNumber(k));
     }
     slips.monthFirst = MonthFirst(firstFields, firstFieldLines, rs, slips.bySettings, refusal);
+    slips.joinTime = SecondHeadingIsATime(pane, slips);
     return refusal.isEmpty();
+}
+
+// A row's date joined to the time of its second field ("25/12/2024" and
+// "06:00"); the date as it stands when it has its own time. Empty when the
+// time cannot be read: the row is left as written, for its reading to say
+// what is wrong rather than put it at midnight.
+QString DateAndTime(QStringView line, qsizetype end, bool monthFirst, int& joined)
+{
+    const QStringView date = Trim(line.first(end));
+    const std::optional<SheetDate> d = ParseSheetDate(date);
+    if (!d || d->hasTime) return SpreadsheetDate(date, monthFirst);
+    if (end >= line.size()) return QString();
+    QStringView time = line.sliced(end + 1);
+    time = Trim(time.first(FirstFieldEnd(time)));
+    const QString iso = SpreadsheetDate(date.toString().append(u' ').append(time), monthFirst);
+    if (!iso.isEmpty()) ++joined;
+    return iso;
 }
 
 // The mended text, each line with its number in the user's text; the
@@ -269,7 +313,7 @@ void WriteMended(const PaneLines& pane, const Slips& slips, MendedText& out)
         out.lines.Append(u"DOCUMENTATION");
         out.numbers.insert(out.numbers.end(), 2, pane.LineNumber(slips.first));
     }
-    int rewritten = 0;
+    int rewritten = 0, joined = 0;
     QString example, withDate;
     for (qsizetype k = slips.first; k < pane.count; ++k) {
         const QStringView line = MendedLine(pane, slips, k);
@@ -277,7 +321,8 @@ void WriteMended(const PaneLines& pane, const Slips& slips, MendedText& out)
         const qsizetype end = FirstFieldEnd(line);
         const QString iso = !slips.monthFirst || k >= slips.mendedEnd || line.isEmpty() || !line[0].isDigit()
                                 ? QString()
-                                : SpreadsheetDate(line.first(end), *slips.monthFirst);
+                            : slips.joinTime ? DateAndTime(line, end, *slips.monthFirst, joined)
+                                             : SpreadsheetDate(line.first(end), *slips.monthFirst);
         if (iso.isEmpty()) {
             out.lines.Append(line);
             continue;
@@ -300,6 +345,10 @@ void WriteMended(const PaneLines& pane, const Slips& slips, MendedText& out)
                       : *slips.monthFirst
                           ? QStringLiteral(", le mois avant le jour comme le veulent les paramètres régionaux")
                           : QStringLiteral(", le jour avant le mois comme le veulent les paramètres régionaux"));
+    if (joined > 0)
+        out.notes << QStringLiteral(
+            "les heures de la colonne 2 ont été jointes aux dates de la colonne 1 pour "
+            "compter t");
 }
 
 }  // namespace

@@ -252,30 +252,21 @@ void RowReader::ReadDateTime(Tvoie& v, QStringView field, int r)
         }
         clock = StrToClockTime(run.TimeText, m_rs);
     }
-    if (run.dates == DateForm::CalendarExact) {
-        // Whole days and whole seconds are exact, and are subtracted apart
-        // from the seconds' fractions: added to some 4e9 seconds since
-        // 1899, a fraction would keep only 2e-10 s, which rows a tenth of a
-        // second apart show from their ninth digit. Only the fractions and
-        // the last division round.
-        const long double wholeSeconds =
-            static_cast<long double>(m_lastDate) * 86400.0L + std::round(static_cast<long double>(clock) * 86400.0L);
-        if (r == 0) {
-            m_originWhole = wholeSeconds;
-            m_originFraction = run.timeFraction;
-        }
-        const long double seconds = (wholeSeconds - m_originWhole) + (run.timeFraction - m_originFraction);
-        WriteDateText(r);
-        v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, seconds / 86400.0L, m_rs); });
-        return;
+    // Whole days and whole seconds are exact, and are subtracted apart from
+    // the seconds' fractions: t is the exact difference of the date-times,
+    // rounded once. Counted as days since 1899, an hour would come out as
+    // 0.0416666666642413; and added to some 4e9 seconds since 1899, a
+    // fraction would keep only 2e-10 s, which rows a tenth of a second apart
+    // show from their ninth digit.
+    const long double wholeSeconds =
+        static_cast<long double>(m_lastDate) * 86400.0L + std::round(static_cast<long double>(clock) * 86400.0L);
+    if (r == 0) {
+        m_originWhole = wholeSeconds;
+        m_originFraction = run.timeFraction;
     }
-    double d = m_lastDate + clock;
-    // The seconds' fraction, added in extended precision; a time without
-    // one keeps every digit it had.
-    if (run.timeFraction != 0) d = static_cast<double>(static_cast<long double>(d) + run.timeFraction / 86400.0L);
-    if (r == 0) run.TimeOrigin = d;
+    const long double seconds = (wholeSeconds - m_originWhole) + (run.timeFraction - m_originFraction);
     WriteDateText(r);
-    v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, d - run.TimeOrigin, m_rs); });
+    v.Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, seconds / 86400.0L, m_rs); });
 }
 
 void RowReader::ReadJulianDay(Tvoie& v, QStringView field, int r)

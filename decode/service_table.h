@@ -148,7 +148,7 @@ public:
     Layout layout = Layout::None;
     QString commentaire;  // body and coordinates
     bool heliocentric = false;
-    DateForm dates = DateForm::CalendarExact;
+    DateForm dates = DateForm::Calendar;
     bool rightAscensionInDegrees = false;
     // Calendar dates before 15 October 1582 are Julian-calendar dates.
     bool julianCalendarBefore1582 = false;

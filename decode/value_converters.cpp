@@ -169,6 +169,18 @@ qsizetype SecondsMark(QStringView text)
     return dot < 0 ? comma : comma < 0 ? dot : std::min(dot, comma);
 }
 
+// Whether the text is hours of a clock: one or two digits, up to 23.
+bool ClockHours(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 2) return false;
+    int hours = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') return false;
+        hours = hours * 10 + (c.unicode() - u'0');
+    }
+    return hours <= 23;
+}
+
 }  // namespace
 
 void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
@@ -181,7 +193,16 @@ void NormaliseTimeInto(QStringView text, QString& t, long double& fraction)
         t[blank] = u':';
         if (blank + 1 < t.size() && t[blank + 1] == u' ') t[blank + 1] = u'0';
     }
-    if (IndexOf(t, u':', IndexOf(t, u':') + 1) < 0) t.prepend(QStringLiteral("0:"));
+    // Two parts are hours and minutes, as a clock is written ("06:00",
+    // "8:30"), unless they cannot be: seconds with decimals ("12:00.5"), or
+    // more than 23 before the colon ("34:56"), are minutes and seconds. One
+    // number alone counts minutes.
+    const qsizetype colon = IndexOf(t, u':');
+    const bool twoParts = colon >= 0 && IndexOf(t, u':', colon + 1) < 0;
+    if (twoParts && dot < 0 && ClockHours(QStringView(t).first(colon)))
+        t.append(QStringLiteral(":00"));
+    else if (colon < 0 || twoParts)
+        t.prepend(QStringLiteral("0:"));
     fraction = SecondsFraction(text, dot, t);
 }
 

@@ -33,8 +33,8 @@ bool AppendAngle(std::u16string& out, QStringView text, const RegionalSettings& 
 // for any other text.
 bool AppendMarkedAngle(std::u16string& out, QStringView text, const RegionalSettings& rs);
 
-// Times written with blanks or with fewer than three parts, turned into
-// hours:minutes:seconds without fraction, written into `out`, whose storage
+// Times written with blanks or with fewer than three parts (hours and
+// minutes; minutes alone), turned into hours:minutes:seconds without fraction, written into `out`, whose storage
 // is reused; the seconds' fraction apart: 0.f for the digits f right after
 // the first "." or ",", when the normalised text has hours, minutes and
 // seconds (else 0).

@@ -118,7 +118,7 @@ QString CarryColumns(const QList<Field>& fields, int fieldsLine, ServiceTable& t
     for (qsizetype i = 0; i < fields.size(); ++i)
         if (HeadingOf(fields[i]) == u"Date" && date < 0) date = i;
     if (date < 0) return QStringLiteral("aucun champ de date (UCD « time.epoch ») parmi les FIELD");
-    table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::CalendarExact;
+    table.dates = IsNumberType(fields[date].datatype) ? DateForm::JulianDay : DateForm::Calendar;
     carriedFields.append(date);
     carried.append({QStringLiteral("Date"), QString(), fields[date].name, static_cast<int>(date) + 1});
     for (qsizetype i = 0; i < fields.size(); ++i) {

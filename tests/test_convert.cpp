@@ -179,8 +179,8 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          "Date;RA(h);UTC\n2024-12-25T00:00:00.500;8:00:12.3456;12:00:00.5\n"
          "2024-12-25T06:00:00;8:00:12;\"12 00 00.25\"\n2024-12-25T12:00:00;8:00:12;12:00.5\n",
          {}, 0, "4 lignes\n3 données\n",
-         {{6, "0\t120,05144\t0,500005787037037\t"}, {7, "0,249994212965248\t120,05\t0,500002893518519\t"},
-          {8, "0,499994212965248\t120,05\t0,00833912037037037\t"}}},
+         {{6, "0\t120,05144\t0,500005787037037\t"}, {7, "0,249994212962963\t120,05\t0,500002893518519\t"},
+          {8, "0,499994212962963\t120,05\t0,00833912037037037\t"}}},
         {"rows but nothing to send is unusable",
          "Jour\tValeur\nj\tu\n2460000.5000000\t1.0\n2460001.5000000\t2.0\n2460002.5000000\t3.0\n", {}, 1,
          "5 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : Jour, Valeur\n"
@@ -192,7 +192,7 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          {{2, "t\tx\ty\tDate"}, {3, "jour\tua\tua\t"}}},
         {"a comma before the seconds' fraction reads under every locale",
          "Date;Mv\n2024-01-15T06:00:00,5;1\n2024-01-16T06:00:00;1\n2024-01-17T06:00:00;1\n", {"--locale", "en_US"},
-         0, "4 lignes\n3 données\n", {{6, "0\t1\t"}, {7, "0.999994212965248\t1\t"}}},
+         0, "4 lignes\n3 données\n", {{6, "0\t1\t"}, {7, "0.999994212962963\t1\t"}}},
         {"a tab inside a quoted date-time is a blank",
          "Mv;Date\n1;\"2024-01-15T\t06:00:00\"\n2;2024-01-16T06:00:00\n3;2024-01-17T06:00:00\n", {}, 0,
          "4 lignes\n3 données\n", {{7, "2\t1\t"}}},

@@ -53,9 +53,8 @@ TEST(ReadDataRowsTest, ConvertsDatesAnglesAndRightAscension)
     EXPECT_EQ(t.run.CurrentLine, 3);
     // t: days since the first row; the half second after 06:00:00 counts
     EXPECT_EQ(t.Value(0, 0), u"0");
-    EXPECT_EQ(t.Value(0, 1), u"0,250005787034752");
+    EXPECT_EQ(t.Value(0, 1), u"0,250005787037037");  // 21 600.5 s exactly, rounded once
     EXPECT_EQ(t.Value(0, 2), u"1");
-    EXPECT_EQ(t.run.TimeOrigin, 45651.0);
     EXPECT_EQ(t.acq.VoieDateTexte.Valeur[0], u"25 déc. 2024");
     EXPECT_EQ(t.acq.VoieDateTexte.Valeur[2], u"26 déc. 2024");
     // α: hours to degrees, tenths of seconds kept (0.9 s is 0.00375°), 15

@@ -152,6 +152,54 @@ TEST(SpreadsheetTest, RightAscensionInDecimalHoursAndCommasBeforeTheDecimals)
                              "degrés"));
 }
 
+TEST(SpreadsheetTest, DayCountsAreExactAndTakeTheTimeColumn)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        QStringList t;
+        const char* note;  // an information line the reading gives, or nothing
+    };
+    const Case cases[] = {
+        {"hourly ISO rows: whole hours in days, rounded once",
+         "Date;Mv\n2024-12-25T00:00:00;1\n2024-12-25T01:00:00;1\n2024-12-25T02:00:00;1\n",
+         {"0", "0,0416666666666667", "0,0833333333333333"},
+         nullptr},
+        {"a date, then its time in a column of its own",
+         "Date;Heure;Mv\n25/12/2024;06:00;1\n25/12/2024;07:00;1\n26/12/2024;06:00:30;1\n",
+         {"0", "0,0416666666666667", "1,00034722222222"},
+         "les heures de la colonne 2 ont été jointes aux dates de la colonne 1 pour compter t"},
+        {"ISO dates and a UTC column",
+         "Date;UTC;Mv\n2024-12-25;23:00;1\n2024-12-26;01:00;1\n2024-12-26;03:00;1\n",
+         {"0", "0,0833333333333333", "0,166666666666667"},
+         "les heures de la colonne 2 ont été jointes aux dates de la colonne 1 pour compter t"},
+        // a clock time in the second column that is no time of day stays apart
+        {"a right ascension in the second column",
+         "Date;RA(h);Mv\n25/12/2024;8:00;1\n26/12/2024;8:30;1\n"
+         "27/12/2024;9:00;1\n",
+         {"0", "1", "2"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reading run;
+        run.Text(QString::fromUtf8(c.text)).Analyse();
+        ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
+        EXPECT_EQ(run.Column("t"), c.t);
+        bool noted = false;
+        for (const AnalysisWarning& w : run.report.warnings)
+            noted = noted || (c.note && w.text == QString::fromUtf8(c.note));
+        EXPECT_EQ(noted, c.note != nullptr);
+    }
+    // A time of day read as hours and minutes, not minutes and seconds.
+    Reading clock;
+    clock
+        .Text(QStringLiteral("Date;Heure;Mv\n2024-12-25T06:00:00;06:00;1\n2024-12-25T07:00:00;07:30;1\n"
+                             "2024-12-25T08:00:00;08:00;1\n"))
+        .Analyse();
+    EXPECT_EQ(clock.Column("Heure"), QStringList({"0,25", "0,3125", "0,333333333333333"}));
+}
+
 TEST(SpreadsheetTest, ThePagesUnitsLineSecond)
 {
     const QByteArray semicolon =

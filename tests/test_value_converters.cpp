@@ -1,8 +1,8 @@
+#include <utility>
 #include "decode/value_converters.h"
 #include "model/parsers.h"
 #include "model/real_format.h"
 #include "test_support.h"
-#include <utility>
 
 using namespace eph;
 using eph::test::English;
@@ -18,7 +18,8 @@ TEST(DegMinSecToStrTest, SignComesFromTheDegreesText)
     // the first bad text is the one reported
     EXPECT_CONVERSION_ERROR(DegMinSecToStr(u"a", u"b", u"c", French()), "'a' n'est pas une valeur entière correcte");
     EXPECT_CONVERSION_ERROR(DegMinSecToStr(u"1", u"b", u"c", French()), "'b' n'est pas une valeur entière correcte");
-    EXPECT_CONVERSION_ERROR(DegMinSecToStr(u"1", u"2", u"c", French()), "'c' n'est pas une valeur en virgule flottante correcte");
+    EXPECT_CONVERSION_ERROR(DegMinSecToStr(u"1", u"2", u"c", French()),
+                            "'c' n'est pas une valeur en virgule flottante correcte");
 }
 
 TEST(ConvertAngleTest, ReadsDegreesMinutesSeconds)
@@ -49,7 +50,8 @@ TEST(ConvertAngleTest, ReadsDegreesMinutesSeconds)
     }
     EXPECT_EQ(ConvertAngle(u"12°30'", English()), u"12.500000000000");
     EXPECT_CONVERSION_ERROR(ConvertAngle(u"°30'", French()), "'' n'est pas une valeur entière correcte");
-    EXPECT_CONVERSION_ERROR(ConvertAngle(u"1°2'5.5.5\"", French()), "'5,5.5' n'est pas une valeur en virgule flottante correcte");
+    EXPECT_CONVERSION_ERROR(ConvertAngle(u"1°2'5.5.5\"", French()),
+                            "'5,5.5' n'est pas une valeur en virgule flottante correcte");
 }
 
 TEST(NormaliseTimeTest, BuildsHoursMinutesSeconds)
@@ -61,15 +63,19 @@ TEST(NormaliseTimeTest, BuildsHoursMinutesSeconds)
     };
     const Case cases[] = {
         {"12 34 56.78", "12:34:56", 0.78L},
-        {"5  7", "0:5:07", 0},
+        {"5  7", "5:07:00", 0},  // two parts: hours and minutes, as a clock
+        {"06:00", "06:00:00", 0},
+        {"23:59", "23:59:00", 0},
+        {"34:56", "0:34:56", 0},         // no clock's hours: minutes and seconds
         {"34:56.25", "0:34:56", 0.25L},  // minutes:seconds: the fraction is of seconds
+        {"06:00.5", "0:06:00", 0.5L},
         {"12:34:56", "12:34:56", 0},
         {"7", "0:7", 0},
         {"7.5", "0:7", 0},  // hours alone: the fraction is dropped
         {" 7", "0::7", 0},
         {"", "0:", 0},
         {"6:45:08.9", "6:45:08", 0.9L},
-        {"6:45:08.", "6:45:08", 0},  // no digit after the point
+        {"6:45:08.", "6:45:08", 0},        // no digit after the point
         {"6:45:08.9x7", "6:45:08", 0.9L},  // the run of digits right after the point
         {"6:45:08.000", "6:45:08", 0},
         {"6:45:08.1234567890123456789012", "6:45:08", 0.1234567890123456789012L},  // more digits than fit
@@ -180,7 +186,7 @@ TEST(SplitDateTimeTest, WritesDayMonthYearAndTime)
         {"2024-12-25T06:00:00.500", "25/12/2024", "06:00:00", 0.5L},  // the fraction apart
         {"2024-12-25T06:00:00", "25/12/2024", "06:00:00", 0},
         {"2024-12-25T06:00.5", "25/12/2024", "06:00", 0},  // no seconds: the fraction is dropped
-        {"2024-12T06:00", "12", "06:00", 0},                 // year-month keeps the month only
+        {"2024-12T06:00", "12", "06:00", 0},               // year-month keeps the month only
         {"25/12/2024T1:2:3", "25/12/2024", "1:2:3", 0},
         {"T", "", "", 0},
         {"2024-12-25", "before", "before", 0.125L},  // no T: nothing changes
@@ -204,8 +210,10 @@ TEST(SplitDateTimeTest, FollowsTheDateFromRowToRow)
 {
     AnalysisRun run;
     const std::pair<const char*, const char*> rows[] = {
-        {"2024-12-25T06:00:00", "25/12/2024"}, {"2024-12-25T07:00:00", "25/12/2024"},
-        {"2024-12-26T00:00:00", "26/12/2024"}, {"T08:00:00", ""},
+        {"2024-12-25T06:00:00", "25/12/2024"},
+        {"2024-12-25T07:00:00", "25/12/2024"},
+        {"2024-12-26T00:00:00", "26/12/2024"},
+        {"T08:00:00", ""},
         {"2024-12-26", ""},  // no T: nothing changes
         {"2024-12-26T09:00:00", "26/12/2024"},
     };
@@ -227,7 +235,7 @@ TEST(JulianDaysTest, DaysSinceTheFirstRowKeepTheDigitsWritten)
     struct Case {
         const char* origin;
         const char* text;
-        const char* days;  // as the document writes them (English settings)
+        const char* days;    // as the document writes them (English settings)
         double calendarDay;  // days since 30 December 1899
     };
     const Case cases[] = {
