@@ -163,11 +163,6 @@ void ReadUnitsLine(Analysis& a, qsizetype k)
     QString line = a.pane.at(k).toString();
     FieldList fields;
     SplitLine(line, a.run.Separator, fields, kFieldLimit);
-    if (LooksLikeDataRow(line, fields, a.acq.NbreVoies))
-        a.report.warnings.append({static_cast<int>(k) + 1,
-                                  QStringLiteral("la ligne des unités ressemble à une ligne de données : la première "
-                                                 "ligne du tableau a sans doute été prise pour les unités"),
-                                  false});
     if (fields.count() < a.acq.NbreVoies) {
         line = QStringLiteral("undefined") + a.run.Separator + line;
         SplitLine(line, a.run.Separator, fields, kFieldLimit);
@@ -225,13 +220,30 @@ bool ReadCsvHeader(Analysis& a, QChar separator)
 
 }  // namespace
 
-// Tab table: a names line, then a units line.
+// Tab table: a names line, then a units line. A table a spreadsheet copied
+// has no units line: its second line is its first row, and its units, if
+// any, stand in its headings ("RA(h)"), as in a semicolon table.
 bool ReadTabHeader(Analysis& a)
 {
     a.run.Separator = u'\t';
     ReadNamesLine(a, 0);
-    ReadUnitsLine(a, 1);
-    a.run.CurrentLine = 2;
+    FieldList second;
+    SplitLine(a.pane.at(1), a.run.Separator, second, kFieldLimit);
+    if (!LooksLikeDataRow(a.pane.at(1), second, a.acq.NbreVoies)) {
+        ReadUnitsLine(a, 1);
+        a.run.CurrentLine = 2;
+        return true;
+    }
+    a.acq.ClearChannels();
+    const QStringList cells = HeadingCells(a, 0, JoinUnitsToNames(a.pane.at(0)), 1);
+    a.acq.NbreVoies = HeaderWidth(cells.size());
+    for (int j = 0; j < a.acq.NbreVoies; ++j)
+        SplitUnit(cells[j], a.acq.Voie(j), false);
+    a.run.CurrentLine = 1;
+    a.report.warnings.append({2,
+                              QStringLiteral("pas de ligne des unités : c'est la première ligne de données ; les "
+                                             "unités sont lues dans les titres"),
+                              true});
     return true;
 }
 

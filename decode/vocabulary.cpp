@@ -140,9 +140,10 @@ QString Folded(QStringView heading)
 // else the heading itself.
 QString RuleHeading(const QString& heading)
 {
-    // Most headings are short and plain ASCII ("RA", "Dobs"): none of them
-    // is French, and they go as they are.
-    if (heading.size() >= 5) {
+    // The French headings are of 5 to 16 characters with their blanks and
+    // accents (those of a file may be of millions, whose folding would cost
+    // as much as the table): the others are not folded.
+    if (heading.size() >= 5 && heading.size() <= 40) {
         const QString folded = Folded(heading);
         for (const FrenchHeading& f : kFrenchHeadings)
             if (folded == QStringView(f.folded)) return QString::fromUtf16(f.twin);

@@ -231,11 +231,11 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          {}, 0, "7 lignes\n3 données\nAttention : ligne 5 : la lecture du tableau s'arrête ici (ligne vide, ou qui ne "
          "commence pas par un chiffre) : 2 lignes de données plus loin, à partir de la ligne 6, n'ont pas été lues\n",
          {}},
-        {"the first row taken for the units",
+        {"a tab table without its units line: its first row is read",
          "Date\tRA\n2024-12-25T00:00:00\t8:00:12\n2024-12-26T00:00:00\t8:00:12\n2024-12-27T00:00:00\t8:00:12\n"
          "2024-12-28T00:00:00\t8:00:12\n",
-         {}, 0, "5 lignes\n3 données\nAttention : ligne 2 : la ligne des unités ressemble à une ligne de données : la "
-         "première ligne du tableau a sans doute été prise pour les unités\n", {}},
+         {}, 0, "5 lignes\n4 données\nInformation : ligne 2 : pas de ligne des unités : c'est la première ligne de "
+         "données ; les unités sont lues dans les titres\n", {{6, "0\t120,05\t"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
