@@ -220,6 +220,7 @@ ValueForm FormOf(const QString& headingOrName)
 QStringList IdentifyColumns(Acquisition& acq)
 {
     QStringList unknown;
+    int distance = -1;  // the polar graph's radius, when a column is one
     const auto channels = acq.Channels();
     for (size_t c = 0; c < channels.size(); ++c) {
         Tvoie& v = channels[c];
@@ -234,17 +235,20 @@ QStringList IdentifyColumns(Acquisition& acq)
             excluded = excluded || U == QStringView(e);
         if (excluded) continue;
 
-        for (const Rule& rule : kRules)
-            if (Holds(rule, U, v.Nom)) Apply(rule, v, acq, i);
+        for (const Rule& rule : kRules) {
+            if (!Holds(rule, U, v.Nom)) continue;
+            Apply(rule, v, acq, i);
+            if (rule.axis == Axis::Distance) distance = i;
+        }
         if (!v.Utile) unknown << v.Nom;
     }
 
-    // The graph the document proposes. A longitude (α, λ) is the polar
-    // graph's angle. Without one, the polar graph would draw some other
-    // channel (a magnitude, a declination) as its angle, or name channels
-    // the table does not have: a cartesian table (x and y) gets y against
-    // x, any other the first sent channel against t, or against the first
-    // sent channel when there is no t.
+    // The graph the document proposes. A longitude (α, λ) and a distance
+    // are the polar graph's angle and radius. Without both, the polar graph
+    // would draw some other channel (a magnitude, a declination) as one of
+    // them, or name channels the document does not send: a cartesian table
+    // (x and y) gets y against x, any other the first sent channel against
+    // t, or against the first sent channel when there is no t.
     bool x = false, y = false, angular = false;
     int t = -1, first = -1, second = -1;  // t, then the first two other sent channels
     for (size_t c = 0; c < channels.size(); ++c) {
@@ -261,7 +265,7 @@ QStringList IdentifyColumns(Acquisition& acq)
         else if (second < 0)
             second = i;
     }
-    if (angular) return unknown;
+    if (angular && distance >= 0) return unknown;
     if (x && y) {
         acq.AngulaireGlb = false;
         return unknown;

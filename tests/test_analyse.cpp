@@ -409,8 +409,10 @@ TEST(AnalyseMemoTest, SecondAnalysisStartsFromTheDefaults)
     run.Analyse();
     EXPECT_TRUE(run.acq.AcqFaite);
     EXPECT_TRUE(run.acq.DonneesSauvees);
-    EXPECT_EQ(run.acq.iX, 2);
-    EXPECT_EQ(run.acq.iY, 3);
+    // no distance: α against the phase, not a polar graph
+    EXPECT_FALSE(run.acq.AngulaireGlb);
+    EXPECT_EQ(run.acq.iX, 0);
+    EXPECT_EQ(run.acq.iY, 1);
     EXPECT_TRUE(run.acq.VoieDateTexte.Valeur[0].isEmpty());
 }
 

@@ -122,12 +122,18 @@ TEST(IdentifyColumnsTest, DistanceMeaningFollowsTheCoordinateCentre)
 
 TEST(IdentifyColumnsTest, RecordsTheGraphAxes)
 {
-    // RA and DEC without distance: the RA channel is the angular axis and
-    // the distance keeps its default.
+    // RA and DEC without a distance: no polar graph, whose radius would be
+    // whatever channel stands at its default place (here the magnitude);
+    // the first sent channel against t instead.
     Acquisition acq = Identify({{"Date", ""}, {"DEC", "deg"}, {"RA", "deg"}, {"Mv", ""}});
+    EXPECT_FALSE(acq.AngulaireGlb);
+    EXPECT_EQ(acq.iX, 0);
+    EXPECT_EQ(acq.iY, 1);
+    // With one, the polar graph of the distance by right ascension.
+    acq = Identify({{"Date", ""}, {"DEC", "deg"}, {"RA", "deg"}, {"Dobs", "au"}});
+    EXPECT_TRUE(acq.AngulaireGlb);
     EXPECT_EQ(acq.iLongitude, 2);
     EXPECT_EQ(acq.iDistance, 3);
-    EXPECT_TRUE(acq.AngulaireGlb);
 
     // Two distance-like columns: the later one wins.
     acq = Identify({{"Date", ""}, {"Dobs", "au"}, {"Distance", "au"}, {"Long", "deg"}});
@@ -142,9 +148,11 @@ TEST(IdentifyColumnsTest, RecordsTheGraphAxes)
     EXPECT_EQ(acq.iDistance, 3);
     EXPECT_FALSE(acq.AngulaireGlb);
 
-    // ... but not when it also has a right ascension or a longitude.
-    EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"RA", "h"}}).AngulaireGlb);
-    EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"Long", "deg"}}).AngulaireGlb);
+    // ... but not when it also has a right ascension or a longitude, and a
+    // distance for the polar graph.
+    EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"RA", "h"}, {"Dobs", "au"}}).AngulaireGlb);
+    EXPECT_TRUE(Identify({{"X", "au"}, {"Y", "au"}, {"Long", "deg"}, {"Distance", "au"}}).AngulaireGlb);
+    EXPECT_FALSE(Identify({{"X", "au"}, {"Y", "au"}, {"RA", "h"}}).AngulaireGlb);
 
     // Without a longitude, no channel is drawn as an angle it is not: the
     // first sent channel against t, or against the first one without t.
