@@ -193,6 +193,7 @@ AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Ac
     const ServiceTable::Carried carried = table.Carry(report.warnings);
     acq.Commentaire = table.commentaire;
     acq.HelioCentrique = table.heliocentric;
+    acq.CentreKnown = true;
     TextLines header(QStringList{QStringLiteral("-"), QStringLiteral("-")});
     const std::vector<int> numbers(2, table.HeadingLine());
     Analysis a{acq, AnalysisRun{}, PaneLines(header, &numbers), report};

@@ -286,6 +286,7 @@ bool ReadImccePageHeader(Analysis& a)
             if (U.contains(u"CORPS")) ReadBodyName(line, u'\t', a.acq.Commentaire);
             if (U.contains(u"COORDONN")) {
                 a.acq.HelioCentrique = U.contains(u"LIOCENTRE");
+                a.acq.CentreKnown = true;
                 a.acq.Commentaire.append(u" : ").append(line);
             }
             if (U.contains(u"DATE")) {
@@ -364,6 +365,7 @@ bool ReadImcceTextHeader(Analysis& a)
             ReadBodyName(line, a.run.Separator, a.acq.Commentaire);
         } else if (line.contains(u"coordonn")) {
             a.acq.HelioCentrique = line.contains(u"liocentre");
+            a.acq.CentreKnown = true;
             a.acq.Commentaire.append(u" : ").append(line);
         } else if (line.size() > 1 && line[0] >= u'0' && line[0] <= u'9') {
             ReadColumnDefinition(a, line);

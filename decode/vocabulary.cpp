@@ -20,9 +20,10 @@ struct Rule {
     const char16_t* newUnite = nullptr;  // the unit, when the rule gives one
     Angle angle = Angle::Keep;
     Axis axis = Axis::None;
-    bool polarGraph = false;                       // sets AngulaireGlb
-    const char16_t* heliocentricSignif = nullptr;  // the meaning instead, when HelioCentrique
-    ValueForm form = ValueForm::Number;            // how the values are read
+    bool polarGraph = false;                        // sets AngulaireGlb
+    const char16_t* heliocentricSignif = nullptr;   // the meaning instead, when HelioCentrique
+    ValueForm form = ValueForm::Number;             // how the values are read
+    const char16_t* centreUnknownSignif = nullptr;  // the meaning instead, when the table does not say its centre
 };
 
 // The rules are tried in this order and every rule that holds applies.
@@ -56,7 +57,7 @@ const Rule kRules[] = {
     {{u"RA"}, u"α", u"ascension droite", u"α", nullptr, Angle::Set, Axis::Longitude, true, nullptr, ValueForm::Hours},
     {{u"MV", u"VMAG"}, nullptr, u"magnitude visuelle apparente", u"Vmag"},
     {{u"DISTANCE"}, nullptr, u"distance à la terre en unité astronomique", u"r", nullptr, Angle::Keep, Axis::Distance,
-     false, u"distance au soleil en unité astronomique"},
+     false, u"distance au soleil en unité astronomique", ValueForm::Number, u"distance en unité astronomique"},
 };
 // clang-format on
 
@@ -173,8 +174,10 @@ bool Holds(const Rule& rule, const QString& U, const QString& nom)
 
 void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
 {
-    v.Signif =
-        QString::fromUtf16(rule.heliocentricSignif && acq.HelioCentrique ? rule.heliocentricSignif : rule.signif);
+    const char16_t* signif = rule.centreUnknownSignif && !acq.CentreKnown    ? rule.centreUnknownSignif
+                             : rule.heliocentricSignif && acq.HelioCentrique ? rule.heliocentricSignif
+                                                                             : rule.signif;
+    v.Signif = QString::fromUtf16(signif);
     if (rule.newNom) v.Nom = QString::fromUtf16(rule.newNom);
     if (rule.newUnite) v.Unite = QString::fromUtf16(rule.newUnite);
     if (rule.angle != Angle::Keep) v.Angulaire = rule.angle == Angle::Set;

@@ -57,6 +57,7 @@ void Acquisition::ResetForAnalysis()
     iDistance = 3;
     Commentaire.clear();
     HelioCentrique = true;
+    CentreKnown = false;
     AngulaireGlb = true;
     NbreData = 0;
     NbreVoies = 0;

@@ -183,6 +183,7 @@ struct Acquisition {
     Tvoie VoieDateTexte;          // each row's date as text ("25 déc. 2024")
     QString Commentaire;          // body and coordinates, sent with the data
     bool HelioCentrique = false;  // heliocentric coordinates: gives "DISTANCE" its meaning
+    bool CentreKnown = false;     // the table said its centre (else HelioCentrique is a default)
     bool AngulaireGlb = false;    // the document suggests the polar graph, else the orthonormal one
     qint32 iDistance = 0;         // radial axis of the polar graph
     qint32 iX = 0;                // horizontal axis of the orthonormal graph

@@ -14,11 +14,12 @@ struct Heading {
 
 // Fills channels 0.. with the headings, as a header reader would, and runs
 // the vocabulary.
-Acquisition Identify(const std::vector<Heading>& headings, bool helio = true)
+Acquisition Identify(const std::vector<Heading>& headings, bool helio = true, bool centreKnown = true)
 {
     Acquisition acq;
     acq.ResetForAnalysis();
     acq.HelioCentrique = helio;
+    acq.CentreKnown = centreKnown;
     acq.NbreVoies = static_cast<int>(headings.size());
     for (size_t i = 0; i < headings.size(); ++i) {
         acq.Voies[i].Nom = QString::fromUtf8(headings[i].nom);
@@ -118,6 +119,8 @@ TEST(IdentifyColumnsTest, DistanceMeaningFollowsTheCoordinateCentre)
 {
     EXPECT_EQ(Identify({{"Distance", "au"}}, false).Voies[0].Signif, u"distance à la terre en unité astronomique");
     EXPECT_EQ(Identify({{"Distance", "au"}}, true).Voies[0].Signif, u"distance au soleil en unité astronomique");
+    // a spreadsheet, a tab table: no centre said, no centre guessed
+    EXPECT_EQ(Identify({{"Distance", "au"}}, true, false).Voies[0].Signif, u"distance en unité astronomique");
 }
 
 TEST(IdentifyColumnsTest, RecordsTheGraphAxes)
