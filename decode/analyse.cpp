@@ -192,6 +192,7 @@ AnalysisReport ReadServiceTable(ServiceTable& table, const PaneLines& source, Ac
     report.layout = table.layout;
     const ServiceTable::Carried carried = table.Carry(report.warnings);
     acq.Commentaire = table.commentaire;
+    if (!table.title.isEmpty()) acq.Titre = table.title;
     acq.HelioCentrique = table.heliocentric;
     acq.CentreKnown = true;
     TextLines header(QStringList{QStringLiteral("-"), QStringLiteral("-")});

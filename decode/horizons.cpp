@@ -278,6 +278,7 @@ ServiceRead ReadHorizons(const PaneLines& pane)
     ServiceTable& table = read.table;
     table.layout = kLayout;
     table.julianCalendarBefore1582 = true;
+    table.title = QStringLiteral("Données de JPL Horizons (Jet Propulsion Laboratory, NASA)");
     table.valuesMayHoldNul = pane.lines.MayHoldNul();
     CsvColumns columns;
     QString why = ReadColumns(pane, marks.soe, table, columns);

@@ -148,6 +148,8 @@ public:
     Layout layout = Layout::None;
     QString commentaire;  // body and coordinates
     bool heliocentric = false;
+    // The document's title, when the data are not the IMCCE's.
+    QString title;
     DateForm dates = DateForm::Calendar;
     bool rightAscensionInDegrees = false;
     // Calendar dates before 15 October 1582 are Julian-calendar dates.

@@ -45,6 +45,7 @@ void Tvoie::Clear()
 
 Acquisition::Acquisition()
 {
+    Titre = kImcceTitle.toString();
     VoieDateTexte.Nom = QStringLiteral("Date");
     VoieDateTexte.Signif = QStringLiteral("Date sous forme de texte");
 }
@@ -55,6 +56,7 @@ void Acquisition::ResetForAnalysis()
     iY = 3;
     iLongitude = 2;
     iDistance = 3;
+    Titre = kImcceTitle.toString();
     Commentaire.clear();
     HelioCentrique = true;
     CentreKnown = false;

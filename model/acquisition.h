@@ -171,6 +171,11 @@ struct Tvoie {
     void Clear();
 };
 
+// The document's title for the IMCCE's data, the tables a teacher keeps
+// included.
+inline constexpr QStringView kImcceTitle =
+    u"Données de l'institut de mécanique céleste et de calcul des éphémérides (IMCCE)";
+
 // The acquisition state that the main window holds.
 struct Acquisition {
     Acquisition();
@@ -181,6 +186,7 @@ struct Acquisition {
     qint32 NbreData = 0;          // data rows read
     std::array<Tvoie, kChannelCount> Voies;
     Tvoie VoieDateTexte;          // each row's date as text ("25 déc. 2024")
+    QString Titre;                // the document's first line: where the data come from
     QString Commentaire;          // body and coordinates, sent with the data
     bool HelioCentrique = false;  // heliocentric coordinates: gives "DISTANCE" its meaning
     bool CentreKnown = false;     // the table said its centre (else HelioCentrique is a default)

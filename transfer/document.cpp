@@ -85,7 +85,7 @@ struct Builder {
 
     void AddHeaderLines()
     {
-        Line(u"Données de l'institut de mécanique céleste et de calcul des éphémérides (IMCCE)");
+        Line(acq.Titre);
         Line(acq.Commentaire);
         for (const Tvoie* v : sent) {
             Put(v->Nom);
