@@ -78,8 +78,14 @@ struct ColumnRule {
     QString alias, unit;
     ValueForm form = ValueForm::Number;
 };
+// What the table's output units ("AU-D", "KM-S", "KM-D") make of
+// distances, velocities and light time.
+struct OutputUnits {
+    QString distance, velocity, time;
+};
+
 ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype> raDec, bool available,
-                  const QString& distanceUnit)
+                  const OutputUnits& units)
 {
     ColumnRule rule{VocabularyHeading(ServiceVocabulary::Horizons, h), QString()};
     QString& alias = rule.alias;
@@ -97,10 +103,16 @@ ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype>
         // degrees whatever the format asked for the right ascension.
         alias = IsCoordinate(h, u"Azi") ? QStringLiteral("Az") : QStringLiteral("h");
         rule.unit = QStringLiteral("deg");
-    } else if (alias == u"Dobs" || alias == u"Dhelio" || alias.startsWith(u'p')) {
-        rule.unit = alias.startsWith(u'p') ? distanceUnit : QStringLiteral("au");
-    } else if (alias == u"VMag") {
-        rule.unit = QStringLiteral("mag");
+    } else if (alias == u"Dobs" || alias == u"Dhelio") {
+        rule.unit = QStringLiteral("au");
+    } else if (alias.startsWith(u'p') || alias == u"Distance") {
+        rule.unit = units.distance;
+    } else if (alias == u"VX" || alias == u"VY" || alias == u"VZ" || alias == u"RR") {
+        rule.unit = units.velocity;
+    } else if (alias == u"LT") {
+        rule.unit = units.time;
+    } else if (const QString unit = ServiceUnit(ServiceVocabulary::Horizons, h); !unit.isEmpty()) {
+        rule.unit = unit;
     } else if (!alias.isEmpty()) {
         rule.unit = QStringLiteral("deg");
     }
@@ -142,7 +154,12 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
         return QStringLiteral("ligne %1 : aucune colonne de date parmi les titres").arg(pane.LineNumber(headingsLine));
 
     const QString outputUnits = HeaderValue(pane, soe, u"Output units");
-    const QString distanceUnit = outputUnits.startsWith(u"KM") ? QStringLiteral("km") : QStringLiteral("au");
+    OutputUnits units;
+    units.distance = outputUnits.startsWith(u"KM") ? QStringLiteral("km") : QStringLiteral("au");
+    const bool seconds = outputUnits.endsWith(u"-S");
+    units.time = seconds ? QStringLiteral("s") : QStringLiteral("jour");
+    units.velocity = units.distance == u"au" ? QStringLiteral("ua") : units.distance;
+    units.velocity.append(seconds ? u"/s" : u"/j");
     // From a body's centre there is no horizon: Horizons writes "n.a." for
     // the azimuth and the elevation on every row. They are then left out
     // with the columns not known, rather than reported missing.
@@ -156,7 +173,7 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
         if (c == dateColumn || h.isEmpty() || h.startsWith(u"Date") || h.startsWith(u"Calendar Date") ||
             h.startsWith(u"JD"))
             continue;
-        const ColumnRule rule = RuleOf(h, c, raDec, available(c), distanceUnit);
+        const ColumnRule rule = RuleOf(h, c, raDec, available(c), units);
         if (rule.alias.isEmpty()) {
             table.leftOut << h;
             continue;

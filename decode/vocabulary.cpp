@@ -56,6 +56,21 @@ const Rule kRules[] = {
     {{u"DEC"}, u"δ", u"Déclinaison", u"δ", nullptr, Angle::Set, Axis::None, true, nullptr, ValueForm::Degrees},
     {{u"RA"}, u"α", u"ascension droite", u"α", nullptr, Angle::Set, Axis::Longitude, true, nullptr, ValueForm::Hours},
     {{u"MV", u"VMAG"}, nullptr, u"magnitude visuelle apparente", u"Vmag"},
+    {{u"VX"}, nullptr, u"vitesse cartésienne", u"vx"},
+    {{u"VY"}, nullptr, u"vitesse cartésienne", u"vy"},
+    {{u"VZ"}, nullptr, u"vitesse cartésienne", u"vz"},
+    {{u"RV", u"DELDOT"}, nullptr, u"vitesse radiale : variation de la distance à l’observateur", u"vr"},
+    {{u"RDOT"}, nullptr, u"variation de la distance au Soleil", u"rdot"},
+    {{u"RR"}, nullptr, u"variation de la distance au centre", u"RR"},
+    {{u"ILLU%"}, nullptr, u"fraction éclairée du disque", u"Illu"},
+    {{u"ANG-DIAM"}, nullptr, u"diamètre apparent", u"Diam"},
+    {{u"HECL-LON"}, nullptr, u"longitude écliptique héliocentrique", u"λh", nullptr, Angle::Set},
+    {{u"HECL-LAT"}, nullptr, u"latitude écliptique héliocentrique", u"βh", nullptr, Angle::Set},
+    {{u"TRU_ANOM"}, nullptr, u"anomalie vraie", u"ν", nullptr, Angle::Set},
+    {{u"T-MAG"}, nullptr, u"magnitude totale de la comète", u"Tmag"},
+    {{u"N-MAG"}, nullptr, u"magnitude du noyau de la comète", u"Nmag"},
+    {{u"LT", u"1-WAY_DOWN_LT"}, nullptr,
+     u"Temps mis par la lumière pour parcourir la distance séparant l’astre de l’observateur", u"TL"},
     {{u"DISTANCE"}, nullptr, u"distance à la terre en unité astronomique", u"r", nullptr, Angle::Keep, Axis::Distance,
      false, u"distance au soleil en unité astronomique", ValueForm::Number, u"distance en unité astronomique"},
 };
@@ -68,6 +83,7 @@ struct ServiceHeading {
     ServiceVocabulary service;
     const char16_t* heading;
     const char16_t* vocabulary;
+    const char16_t* unit = nullptr;  // the unit the service always writes it in, when its file does not say
 };
 // clang-format off
 const ServiceHeading kServiceHeadings[] = {
@@ -100,11 +116,29 @@ const ServiceHeading kServiceHeadings[] = {
     {ServiceVocabulary::VoTableDistance, u"Heliocentric distance", u"Dhelio"},
     // JPL Horizons
     {ServiceVocabulary::Horizons, u"delta", u"Dobs"},   {ServiceVocabulary::Horizons, u"r", u"Dhelio"},
-    {ServiceVocabulary::Horizons, u"APmag", u"VMag"},   {ServiceVocabulary::Horizons, u"T-mag", u"VMag"},
+    {ServiceVocabulary::Horizons, u"APmag", u"VMag", u"mag"},
     {ServiceVocabulary::Horizons, u"S-O-T", u"Elong."}, {ServiceVocabulary::Horizons, u"S-T-O", u"Phase"},
     {ServiceVocabulary::Horizons, u"ObsEcLon", u"Long"}, {ServiceVocabulary::Horizons, u"ObsEcLat", u"Lat"},
     {ServiceVocabulary::Horizons, u"X", u"px"},         {ServiceVocabulary::Horizons, u"Y", u"py"},
     {ServiceVocabulary::Horizons, u"Z", u"pz"},
+    // what depends on the table's output units (distances, velocities,
+    // light time) is said by the reader
+    {ServiceVocabulary::Horizons, u"VX", u"VX"}, {ServiceVocabulary::Horizons, u"VY", u"VY"},
+    {ServiceVocabulary::Horizons, u"VZ", u"VZ"}, {ServiceVocabulary::Horizons, u"RR", u"RR"},
+    {ServiceVocabulary::Horizons, u"RG", u"Distance"}, {ServiceVocabulary::Horizons, u"LT", u"LT"},
+    {ServiceVocabulary::Horizons, u"deldot", u"deldot", u"km/s"},
+    {ServiceVocabulary::Horizons, u"rdot", u"rdot", u"km/s"},
+    {ServiceVocabulary::Horizons, u"Illu%", u"Illu%", u"%"},
+    {ServiceVocabulary::Horizons, u"Ang-diam", u"Ang-diam", u"\""},
+    {ServiceVocabulary::Horizons, u"hEcl-Lon", u"hEcl-Lon", u"deg"},
+    {ServiceVocabulary::Horizons, u"hEcl-Lat", u"hEcl-Lat", u"deg"},
+    {ServiceVocabulary::Horizons, u"Tru_Anom", u"Tru_Anom", u"deg"},
+    {ServiceVocabulary::Horizons, u"T-mag", u"T-mag", u"mag"},
+    {ServiceVocabulary::Horizons, u"N-mag", u"N-mag", u"mag"},
+    {ServiceVocabulary::Horizons, u"1-way_down_LT", u"1-way_down_LT", u"min"},
+    // Miriade's velocities
+    {ServiceVocabulary::MiriadeText, u"vx", u"vx"}, {ServiceVocabulary::MiriadeText, u"vy", u"vy"},
+    {ServiceVocabulary::MiriadeText, u"vz", u"vz"},
 };
 // clang-format on
 
@@ -163,7 +197,7 @@ struct UnitRewrite {
 const UnitRewrite kUnitRewrites[] = {{u"deg", u"°"}, {u"au", u"ua"}, {u"undefined", u""}};
 
 // Headings that are never sent.
-const char16_t* const kExcluded[] = {u"DIST-DOT", u"TT", u"VR", u"RV", u"TSL", u"TT - UTC"};
+const char16_t* const kExcluded[] = {u"DIST-DOT", u"TT", u"VR", u"TSL", u"TT - UTC"};
 
 bool Holds(const Rule& rule, const QString& U, const QString& nom)
 {
@@ -203,12 +237,25 @@ void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
 
 }  // namespace
 
-QString VocabularyHeading(ServiceVocabulary service, QStringView heading)
+namespace {
+const ServiceHeading* FindServiceHeading(ServiceVocabulary service, QStringView heading)
 {
     for (const ServiceHeading& h : kServiceHeadings)
-        if (h.service == service && heading.compare(QStringView(h.heading), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf16(h.vocabulary);
-    return QString();
+        if (h.service == service && heading.compare(QStringView(h.heading), Qt::CaseInsensitive) == 0) return &h;
+    return nullptr;
+}
+}  // namespace
+
+QString VocabularyHeading(ServiceVocabulary service, QStringView heading)
+{
+    const ServiceHeading* h = FindServiceHeading(service, heading);
+    return h ? QString::fromUtf16(h->vocabulary) : QString();
+}
+
+QString ServiceUnit(ServiceVocabulary service, QStringView heading)
+{
+    const ServiceHeading* h = FindServiceHeading(service, heading);
+    return h && h->unit ? QString::fromUtf16(h->unit) : QString();
 }
 
 ValueForm FormOf(const QString& headingOrName)

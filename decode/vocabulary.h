@@ -24,6 +24,9 @@ enum class ServiceVocabulary { MiriadeText, VoTableUcd, VoTableDistance, Horizon
 // The vocabulary's heading ("RA", "Dobs"...) that a service's heading
 // stands for, letter case aside; empty when the vocabulary has none.
 QString VocabularyHeading(ServiceVocabulary service, QStringView heading);
+// The unit the service always writes that heading in ("mag" for Horizons'
+// APmag), when its file does not say; empty otherwise.
+QString ServiceUnit(ServiceVocabulary service, QStringView heading);
 
 // The form of a column by its heading ("RA", "DEC", "UTC") or by the name
 // the vocabulary gives it ("α", "δ", "t"), letter case aside as the

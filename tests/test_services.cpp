@@ -46,10 +46,23 @@ TEST(ServicesTest, HorizonsSampleKeepsItsDegreesAndJulianDays)
     run.File("horizons-observer.txt").Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
     EXPECT_EQ(run.report.layout, Layout::Horizons);
-    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "Vmag", "Dhelio", "d", "Elong", "Phase", "λ", "β"}));
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "Vmag", "Illu", "Diam", "λh", "βh", "Dhelio", "rdot", "d", "vr",
+                                       "TL", "Elong", "Phase", "λ", "β", "ν"}));
     EXPECT_EQ(run.acq.Commentaire,
               QStringLiteral("1 Ceres (A801 AA) : éphéméride d'observation, centre Earth (399), dates UT"));
     EXPECT_EQ(run.Channel("α").Unite, QStringLiteral("°"));
+    // the columns a teacher uses, each in its unit, angles marked
+    const struct {
+        const char* name;
+        const char* unit;
+        bool angle;
+    } columns[] = {{"Illu", "%", false},  {"Diam", "\"", false}, {"λh", "°", true},  {"βh", "°", true},
+                   {"rdot", "km/s", false}, {"vr", "km/s", false}, {"TL", "min", false}, {"ν", "°", true}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run.Channel(QString::fromUtf8(c.name)).Unite, QString::fromUtf8(c.unit));
+        EXPECT_EQ(run.Channel(QString::fromUtf8(c.name)).Angulaire, c.angle);
+    }
 
     const Document doc(BuildTransferDocument(run.acq, AngleUnit::Degrees, run.rs));
     EXPECT_EQ(doc.Column("t"), QStringList({"0", "10", "20", "30"}));
@@ -58,11 +71,11 @@ TEST(ServicesTest, HorizonsSampleKeepsItsDegreesAndJulianDays)
     EXPECT_EQ(doc.Column("d"), QStringList({"3.51731638211972", "3.55351777391857", "3.57844492658187",
                                              "3.59188943334117"}));
     EXPECT_EQ(run.Dates(), QStringList({"10 juin 2022", "20 juin 2022", "30 juin 2022", "10 juil. 2022"}));
-    // Sixty-seven headings left out: the first ten and a count. From the
+    // Fifty-nine headings left out: the first ten and a count. From the
     // Earth's centre the azimuth and the elevation are among them.
     EXPECT_EQ(run.Warnings(), QStringList({"colonnes non reconnues, non envoyées : R.A._(a-app), DEC_(a-app), "
                                            "dRA*cosD, d(DEC)/dt, Azi_(a-app), Elev_(a-app), dAZ*cosE, d(ELV)/dt, "
-                                           "X_(sat-prim), Y_(sat-prim) et 57 autres"}));
+                                           "X_(sat-prim), Y_(sat-prim) et 49 autres"}));
 }
 
 // The services' t counts whole seconds apart from their fractions, so that
@@ -153,7 +166,7 @@ TEST(ServicesTest, HorizonsInHoursAndDegreesWithAValueNotAvailable)
         .Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
     // APmag misses a value on line 10: not sent, and the user is told.
-    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "d", "Elong", "Phase"}));
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "d", "vr", "Elong", "Phase"}));
     EXPECT_EQ(run.Warnings().value(0),
               QStringLiteral("ligne 10 : la colonne APmag a une valeur non disponible : elle n'est pas envoyée"));
     EXPECT_EQ(run.Column("t"), QStringList({"0", "0,25"}));
@@ -162,9 +175,9 @@ TEST(ServicesTest, HorizonsInHoursAndDegreesWithAValueNotAvailable)
     EXPECT_EQ(run.acq.Commentaire, QStringLiteral("Mars (499) : éphéméride d'observation, centre Earth (399), dates UT"));
 }
 
-// A second magnitude is not carried, and neither is a column that misses a
-// value: the rows are rewritten without them, every other value staying in
-// its column.
+// A column that misses a value is not carried: the rows are rewritten
+// without it, every other value staying in its column. A comet's total
+// magnitude is a column of its own.
 TEST(ServicesTest, HorizonsColumnsLeftOutKeepTheOthersInPlace)
 {
     Reading run;
@@ -179,10 +192,12 @@ TEST(ServicesTest, HorizonsColumnsLeftOutKeepTheOthersInPlace)
                  "$$EOE\n"))
         .Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
-    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "Vmag", "d", "Elong"}));
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "Vmag", "Tmag", "d", "Elong"}));
     EXPECT_EQ(run.Warnings(),
-              QStringList({"ligne 7 : la colonne S-T-O a une valeur non disponible : elle n'est pas envoyée",
-                           "colonnes non reconnues, non envoyées : deldot, /r, T-mag"}));
+              QStringList({"ligne 6 : la colonne deldot a une valeur non disponible : elle n'est pas envoyée",
+                           "ligne 7 : la colonne S-T-O a une valeur non disponible : elle n'est pas envoyée",
+                           "colonnes non reconnues, non envoyées : /r"}));
+    EXPECT_EQ(run.Column("Tmag"), QStringList({"4.5", "4.6"}));
     EXPECT_EQ(run.Column("Vmag"), QStringList({"-0.82", "-0.81"}));
     EXPECT_EQ(run.Column("d"), QStringList({"0.64891234", "0.64768234"}));
     EXPECT_EQ(run.Column("Elong"), QStringList({"147.25", "147.62"}));
@@ -210,7 +225,9 @@ TEST(ServicesTest, HorizonsVectorsWithJulianDays)
                  "$$EOE\n"))
         .Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
-    EXPECT_EQ(run.Sent(), QStringList({"t", "x", "y", "z"}));
+    EXPECT_EQ(run.Sent(), QStringList({"t", "x", "y", "z", "vx", "vy", "vz"}));
+    EXPECT_EQ(run.Channel("vx").Unite, QStringLiteral("ua/j"));
+    EXPECT_EQ(run.Column("vz"), QStringList({"-2.850337057661093E-04", "-2.750337057661093E-04"}));
     EXPECT_EQ(run.Column("t"), QStringList({"0", "10,012345678"}));
     EXPECT_EQ(run.Dates(), QStringList({"10 juin 2022", "20 juin 2022"}));
     EXPECT_FALSE(run.acq.AngulaireGlb);

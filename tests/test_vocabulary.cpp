@@ -96,7 +96,12 @@ TEST(IdentifyColumnsTest, NamesEachKnownHeading)
         {{"TT - UTC", "s"}, "TT - UTC", "s", nullptr, false},
         {{"tt", "s"}, "tt", "s", nullptr, false},
         {{"VR", ""}, "VR", "", nullptr, false},
-        {{"RV", ""}, "RV", "", nullptr, false},
+        {{"RV", "km/s"}, "vr", "km/s", "vitesse radiale : variation de la distance à l’observateur", false},
+        {{"vx", "au/d"}, "vx", "au/d", "vitesse cartésienne", false},
+        {{"VZ", "km/s"}, "vz", "km/s", "vitesse cartésienne", false},
+        {{"hEcl-Lon", "deg"}, "λh", "°", "longitude écliptique héliocentrique", true},
+        {{"Tru_Anom", "deg"}, "ν", "°", "anomalie vraie", true},
+        {{"Illu%", "%"}, "Illu", "%", "fraction éclairée du disque", false},
         {{"TSL", "h"}, "TSL", "h", nullptr, false},
         // unknown headings keep their texts; units are rewritten only whole
         {{"t", "deg."}, "t", "deg.", nullptr, false},
