@@ -23,18 +23,28 @@ QString TruncationMessage()
 
 namespace {
 
+// The dates alone are nothing to draw: a table is sent for a channel
+// besides t.
+bool IsDates(const Tvoie& v) { return v.Nom == u"t" && FormOf(v.Nom) == ValueForm::Date; }
+
 bool HasSentChannel(const Acquisition& acq)
 {
     const auto channels = acq.Channels();
-    return std::any_of(channels.begin(), channels.end(), [](const Tvoie& v) { return v.Utile; });
+    return std::any_of(channels.begin(), channels.end(), [](const Tvoie& v) { return v.Utile && !IsDates(v); });
 }
 
+// The headings, the dates' aside.
 QStringList Headings(const Acquisition& acq)
 {
     QStringList names;
     for (const Tvoie& v : acq.Channels())
-        names << v.Nom;
+        if (!IsDates(v)) names << v.Nom;
     return names;
+}
+
+bool IsService(Layout layout)
+{
+    return layout == Layout::MiriadeVoTable || layout == Layout::MiriadeText || layout == Layout::Horizons;
 }
 
 // Why the text gave no usable table, in one plain line.
@@ -63,6 +73,11 @@ QString UnusableDetail(const Analysis& a, bool headerRead, int stopLine, int min
         return QStringLiteral(
             "la ligne 1 est une ligne de données : les lignes des titres et des unités manquent. Copier le "
             "tableau à partir de sa ligne « Date » (ou toute la page de résultats, Ctrl+A puis Ctrl+C)");
+    if (IsService(a.report.layout) && !HasSentChannel(acq))
+        return QStringLiteral(
+            "rien à envoyer en dehors des dates : aucune autre colonne du fichier n'est connue du programme, ou "
+            "elles n'ont pas de valeur. Demander au service des positions (ascension droite et déclinaison, "
+            "longitude et latitude, ou x, y, z), des distances ou des magnitudes");
     if (acq.NbreVoies <= 1)
         return QStringLiteral(
                    "ligne 1 : une seule colonne trouvée (« %1 ») : le séparateur des colonnes n'a pas été "
@@ -75,7 +90,11 @@ QString UnusableDetail(const Analysis& a, bool headerRead, int stopLine, int min
             .arg(acq.NbreData)
             .arg(stopLine)
             .arg(minRows);
-    return QStringLiteral("aucune colonne reconnue parmi : %1").arg(Headings(acq).join(QStringLiteral(", ")));
+    const auto channels = acq.Channels();
+    const bool dates = std::any_of(channels.begin(), channels.end(), [](const Tvoie& v) { return IsDates(v); });
+    return QStringLiteral("%1aucune colonne reconnue parmi : %2")
+        .arg(dates ? QStringLiteral("rien à envoyer en dehors des dates : ") : QString(),
+             Headings(acq).join(QStringLiteral(", ")));
 }
 
 }  // namespace

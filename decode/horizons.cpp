@@ -148,6 +148,13 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
     for (QStringView h : headingsText.split(u','))
         headings.append(Trim(h).toString());
     out.headingCount = headings.size();
+    // Orbital elements (eccentricity, perihelion distance, inclination...)
+    // describe an orbit, not where the body is seen: nothing the vocabulary
+    // sends.
+    if (headings.contains(u"EC") && headings.contains(u"QR") && headings.contains(u"IN"))
+        return QStringLiteral(
+            "c'est un tableau d'éléments d'orbite (EC, QR, IN…), que le programme n'envoie pas : demander une "
+            "éphéméride d'observation (« Observer Table ») ou des vecteurs (« Vector Table »)");
     QString scale;
     const qsizetype dateColumn = DateColumn(headings, table, scale);
     if (dateColumn < 0)

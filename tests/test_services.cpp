@@ -264,6 +264,21 @@ TEST(ServicesTest, RecognisedFilesThatCannotBeReadSaySo)
          Layout::Horizons,
          "fichier de JPL Horizons reconnu, mais en colonnes alignées : demander le tableau au format CSV "
          "(« CSV format : yes » dans les réglages du tableau) et l'enregistrer de nouveau"},
+        {"Horizons orbital elements",
+         horizonsHead + " JDTDB, Calendar Date (TDB), EC, QR, IN, OM, W,\n***\n$$SOE\n"
+                        " 2460310.5, A.D. 2024-Jan-01 00:00:00.0000, 7.7E-02, 1.38, 10.5, 80.2, 73.4,\n$$EOE\n",
+         Layout::Horizons,
+         "fichier de JPL Horizons reconnu, mais c'est un tableau d'éléments d'orbite (EC, QR, IN…), que le "
+         "programme n'envoie pas : demander une éphéméride d'observation (« Observer Table ») ou des vecteurs "
+         "(« Vector Table »)"},
+        {"Horizons with nothing but rates and azimuths not available",
+         horizonsHead + " Date__(UT)__HR:MN, , , dRA*cosD, d(DEC)/dt, Azi_(a-app), Elev_(a-app),\n***\n$$SOE\n"
+                        " 2024-Dec-25 00:00, , , 1.2, 3.4, n.a., n.a.,\n 2024-Dec-25 06:00, , , 1.3, 3.5, n.a., n.a.,\n"
+                        "$$EOE\n",
+         Layout::Horizons,
+         "rien à envoyer en dehors des dates : aucune autre colonne du fichier n'est connue du programme, ou elles "
+         "n'ont pas de valeur. Demander au service des positions (ascension droite et déclinaison, longitude et "
+         "latitude, ou x, y, z), des distances ou des magnitudes"},
         {"Horizons cut short", horizonsHead + " Date__(UT)__HR:MN, R.A._(ICRF),\n***\n$$SOE\n 2024-Dec-25 00:00, 120.5,\n",
          Layout::Horizons,
          "fichier de JPL Horizons reconnu, mais sans ligne « $$EOE » après « $$SOE » (ligne 5) : le fichier est "

@@ -96,7 +96,7 @@ TEST(StressTest, SingleLineOfTenMegabytes)
         {"a quoted field of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;\"") + tenMega + u'\n' + rows,
          Result::Usable, nullptr},
         {"mis-decoded accents all along", QStringLiteral("Date;D") + QString::fromUtf16(u"\u00C3\u00A9").repeated(2621440) + u'\n' + rows,
-         Result::Usable, nullptr},
+         Result::Unusable, nullptr},  // the dates alone: nothing to send
         {"a degree sign to mend a million times", QStringLiteral("Date;DEC(") + QString(2621440, QChar(0x00C2)) + QChar(0x00B0) + QStringLiteral(")\n") + rows,
          Result::Usable, nullptr},
         {"an angle of ten megabytes of digits", QStringLiteral("Date;DEC\n") + rows + QStringLiteral("2024-12-28T00:00:00;1°") + QString(5242880, u'7') + QStringLiteral("'\n"),
