@@ -250,6 +250,11 @@ int main(int argc, char** argv)
         PrintError(QStringLiteral("--strict : des avertissements, aucun document écrit."));
         return kExitUnusable;
     }
+    // Rows left unread are data lost, whatever is written of the others.
+    if (options->strict && report.rowsTruncated) {
+        PrintError(QStringLiteral("--strict : des lignes de données n'ont pas été lues, aucun document écrit."));
+        return kExitUnusable;
+    }
     QByteArray document;
     try {
         document = BuildTransferDocument(acq, options->radians ? AngleUnit::Radians : AngleUnit::Degrees, *rs).toUtf8();

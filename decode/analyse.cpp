@@ -157,7 +157,11 @@ void ReadTable(Analysis& a, const QStringList& leftOut, int minRows, ReadRows&& 
 
 void ReportEnd(Analysis& a, bool headerRead, int minRows)
 {
-    if (a.report.rowsTruncated) a.report.messages.append({TruncationMessage(), QString()});
+    if (a.report.rowsTruncated)
+        a.report.messages.append({TruncationMessage(),
+                                  QStringLiteral("pour un tableau entier, demander au plus %1 dates : un pas plus "
+                                                 "grand, ou deux demandes l'une après l'autre")
+                                      .arg(kRowCapacity)});
     if (a.acq.AcqFaite) return;
     // A header reader that said why it found no header has said it all.
     const bool explained = !headerRead && !a.report.messages.isEmpty();

@@ -135,8 +135,8 @@ Attempt ReadWebPageSource(Trial& t, const Form&)
     report.messages = {{QStringLiteral("Impossible de récupérer les données"),
                         QStringLiteral("ce texte est la source d'une page web (HTML), avec ses balises, et non le "
                                        "texte affiché : ouvrir la page dans le navigateur, tout sélectionner "
-                                       "(Ctrl+A) et copier (Ctrl+C), puis cliquer sur « Coller » ; ou "
-                                       "l'enregistrer au format texte")}};
+                                       "(Ctrl+A) et copier (Ctrl+C) le texte affiché, pour le coller dans "
+                                       "Éphémérides ; ou l'enregistrer au format texte")}};
     return {std::move(report), true};
 }
 

@@ -186,8 +186,8 @@ std::optional<QString> NotTextDetail(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return QStringLiteral(
-            "le fichier est vide : enregistrer de nouveau la page de résultats ou le tableau, ou bien le "
-            "copier et cliquer sur « Coller »");
+            "le fichier est vide : enregistrer de nouveau la page de résultats ou le tableau, ou bien les "
+            "copier pour les coller dans Éphémérides");
     struct Signature {
         const char* start;
         const char* what;

@@ -3,6 +3,7 @@
 
 #include "test_support.h"
 
+#include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,7 +42,6 @@ Result Convert(const QStringList& args, const QByteArray& input = QByteArray())
     return r;
 }
 
-
 TEST(ConvertTest, WritesTheDocumentOfEachExample)
 {
     struct Case {
@@ -51,11 +51,18 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
         const char* status;
     };
     const Case cases[] = {
-        {"tableur-point-virgule.csv", {"--locale", "fr_FR"}, "tableur-point-virgule.fr_FR.txt", "11 lignes\n10 données\n"},
-        {"imcce-fichier-jupiter.txt", {"--radians", "--locale", "en_US"}, "imcce-fichier-jupiter.en_US.radians.txt",
+        {"tableur-point-virgule.csv",
+         {"--locale", "fr_FR"},
+         "tableur-point-virgule.fr_FR.txt",
+         "11 lignes\n10 données\n"},
+        {"imcce-fichier-jupiter.txt",
+         {"--radians", "--locale", "en_US"},
+         "imcce-fichier-jupiter.en_US.radians.txt",
          "24 lignes\n10 données\n"},
         {"imcce-page-mars.txt", {"--locale", "fr_FR"}, "imcce-page-mars.fr_FR.txt", "30 lignes\n12 données\n"},
-        {"tableau-tabulations.txt", {"--radians", "--locale", "en_US"}, "tableau-tabulations.en_US.radians.txt",
+        {"tableau-tabulations.txt",
+         {"--radians", "--locale", "en_US"},
+         "tableau-tabulations.en_US.radians.txt",
          "12 lignes\n10 données\n"},
     };
     for (const Case& c : cases) {
@@ -66,7 +73,9 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
         const QByteArray expected = ReadFixture(Golden(c.golden));
         EXPECT_EQ(r.out.count("\r\n"), expected.count("\r\n"));
         EXPECT_EQ(r.out, expected);
-        EXPECT_TRUE(r.out.startsWith("Donn\xC3\xA9" "es de l'institut"));
+        EXPECT_TRUE(
+            r.out.startsWith("Donn\xC3\xA9"
+                             "es de l'institut"));
         EXPECT_TRUE(r.out.endsWith("&1 POLAIRE\r\n1\r\n"));
         // the plain way, without the shortcuts, writes the same
         const Result plain = Convert(c.options + QStringList{"--reference", Example(c.input)});
@@ -86,7 +95,8 @@ TEST(ConvertTest, WritesTheDocumentOfEachServiceFile)
             const QString name = QString::fromUtf8(file).section(u'.', 0, 0);
             const QString golden =
                 QStringLiteral(EPH_SOURCE_DIR "/tests/golden/services/%1.%2").arg(name, QString::fromUtf8(locale));
-            const Result r = Convert({"--locale", locale, QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + file});
+            const Result r =
+                Convert({"--locale", locale, QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + file});
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_EQ(r.out, ReadFixture(golden + QStringLiteral(".txt")));
             EXPECT_EQ(r.err, QString::fromUtf8(ReadFixture(golden + QStringLiteral(".err"))));
@@ -123,27 +133,44 @@ TEST(ConvertTest, ExitStatusTellsWhatWentWrong)
         const char* err;  // the whole standard error
     };
     const Case cases[] = {
-        {"unusable text", {"--locale", "fr_FR", "-o", output}, "bonjour tout le monde\nrien ici\n", 1,
+        {"unusable text",
+         {"--locale", "fr_FR", "-o", output},
+         "bonjour tout le monde\nrien ici\n",
+         1,
          "Impossible de décoder\n"
          "formes essayées : la première ligne n'a ni tabulation, ni point-virgule, ni virgule (ce n'est pas un "
          "tableau) ; aucune ligne « Formulaire » ni « Logo IMCCE » (ce n'est pas une page de l'IMCCE copiée) ; "
          "aucune ligne « $$ » (ce n'est pas un fichier texte de l'IMCCE). Copier toute la page de résultats "
          "(Ctrl+A puis Ctrl+C), ou le tableau depuis sa ligne d'en-tête.\n"
          "Impossible de récupérer les données\n"},
-        {"conversion error", {"--locale", "fr_FR", "-o", output}, "Date;RA(h)\n2024-13-25T00:00:00;8:00:00\n", 1,
+        {"conversion error",
+         {"--locale", "fr_FR", "-o", output},
+         "Date;RA(h)\n2024-13-25T00:00:00;8:00:00\n",
+         1,
          "'25/13/2024' n'est pas une date correcte\n"
          "ligne 2, colonne 1 (t) : date attendue sous la forme 2024-12-25T00:00:00\n"},
-        {"non-numeric angle in radians", {"--locale", "fr_FR", "--radians", "-o", output},
-         "Date;DEC(deg)\n2024-12-25T00:00:00;n/a\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;2\n", 1,
+        {"non-numeric angle in radians",
+         {"--locale", "fr_FR", "--radians", "-o", output},
+         "Date;DEC(deg)\n2024-12-25T00:00:00;n/a\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;2\n",
+         1,
          "4 lignes\n3 données\n'n/a' n'est pas une valeur en virgule flottante correcte\n"
          "donnée n° 1, colonne δ : en radians, chaque angle doit être un nombre ; l'envoyer en degrés, ou corriger "
          "le tableau\n"},
         {"missing file", {"/nonexistent/mars.txt"}, "", 2, "Fichier introuvable : /nonexistent/mars.txt\n"},
-        {"unknown option", {"--degres"}, "", 2,
+        {"unknown option",
+         {"--degres"},
+         "",
+         2,
          "Option inconnue : --degres\n« ephemerides-convert --help » explique l'usage.\n"},
-        {"two inputs", {"a", "b"}, "", 2,
+        {"two inputs",
+         {"a", "b"},
+         "",
+         2,
          "Un seul fichier d'entrée est accepté.\n« ephemerides-convert --help » explique l'usage.\n"},
-        {"option without value", {"-o"}, "", 2,
+        {"option without value",
+         {"-o"},
+         "",
+         2,
          "L'option -o attend une valeur.\n« ephemerides-convert --help » explique l'usage.\n"},
         {"unknown locale", {"--locale", "xx_YY"}, "", 2, "Paramètres régionaux inconnus : xx_YY\n"},
     };
@@ -174,41 +201,72 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
         {"converted angles carry the degree sign; plain decimals keep their unit",
          "Date;RA(h);DEC(d:m:s);LAT(deg);Long(d:m:s)\n2024-12-25T00:00:00;8:00:12;+24°31'12\";1.5;1\n"
          "2024-12-25T06:00:00;8:00:13;24.5;1.5;1\n2024-12-25T12:00:00;8:00:14;24.5;1.5;1\n",
-         {}, 0, "4 lignes\n3 données\n", {{3, "jour\t°\t°\t°\td:m:s\t"}, {7, "0,25\t120,054166666667\t24.5\t1.5\t1\t"}}},
+         {},
+         0,
+         "4 lignes\n3 données\n",
+         {{3, "jour\t°\t°\t°\td:m:s\t"}, {7, "0,25\t120,054166666667\t24.5\t1.5\t1\t"}}},
         {"the seconds' fraction is kept in t, α and UTC",
          "Date;RA(h);UTC\n2024-12-25T00:00:00.500;8:00:12.3456;12:00:00.5\n"
          "2024-12-25T06:00:00;8:00:12;\"12 00 00.25\"\n2024-12-25T12:00:00;8:00:12;12:00.5\n",
-         {}, 0, "4 lignes\n3 données\n",
-         {{6, "0\t120,05144\t0,500005787037037\t"}, {7, "0,249994212962963\t120,05\t0,500002893518519\t"},
+         {},
+         0,
+         "4 lignes\n3 données\n",
+         {{6, "0\t120,05144\t0,500005787037037\t"},
+          {7, "0,249994212962963\t120,05\t0,500002893518519\t"},
           {8, "0,499994212962963\t120,05\t0,00833912037037037\t"}}},
         {"rows but nothing to send is unusable",
-         "Jour\tValeur\nj\tu\n2460000.5000000\t1.0\n2460001.5000000\t2.0\n2460002.5000000\t3.0\n", {}, 1,
+         "Jour\tValeur\nj\tu\n2460000.5000000\t1.0\n2460001.5000000\t2.0\n2460002.5000000\t3.0\n",
+         {},
+         1,
          "5 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : Jour, Valeur\n"
-         "Impossible de récupérer les données\naucune colonne reconnue parmi : Jour, Valeur\n", {}},
+         "Impossible de récupérer les données\naucune colonne reconnue parmi : Jour, Valeur\n",
+         {}},
         {"headings \"name (unit)\" of the IMCCE's CSV export",
          "Date (undefined);px (au);py (au);\"RA (deg)\"\n2024-12-25T00:00:00;1;2;3\n2024-12-26T00:00:00;1;2;3\n"
          "2024-12-27T00:00:00;1;2;3\n",
-         {}, 0, "4 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : RA \n",
+         {},
+         0,
+         "4 lignes\n3 données\nInformation : colonnes non reconnues, non envoyées : RA \n",
          {{2, "t\tx\ty\tDate"}, {3, "jour\tua\tua\t"}}},
         {"a comma before the seconds' fraction reads under every locale",
-         "Date;Mv\n2024-01-15T06:00:00,5;1\n2024-01-16T06:00:00;1\n2024-01-17T06:00:00;1\n", {"--locale", "en_US"},
-         0, "4 lignes\n3 données\n", {{6, "0\t1\t"}, {7, "0.999994212962963\t1\t"}}},
+         "Date;Mv\n2024-01-15T06:00:00,5;1\n2024-01-16T06:00:00;1\n2024-01-17T06:00:00;1\n",
+         {"--locale", "en_US"},
+         0,
+         "4 lignes\n3 données\n",
+         {{6, "0\t1\t"}, {7, "0.999994212962963\t1\t"}}},
         {"a tab inside a quoted date-time is a blank",
-         "Mv;Date\n1;\"2024-01-15T\t06:00:00\"\n2;2024-01-16T06:00:00\n3;2024-01-17T06:00:00\n", {}, 0,
-         "4 lignes\n3 données\n", {{7, "2\t1\t"}}},
-        {"a file ending with an empty line keeps its lines", "Date\tRA\tDEC\n\n", {}, 1,
-         "Index de liste hors limites (1)\nligne 2 : la ligne des unités compte 0 champs pour 3 colonnes\n", {}},
-        {"a hexadecimal column number beyond the 32-bit range", "Corps : X\n0xFFFFFFFF: Date\n$$\n", {}, 1,
+         "Mv;Date\n1;\"2024-01-15T\t06:00:00\"\n2;2024-01-16T06:00:00\n3;2024-01-17T06:00:00\n",
+         {},
+         0,
+         "4 lignes\n3 données\n",
+         {{7, "2\t1\t"}}},
+        {"a file ending with an empty line keeps its lines",
+         "Date\tRA\tDEC\n\n",
+         {},
+         1,
+         "Index de liste hors limites (1)\nligne 2 : la ligne des unités compte 0 champs pour 3 colonnes\n",
+         {}},
+        {"a hexadecimal column number beyond the 32-bit range",
+         "Corps : X\n0xFFFFFFFF: Date\n$$\n",
+         {},
+         1,
          "'0xFFFFFFFF' n'est pas une valeur entière correcte\n"
          "ligne 2 : une ligne qui commence par un chiffre avant la ligne « $$ » est prise pour une définition de "
-         "colonne, attendue sous la forme « 3: Dec (deg) »\n", {}},
-        {"a short row says which column is missing", "Date;RA(deg);DEC(deg)\n2024-12-25T00:00:00.000;8:00:12\n", {},
-         1, "Index de liste hors limites (2)\nligne 2 : 2 champs, la colonne 3 (δ) manque\n", {}},
+         "colonne, attendue sous la forme « 3: Dec (deg) »\n",
+         {}},
+        {"a short row says which column is missing",
+         "Date;RA(deg);DEC(deg)\n2024-12-25T00:00:00.000;8:00:12\n",
+         {},
+         1,
+         "Index de liste hors limites (2)\nligne 2 : 2 champs, la colonne 3 (δ) manque\n",
+         {}},
         // most rows shifted: refused, whatever the cause
         {"a blank inside an angle of most rows shifts the columns",
          "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;+24° 31' 12\";1\n"
          "2024-12-27T00:00:00;24.5;1\n",
-         {}, 1, "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes (et 1 autres lignes de données "
+         {},
+         1,
+         "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes (et 1 autres lignes de données "
          "dans ce cas) : une valeur contient sans doute un blanc, qui décale les colonnes suivantes\n"
          "Impossible de récupérer les données\nligne 1 : 3 titres de colonnes, mais 2 lignes de données sur 3 ont un "
          "autre nombre de champs (5 à la ligne 2) : une valeur contient sans doute un blanc ; les valeurs seraient "
@@ -218,24 +276,35 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
         {"headings holding blanks, as a spreadsheet saves them",
          "Date,Ascension droite (deg),Distance,Magnitude\n2024-12-25T00:00:00,120.05,0.648912,-0.82\n"
          "2024-12-26T00:00:00,119.05,0.647912,-0.83\n2024-12-27T00:00:00,118.05,0.646912,-0.84\n",
-         {}, 0, "4 lignes\n3 données\n", {{2, "t\tα\tr\tVmag\tDate"}, {6, "0\t120.05\t0.648912\t-0.82\t"}}},
+         {},
+         0,
+         "4 lignes\n3 données\n",
+         {{2, "t\tα\tr\tVmag\tDate"}, {6, "0\t120.05\t0.648912\t-0.82\t"}}},
         // a few odd rows: the document is written as before; --strict refuses it
         {"the same with --strict",
          "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n2024-12-27T00:00:00;24.5;1\n",
-         {"--strict"}, 1, "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes : une valeur contient "
-         "sans doute un blanc, qui décale les colonnes suivantes\n--strict : des avertissements, aucun document écrit.\n",
+         {"--strict"},
+         1,
+         "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes : une valeur contient "
+         "sans doute un blanc, qui décale les colonnes suivantes\n--strict : des avertissements, aucun document "
+         "écrit.\n",
          {}},
         {"rows after a blank line are not read",
          "Date;Mv\n2024-12-25T00:00:00;1\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;1\n\n2024-12-28T00:00:00;1\n"
          "2024-12-29T00:00:00;1\n",
-         {}, 0, "7 lignes\n3 données\nAttention : ligne 5 : la lecture du tableau s'arrête ici (ligne vide, ou qui ne "
+         {},
+         0,
+         "7 lignes\n3 données\nAttention : ligne 5 : la lecture du tableau s'arrête ici (ligne vide, ou qui ne "
          "commence pas par un chiffre) : 2 lignes de données plus loin, à partir de la ligne 6, n'ont pas été lues\n",
          {}},
         {"a tab table without its units line: its first row is read",
          "Date\tRA\n2024-12-25T00:00:00\t8:00:12\n2024-12-26T00:00:00\t8:00:12\n2024-12-27T00:00:00\t8:00:12\n"
          "2024-12-28T00:00:00\t8:00:12\n",
-         {}, 0, "5 lignes\n4 données\nInformation : ligne 2 : pas de ligne des unités : c'est la première ligne de "
-         "données ; les unités sont lues dans les titres\n", {{6, "0\t120,05\t"}}},
+         {},
+         0,
+         "5 lignes\n4 données\nInformation : ligne 2 : pas de ligne des unités : c'est la première ligne de "
+         "données ; les unités sont lues dans les titres\n",
+         {{6, "0\t120,05\t"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,12 +324,56 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
     QTemporaryDir dir;
     const Result folder = Convert({dir.path()});
     EXPECT_EQ(folder.exitCode, 2);
-    EXPECT_EQ(folder.err, QStringLiteral("Accès refusé : %1\n%1 est un dossier : choisir un fichier .txt ou .csv\n")
-                              .arg(dir.path()));
+    EXPECT_EQ(
+        folder.err,
+        QStringLiteral("Accès refusé : %1\n%1 est un dossier : choisir un fichier .txt ou .csv\n").arg(dir.path()));
 }
 
 // A terminal on the standard input: the converter says what it waits for
 // and how to end, rather than waiting in silence.
+// More rows than a table holds: the first are sent, and the message says
+// how to get a table that fits; --strict sends nothing.
+TEST(ConvertTest, RowsPastTheCapacityAreNamedAndStrictRefusesThem)
+{
+    QByteArray text = "Date;Mv\n";
+    for (int r = 0; r < 10003; ++r)
+        text += QStringLiteral("%1;1\n").arg(QDate(2000, 1, 1).addDays(r).toString(Qt::ISODate) + "T00:00:00").toUtf8();
+    const QString message = QStringLiteral(
+        "Le tableau compte plus de 10001 lignes de données : seules les 10001 premières ont été lues.\n"
+        "pour un tableau entier, demander au plus 10001 dates : un pas plus grand, ou deux demandes l'une après "
+        "l'autre\n");
+    const Result plain = Convert({"--locale", "fr_FR"}, text);
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_TRUE(plain.err.endsWith(message)) << plain.err.toStdString();
+    const Result strict = Convert({"--locale", "fr_FR", "--strict"}, text);
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_TRUE(strict.out.isEmpty());
+    EXPECT_TRUE(
+        strict.err.endsWith(message + "--strict : des lignes de données n'ont pas été lues, aucun document écrit.\n"))
+        << strict.err.toStdString();
+}
+
+// The converter has no button: none of its messages asks to click one.
+TEST(ConvertTest, NoMessageAsksToClickAButton)
+{
+    const QList<QByteArray> inputs = {
+        QByteArray(),
+        "<!DOCTYPE html>\n<html><body>Date RA DEC</body></html>\n",
+        QByteArray("PK\x03\x04 un classeur", 16),
+        "Date;Mv\n2024-12-25T00:00:00;1\n",
+        "Corps : Mars\n$$\n",
+        "x\n",
+        "Date\tRA\n\th\n",
+    };
+    for (const QByteArray& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        const Result r = Convert({"--locale", "fr_FR"}, input);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(r.err.contains(u"cliqu", Qt::CaseInsensitive)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(u"bouton", Qt::CaseInsensitive)) << r.err.toStdString();
+    }
+}
+
 TEST(ConvertTest, ATerminalOnTheStandardInputIsToldHowToEnd)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -304,8 +417,8 @@ TEST(ConvertTest, HelpIsInFrench)
 {
     const Result r = Convert({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(
-        r.out.contains("Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [--reference] [-o FICHIER] [ENTREE]"));
+    EXPECT_TRUE(r.out.contains(
+        "Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [--reference] [-o FICHIER] [ENTREE]"));
     EXPECT_TRUE(r.out.contains("Code de sortie"));
     // the services' files are read too, and said
     EXPECT_TRUE(r.out.contains("VOTable de Miriade"));
