@@ -192,9 +192,7 @@ void ReadComments(const PaneLines& pane, qsizetype first, qsizetype end, Service
         if (center.isEmpty()) center = ValueAfter(text, u"Frame center");
     }
     table.heliocentric = center.contains(u"helio", Qt::CaseInsensitive);
-    table.commentaire = body;
-    if (!coordinates.isEmpty()) table.commentaire += QStringLiteral(" : coordonnées ") + coordinates;
-    if (!center.isEmpty()) table.commentaire += QStringLiteral(", centre ") + center;
+    table.commentaire = ServiceComment(body, coordinates, center);
 }
 
 // Which words of a row a column takes, and what the table carries.

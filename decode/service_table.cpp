@@ -365,4 +365,52 @@ bool IsMissingWord(QStringView value)
     }
 }
 
+namespace {
+
+// The services' words for coordinates and centres, in French.
+struct FrenchWord {
+    const char16_t* english;
+    const char16_t* french;
+};
+const FrenchWord kFrenchWords[] = {
+    {u"equatorial", u"équatoriales"}, {u"ecliptic", u"écliptiques"},    {u"rectangular", u"rectangulaires"},
+    {u"cartesian", u"cartésiennes"},  {u"spherical", u"sphériques"},    {u"astrometric", u"astrométriques"},
+    {u"apparent", u"apparentes"},     {u"geocenter", u"géocentre"},     {u"geocentre", u"géocentre"},
+    {u"heliocenter", u"héliocentre"}, {u"heliocentre", u"héliocentre"}, {u"topocenter", u"topocentre"},
+    {u"barycenter", u"barycentre"},   {u"horizontal", u"horizontales"}, {u"galactic", u"galactiques"},
+};
+
+QString InFrench(const QString& text)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype j = i;
+        while (j < text.size() && text[j].isLetter())
+            ++j;
+        if (j == i) {
+            out.append(text[i++]);
+            continue;
+        }
+        const QStringView word = QStringView(text).sliced(i, j - i);
+        QString french = word.toString();
+        for (const FrenchWord& w : kFrenchWords)
+            if (word.compare(QStringView(w.english), Qt::CaseInsensitive) == 0) french = QString::fromUtf16(w.french);
+        out.append(french);
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString ServiceComment(const QString& body, const QString& coordinates, const QString& centre, const QString& scale)
+{
+    QString comment = body;
+    if (!coordinates.isEmpty()) comment += QStringLiteral(" : coordonnées ") + InFrench(coordinates);
+    if (!centre.isEmpty()) comment += QStringLiteral(", centre ") + InFrench(centre);
+    if (!scale.isEmpty()) comment += QStringLiteral(", dates ") + scale;
+    return comment;
+}
+
 }  // namespace eph

@@ -239,6 +239,14 @@ private:
     std::vector<qsizetype> m_firstMissing;
 };
 
+// The comment of a service's table, in French as the rest of the document:
+// "Mars : coordonnées équatoriales, centre géocentre, dates UTC". The
+// services' words for the coordinates and the centre ("equatorial",
+// "Ecliptic rectangular", "geocenter") are put in French; the others (a
+// body's name) stay as written. Empty parts are left out.
+QString ServiceComment(const QString& body, const QString& coordinates, const QString& centre,
+                       const QString& scale = QString());
+
 // What a service's reader made of a text.
 struct ServiceRead {
     enum class Outcome { NotRecognised, Read, Refused };

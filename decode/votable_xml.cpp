@@ -273,13 +273,10 @@ ServiceRead VoTableReading::Finish()
                              .arg(m_otherTableName.isEmpty() ? QString()
                                                              : QStringLiteral(", « %1 »").arg(m_otherTableName));
     m_table.heliocentric = m_center.contains(u"helio", Qt::CaseInsensitive) || m_center.startsWith(u"Sun");
-    m_table.commentaire = m_targetName;
     QString coordinates = m_coordType;
     if (!m_cooType.isEmpty())
         coordinates += (coordinates.isEmpty() ? QString() : QStringLiteral(", ")) + m_cooType.toLower();
-    if (!coordinates.isEmpty()) m_table.commentaire += QStringLiteral(" : coordonnées ") + coordinates;
-    if (!m_center.isEmpty()) m_table.commentaire += QStringLiteral(", centre ") + m_center;
-    if (!m_timeScale.isEmpty()) m_table.commentaire += QStringLiteral(", dates ") + m_timeScale;
+    m_table.commentaire = ServiceComment(m_targetName, coordinates, m_center, m_timeScale);
     return std::move(m_read);
 }
 

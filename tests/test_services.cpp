@@ -21,7 +21,7 @@ TEST(ServicesTest, MiriadeTextSampleGivesTheMoonInDegrees)
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
     EXPECT_EQ(run.report.layout, Layout::MiriadeText);
     EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "d", "Vmag", "Phase", "Elong"}));
-    EXPECT_EQ(run.acq.Commentaire, QStringLiteral("10 Moon : coordonnées equatorial, centre geocenter"));
+    EXPECT_EQ(run.acq.Commentaire, QStringLiteral("10 Moon : coordonnées équatoriales, centre géocentre"));
     EXPECT_TRUE(run.acq.AngulaireGlb);
     EXPECT_EQ(run.acq.Voie(run.acq.iLongitude).Nom, QStringLiteral("α"));
     EXPECT_EQ(run.acq.Voie(run.acq.iDistance).Nom, QStringLiteral("d"));

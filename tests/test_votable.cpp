@@ -22,7 +22,7 @@ TEST(ServicesTest, MiriadeVoTableSampleGivesACartesianTable)
     EXPECT_EQ(run.report.layout, Layout::MiriadeVoTable);
     EXPECT_EQ(run.Sent(), QStringList({"t", "x", "y", "z", "d", "Dhelio", "Phase", "Elong", "Vmag"}));
     EXPECT_EQ(run.acq.Commentaire,
-              QStringLiteral("Don Quixote : coordonnées Equatorial, rectangular, centre Topocenter, dates UTC"));
+              QStringLiteral("Don Quixote : coordonnées équatoriales, rectangulaires, centre topocentre, dates UTC"));
     // The graph of y against x, not a polar graph.
     EXPECT_FALSE(run.acq.AngulaireGlb);
     EXPECT_EQ(run.acq.Voie(run.acq.iX).Nom, QStringLiteral("x"));
@@ -68,7 +68,7 @@ TEST(ServicesTest, MiriadeVoTableWithTheOlderParameterNames)
                  "</vot:TABLEDATA>\n</vot:DATA>\n</vot:TABLE>\n</vot:RESOURCE>\n</vot:VOTABLE>\n"))
         .Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
-    EXPECT_EQ(run.acq.Commentaire, QStringLiteral("Don Quixote : coordonnées Equatorial, centre Heliocenter, dates UTC"));
+    EXPECT_EQ(run.acq.Commentaire, QStringLiteral("Don Quixote : coordonnées équatoriales, centre héliocentre, dates UTC"));
     EXPECT_TRUE(run.acq.HelioCentrique);
     // "Distance to observer" and "Heliocentric distance" are the Dobs and
     // Dhelio of the current files.
