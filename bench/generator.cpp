@@ -148,6 +148,18 @@ QString GenerateEphemeris(Layout layout, int rows)
         }
         text += QStringLiteral("$$EOE\n");
         break;
+    case Layout::MiriadeCsv:
+        text += QStringLiteral(
+                    "# Miriade.ephemcc.results\n# Request: -name=p:Mars -nbd=%1\n"
+                    "# Solar system object ephemeris by IMCCE, Coordinates: Equatorial, frameCentre: Geocenter\n"
+                    "Target, Date, RA (deg), DEC (deg), Dobs (au), VMag (mag), Phase (deg)\n")
+                    .arg(rows);
+        for (int r = 0; r < rows; ++r) {
+            const Row row = MakeRow(r);
+            text += QStringLiteral("Mars,   %1,   %2,   %3,   %4,   %5,   %6\n")
+                        .arg(row.date, row.azimuth, row.decDegrees, row.distance, row.mag, row.phase);
+        }
+        break;
     case Layout::MiriadeVoTable:
         text += QStringLiteral(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VOTABLE version=\"1.4\">\n<RESOURCE>\n"

@@ -1,6 +1,6 @@
 // make-table LAYOUT ROWS: writes a generated table (UTF-8) to standard output.
-// LAYOUT is page, text, tab, semicolon, miriade-text, miriade-votable or
-// horizons.
+// LAYOUT is page, text, tab, semicolon, miriade-text, miriade-votable,
+// miriade-csv or horizons.
 
 #include "bench/generator.h"
 
@@ -12,7 +12,9 @@ int main(int argc, char** argv)
 {
     using eph::Layout;
     if (argc != 3) {
-        std::fputs("usage : make-table page|text|tab|semicolon|miriade-text|miriade-votable|horizons LIGNES\n", stderr);
+        std::fputs(
+            "usage : make-table page|text|tab|semicolon|miriade-text|miriade-votable|miriade-csv|horizons LIGNES\n",
+            stderr);
         return 2;
     }
     const Layout layout = !std::strcmp(argv[1], "text")              ? Layout::ImcceText
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
                           : !std::strcmp(argv[1], "semicolon")       ? Layout::Semicolon
                           : !std::strcmp(argv[1], "miriade-text")    ? Layout::MiriadeText
                           : !std::strcmp(argv[1], "miriade-votable") ? Layout::MiriadeVoTable
+                          : !std::strcmp(argv[1], "miriade-csv")     ? Layout::MiriadeCsv
                           : !std::strcmp(argv[1], "horizons")        ? Layout::Horizons
                                                                      : Layout::ImccePage;
     const QByteArray bytes = eph::bench::GenerateEphemeris(layout, std::atoi(argv[2])).toUtf8();

@@ -44,7 +44,8 @@ QStringList Headings(const Acquisition& acq)
 
 bool IsService(Layout layout)
 {
-    return layout == Layout::MiriadeVoTable || layout == Layout::MiriadeText || layout == Layout::Horizons;
+    return layout == Layout::MiriadeVoTable || layout == Layout::MiriadeText || layout == Layout::Horizons ||
+           layout == Layout::MiriadeCsv;
 }
 
 // Why the text gave no usable table, in one plain line.

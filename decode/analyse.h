@@ -41,7 +41,18 @@ namespace eph {
 
 // The four layouts of the IMCCE's page and tables, then the files of the
 // services read when none of the four reads a text.
-enum class Layout { None, Tab, Semicolon, Comma, ImccePage, ImcceText, MiriadeVoTable, MiriadeText, Horizons };
+enum class Layout {
+    None,
+    Tab,
+    Semicolon,
+    Comma,
+    ImccePage,
+    ImcceText,
+    MiriadeVoTable,
+    MiriadeText,
+    Horizons,
+    MiriadeCsv,
+};
 
 // A message as the user is told it: the text the program has always shown
 // (other programs and the tests rely on it), then one plain line saying

@@ -160,6 +160,8 @@ const Form kForms[] = {
     // the services' files, by their header lines
     {Layout::MiriadeVoTable, Family::Service, [](const Trial& t) { return LooksLikeVoTable(t.pane); },
      ReadService, nullptr, ReadMiriadeVoTable},
+    {Layout::MiriadeCsv, Family::Service, [](const Trial& t) { return LooksLikeMiriadeCsv(t.pane); },
+     ReadService, nullptr, ReadMiriadeCsv},
     {Layout::MiriadeText, Family::Service, [](const Trial& t) { return LooksLikeMiriadeText(t.pane); },
      ReadService, nullptr, ReadMiriadeText},
     {Layout::Horizons, Family::Service, [](const Trial& t) { return LooksLikeHorizons(t.pane); },

@@ -14,6 +14,7 @@
 // many blank-separated words as its unit has, which is how the words of a
 // row are shared among the columns.
 
+#include "decode/miriade_parts.h"
 #include "decode/service_readers.h"
 #include "decode/vocabulary.h"
 
@@ -27,14 +28,7 @@
 
 namespace eph {
 
-namespace {
-
-constexpr Layout kLayout = Layout::MiriadeText;
-
-QString Refusal(const QString& what)
-{
-    return QStringLiteral("fichier texte de Miriade (IMCCE) reconnu, mais ") + what;
-}
+namespace miriade {
 
 bool IsComment(QStringView line) { return Trim(line).startsWith(u'#'); }
 
@@ -42,6 +36,38 @@ QStringView CommentText(QStringView line)
 {
     line = Trim(line);
     return line.startsWith(u'#') ? Trim(line.sliced(1)) : line;
+}
+
+// 1. Recognise: a block of comment lines on top (after blank lines) that
+// names the IMCCE, Miriade or a ticket. The block's first line and the line
+// after it, or nothing.
+std::optional<std::pair<qsizetype, qsizetype>> CommentBlock(const PaneLines& pane)
+{
+    qsizetype first = 0;
+    while (first < pane.count && Trim(pane.at(first)).isEmpty())
+        ++first;
+    qsizetype end = first;
+    bool imcce = false;
+    while (end < pane.count && IsComment(pane.at(end))) {
+        const QStringView text = CommentText(pane.at(end));
+        imcce = imcce || text.contains(u"IMCCE") || text.contains(u"Miriade") || text.startsWith(u"Ticket:");
+        ++end;
+    }
+    if (end == first || !imcce) return std::nullopt;
+    return std::make_pair(first, end);
+}
+
+}  // namespace miriade
+
+namespace {
+
+using namespace miriade;
+
+constexpr Layout kLayout = Layout::MiriadeText;
+
+QString Refusal(const QString& what)
+{
+    return QStringLiteral("fichier texte de Miriade (IMCCE) reconnu, mais ") + what;
 }
 
 // A ruler line "#####..." or an empty comment.
@@ -159,25 +185,6 @@ int WordsOf(const QString& unit)
     const QList<QStringView> marks = Words(unit);
     if (marks.size() > 1) return static_cast<int>(marks.size());
     return 1;
-}
-
-// 1. Recognise: a block of comment lines on top (after blank lines) that
-// names the IMCCE, Miriade or a ticket. The block's first line and the line
-// after it, or nothing.
-std::optional<std::pair<qsizetype, qsizetype>> CommentBlock(const PaneLines& pane)
-{
-    qsizetype first = 0;
-    while (first < pane.count && Trim(pane.at(first)).isEmpty())
-        ++first;
-    qsizetype end = first;
-    bool imcce = false;
-    while (end < pane.count && IsComment(pane.at(end))) {
-        const QStringView text = CommentText(pane.at(end));
-        imcce = imcce || text.contains(u"IMCCE") || text.contains(u"Miriade") || text.startsWith(u"Ticket:");
-        ++end;
-    }
-    if (end == first || !imcce) return std::nullopt;
-    return std::make_pair(first, end);
 }
 
 // The body, the coordinates and the frame centre the comments name.

@@ -17,10 +17,12 @@ namespace eph {
 // "$$SOE" under Horizons' headings (or a line naming Horizons) among the
 // first lines. The readers then read it, or refuse it as that service's.
 bool LooksLikeVoTable(const PaneLines& pane);
+bool LooksLikeMiriadeCsv(const PaneLines& pane);
 bool LooksLikeMiriadeText(const PaneLines& pane);
 bool LooksLikeHorizons(const PaneLines& pane);
 
 ServiceRead ReadMiriadeVoTable(const PaneLines& pane);
+ServiceRead ReadMiriadeCsv(const PaneLines& pane);
 ServiceRead ReadMiriadeText(const PaneLines& pane);
 ServiceRead ReadHorizons(const PaneLines& pane);
 

@@ -194,7 +194,8 @@ struct UnitRewrite {
     const char16_t* written;
     const char16_t* sent;
 };
-const UnitRewrite kUnitRewrites[] = {{u"deg", u"°"}, {u"au", u"ua"}, {u"undefined", u""}};
+const UnitRewrite kUnitRewrites[] = {
+    {u"deg", u"°"}, {u"au", u"ua"}, {u"au/d", u"ua/j"}, {u"km/d", u"km/j"}, {u"undefined", u""}};
 
 // Headings that are never sent.
 const char16_t* const kExcluded[] = {u"DIST-DOT", u"TT", u"VR", u"TSL", u"TT - UTC"};

@@ -97,7 +97,7 @@ TEST(IdentifyColumnsTest, NamesEachKnownHeading)
         {{"tt", "s"}, "tt", "s", nullptr, false},
         {{"VR", ""}, "VR", "", nullptr, false},
         {{"RV", "km/s"}, "vr", "km/s", "vitesse radiale : variation de la distance à l’observateur", false},
-        {{"vx", "au/d"}, "vx", "au/d", "vitesse cartésienne", false},
+        {{"vx", "au/d"}, "vx", "ua/j", "vitesse cartésienne", false},
         {{"VZ", "km/s"}, "vz", "km/s", "vitesse cartésienne", false},
         {{"hEcl-Lon", "deg"}, "λh", "°", "longitude écliptique héliocentrique", true},
         {{"Tru_Anom", "deg"}, "ν", "°", "anomalie vraie", true},
