@@ -159,8 +159,8 @@ void ReadTable(Analysis& a, const QStringList& leftOut, int minRows, ReadRows&& 
 void ReportEnd(Analysis& a, bool headerRead, int minRows)
 {
     if (a.report.rowsTruncated)
-        a.report.messages.append({TruncationMessage(),
-                                  QStringLiteral("pour un tableau entier, demander au plus %1 dates : un pas plus "
+        a.report.messages.append(
+            {TruncationMessage(), QStringLiteral("pour un tableau entier, demander au plus %1 dates : un pas plus "
                                                  "grand, ou deux demandes l'une après l'autre")
                                       .arg(kRowCapacity)});
     if (a.acq.AcqFaite) return;
