@@ -123,8 +123,10 @@ TEST(DesktopX11Test, LargePasteShowsTheTableAtOnceAndFillsThePaneInPieces)
     EXPECT_EQ(pane->toPlainText(), text);
     EXPECT_EQ(form.Acq().NbreData, kRowCapacity);
     // Each paste says that only the first rows were read.
-    const QString cut = QStringLiteral("Le tableau compte plus de 10001 lignes de données : seules les 10001 premières "
-                                       "ont été lues.");
+    const QString cut = QStringLiteral(
+        "Le tableau compte plus de 10001 lignes de données : seules les 10001 premières ont été lues.\n"
+        "pour un tableau entier, demander au plus 10001 dates : un pas plus grand, ou deux demandes l'une après "
+        "l'autre");
     EXPECT_EQ(boxes.messages, QStringList({cut, cut}));
 }
 
