@@ -48,6 +48,11 @@ constexpr QStringView kDecimalWithoutUnit = u"n'est pas une ascension droite en 
 // point or a comma and digits (blanks around it aside).
 bool IsDecimalNumber(QStringView field)
 {
+    // The usual right ascension, "8:00:12" or "8 00 12", is told at its
+    // second or third character, before any trimming.
+    if (field.size() > 2 && field[0] >= u'0' && field[0] <= u'9' &&
+        (field[1] == u':' || field[1] == u' ' || field[2] == u':' || field[2] == u' '))
+        return false;
     field = Trim(field);
     qsizetype i = 0;
     if (i < field.size() && (field[i] == u'+' || field[i] == u'-')) ++i;
@@ -258,8 +263,14 @@ void RowReader::ReadDateTime(Tvoie& v, QStringView field, int r)
     // 0.0416666666642413; and added to some 4e9 seconds since 1899, a
     // fraction would keep only 2e-10 s, which rows a tenth of a second apart
     // show from their ninth digit.
+    // A clock is a day's fraction of whole seconds (less than a day either
+    // way): its nearest whole second, half away from zero as std::round
+    // gives it, without the library's call.
+    const long double clockDaySeconds = static_cast<long double>(clock) * 86400.0L;
+    const auto clockSeconds = clockDaySeconds >= 0 ? static_cast<qint64>(clockDaySeconds + 0.5L)
+                                                   : -static_cast<qint64>(0.5L - clockDaySeconds);
     const long double wholeSeconds =
-        static_cast<long double>(m_lastDate) * 86400.0L + std::round(static_cast<long double>(clock) * 86400.0L);
+        static_cast<long double>(m_lastDate) * 86400.0L + static_cast<long double>(clockSeconds);
     if (r == 0) {
         m_originWhole = wholeSeconds;
         m_originFraction = run.timeFraction;
