@@ -109,7 +109,7 @@ ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype>
         rule.unit = units.distance;
     } else if (alias == u"VX" || alias == u"VY" || alias == u"VZ" || alias == u"RR") {
         rule.unit = units.velocity;
-    } else if (alias == u"LT") {
+    } else if (alias == u"light_time") {
         rule.unit = units.time;
     } else if (const QString unit = ServiceUnit(ServiceVocabulary::Horizons, h); !unit.isEmpty()) {
         rule.unit = unit;

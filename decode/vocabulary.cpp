@@ -69,7 +69,8 @@ const Rule kRules[] = {
     {{u"TRU_ANOM"}, nullptr, u"anomalie vraie", u"ν", nullptr, Angle::Set},
     {{u"T-MAG"}, nullptr, u"magnitude totale de la comète", u"Tmag"},
     {{u"N-MAG"}, nullptr, u"magnitude du noyau de la comète", u"Nmag"},
-    {{u"LT", u"1-WAY_DOWN_LT"}, nullptr,
+    // a table's "LT" may be a local time: Horizons' light time only
+    {{u"LIGHT_TIME", u"1-WAY_DOWN_LT"}, nullptr,
      u"Temps mis par la lumière pour parcourir la distance séparant l’astre de l’observateur", u"TL"},
     {{u"DISTANCE"}, nullptr, u"distance à la terre en unité astronomique", u"r", nullptr, Angle::Keep, Axis::Distance,
      false, u"distance au soleil en unité astronomique", ValueForm::Number, u"distance en unité astronomique"},
@@ -125,7 +126,7 @@ const ServiceHeading kServiceHeadings[] = {
     // light time) is said by the reader
     {ServiceVocabulary::Horizons, u"VX", u"VX"}, {ServiceVocabulary::Horizons, u"VY", u"VY"},
     {ServiceVocabulary::Horizons, u"VZ", u"VZ"}, {ServiceVocabulary::Horizons, u"RR", u"RR"},
-    {ServiceVocabulary::Horizons, u"RG", u"Distance"}, {ServiceVocabulary::Horizons, u"LT", u"LT"},
+    {ServiceVocabulary::Horizons, u"RG", u"Distance"}, {ServiceVocabulary::Horizons, u"LT", u"light_time"},
     {ServiceVocabulary::Horizons, u"deldot", u"deldot", u"km/s"},
     {ServiceVocabulary::Horizons, u"rdot", u"rdot", u"km/s"},
     {ServiceVocabulary::Horizons, u"Illu%", u"Illu%", u"%"},

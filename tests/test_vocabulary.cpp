@@ -102,6 +102,12 @@ TEST(IdentifyColumnsTest, NamesEachKnownHeading)
         {{"hEcl-Lon", "deg"}, "λh", "°", "longitude écliptique héliocentrique", true},
         {{"Tru_Anom", "deg"}, "ν", "°", "anomalie vraie", true},
         {{"Illu%", "%"}, "Illu", "%", "fraction éclairée du disque", false},
+        {{"1-way_down_LT", "min"},
+         "TL",
+         "min",
+         "Temps mis par la lumière pour parcourir la distance séparant l’astre de l’observateur",
+         false},
+        {{"LT", "h"}, "LT", "h", nullptr, false},  // a table's LT may be a local time
         {{"TSL", "h"}, "TSL", "h", nullptr, false},
         // unknown headings keep their texts; units are rewritten only whole
         {{"t", "deg."}, "t", "deg.", nullptr, false},
