@@ -277,6 +277,39 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
     return QString();
 }
 
+// A file a spreadsheet opened and saved again: a first line of its own
+// ("Column1,Column2,…"), every line padded with commas to the widest one
+// ("$$SOE,,,,", "*****,,,,"), rows quoted as one cell. Its lines as
+// Horizons wrote them, each with the number of the user's line; nothing
+// when the file is not so.
+struct Unpadded {
+    TextLines lines;
+    std::vector<int> numbers;
+};
+std::optional<Unpadded> UnpaddedLines(const PaneLines& pane, qsizetype soe)
+{
+    const QStringView mark = Trim(pane.at(soe));
+    if (mark.size() <= 5 || mark[5] != u',') return std::nullopt;
+    Unpadded out;
+    out.lines.Reserve(pane.lines.Text().size(), pane.count);
+    for (qsizetype k = 0; k < pane.count; ++k) {
+        QStringView line = pane.at(k);
+        if (k == 0 && line.startsWith(u"Column1,")) continue;
+        qsizetype end = line.size();
+        while (end > 0 && (line[end - 1] == u',' || IsBlank(line[end - 1])))
+            --end;
+        line = line.first(end);
+        const QStringView trimmed = Trim(line);
+        if (trimmed.size() >= 2 && trimmed.front() == u'"' && trimmed.back() == u'"')
+            line = trimmed.sliced(1, trimmed.size() - 2);
+        if (!out.lines.Append(line)) return std::nullopt;
+        out.numbers.push_back(pane.LineNumber(k));
+    }
+    return out;
+}
+
+ServiceRead ReadHorizonsLines(const PaneLines& pane);
+
 }  // namespace
 
 bool LooksLikeHorizons(const PaneLines& pane)
@@ -286,6 +319,23 @@ bool LooksLikeHorizons(const PaneLines& pane)
 }
 
 ServiceRead ReadHorizons(const PaneLines& pane)
+{
+    const Marks header = HeaderMarks(pane);
+    if (header.soe >= 0) {
+        if (std::optional<Unpadded> unpadded = UnpaddedLines(pane, header.soe)) {
+            ServiceRead read = ReadHorizonsLines(PaneLines(unpadded->lines, &unpadded->numbers));
+            read.table.notes.prepend(QStringLiteral(
+                "le fichier a été ouvert puis enregistré par un tableur (virgules ajoutées, lignes entre "
+                "guillemets) : il est lu tel qu'Horizons l'avait écrit"));
+            return read;
+        }
+    }
+    return ReadHorizonsLines(pane);
+}
+
+namespace {
+
+ServiceRead ReadHorizonsLines(const PaneLines& pane)
 {
     const Marks marks = FindMarks(pane);
     if (marks.soe < 0 && !marks.named) return {};
@@ -316,5 +366,7 @@ ServiceRead ReadHorizons(const PaneLines& pane)
     table.SetColumns(columns.carried, pane.LineNumber(columns.headingsLine));
     return read;
 }
+
+}  // namespace
 
 }  // namespace eph

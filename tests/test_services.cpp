@@ -202,6 +202,48 @@ TEST(ServicesTest, HorizonsColumnsLeftOutKeepTheOthersInPlace)
     EXPECT_EQ(run.Column("Elong"), QStringList({"147.25", "147.62"}));
 }
 
+// An Horizons file a spreadsheet opened and saved again: a line of its
+// own on top, every line padded with commas, rows quoted as one cell. It
+// is read as Horizons wrote it.
+TEST(ServicesTest, HorizonsSavedAgainByASpreadsheet)
+{
+    const QStringList lines = {
+        "*******************************************************************************",
+        "Target body name: Mars (499)                      {source: mar097}",
+        "*******************************************************************************",
+        " Date__(UT)__HR:MN, , , R.A._(ICRF), DEC_(ICRF), APmag, delta,",
+        "*******************************************************************************",
+        "$$SOE",
+        " 2024-Dec-25 00:00, , , 120.5, 24.5, -0.82, 0.64891234,",
+        " 2024-Dec-25 06:00, , , 119.2, -0.5, -0.81, 0.64768234,",
+        "$$EOE",
+    };
+    QString saved = QStringLiteral("Column1,Column2,Column3,Column4,Column5,Column6,Column7,Column8\n");
+    for (const QString& line : lines) {
+        const bool row = line.startsWith(u" 2024");
+        QString cell = row ? u'"' + line + u'"' : line;
+        if (!row && !line.contains(u',')) cell += QStringLiteral(",,,,,,,");
+        saved += cell + u'\n';
+    }
+    Reading run;
+    run.Text(saved).Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
+    EXPECT_EQ(run.report.layout, Layout::Horizons);
+    EXPECT_EQ(run.Sent(), QStringList({"t", "α", "δ", "Vmag", "d"}));
+    EXPECT_EQ(run.Column("t"), QStringList({"0", "0,25"}));
+    ExpectDegrees(run.Column("α"), {120.5, 119.2});
+    EXPECT_EQ(run.Column("d"), QStringList({"0.64891234", "0.64768234"}));
+    EXPECT_EQ(run.Warnings().value(0),
+              QStringLiteral("le fichier a été ouvert puis enregistré par un tableur (virgules ajoutées, lignes entre "
+                             "guillemets) : il est lu tel qu'Horizons l'avait écrit"));
+    // a row's fault names the line of the user's file
+    Reading bad;
+    bad.Text(QString(saved).replace(QStringLiteral(", -0.81, 0.64768234,"), QStringLiteral(","))).Analyse();
+    EXPECT_FALSE(bad.acq.AcqFaite);
+    ASSERT_FALSE(bad.report.messages.isEmpty());
+    EXPECT_TRUE(bad.report.messages[0].detail.contains(u"ligne 9 :")) << bad.report.messages[0].detail.toStdString();
+}
+
 // A vectors table: Julian days (TDB) whose difference keeps every digit
 // written, and the graph of y against x.
 TEST(ServicesTest, HorizonsVectorsWithJulianDays)
