@@ -138,14 +138,11 @@ std::optional<bool> MonthFirst(const QStringList& firstFields, const std::vector
     return rs.shortDateOrder == DateOrder::MDY;
 }
 
-}  // namespace
-
-QString SpreadsheetDate(QStringView field, bool monthFirst)
+// A spreadsheet's date as ISO, its day and month in the order given.
+QString IsoOf(const SheetDate& d, bool monthFirst)
 {
-    const std::optional<SheetDate> d = ParseSheetDate(Trim(field));
-    if (!d) return QString();
-    const int month = d->yearFirst ? d->month : monthFirst ? d->first : d->second;
-    const int day = d->yearFirst ? d->day : monthFirst ? d->second : d->first;
+    const int month = d.yearFirst ? d.month : monthFirst ? d.first : d.second;
+    const int day = d.yearFirst ? d.day : monthFirst ? d.second : d.first;
     // 2024-12-25T06:00:00, every number of its width
     char16_t out[64];
     qsizetype n = 0;
@@ -160,18 +157,26 @@ QString SpreadsheetDate(QStringView field, bool monthFirst)
         while (k > 0)
             out[n++] = digits[--k];
     };
-    number(d->year, 4);
+    number(d.year, 4);
     out[n++] = u'-';
     number(month, 2);
     out[n++] = u'-';
     number(day, 2);
     out[n++] = u'T';
     QString iso(reinterpret_cast<const QChar*>(out), n);
-    if (!d->hasTime) return iso + QStringLiteral("00:00:00");
+    if (!d.hasTime) return iso + QStringLiteral("00:00:00");
     n = 0;
-    number(d->hours, 2);
-    iso.append(QStringView(out, n)).append(u':').append(d->minutes).append(u':');
-    return iso.append(d->seconds.isEmpty() ? QStringView(u"00") : d->seconds);
+    number(d.hours, 2);
+    iso.append(QStringView(out, n)).append(u':').append(d.minutes).append(u':');
+    return iso.append(d.seconds.isEmpty() ? QStringView(u"00") : d.seconds);
+}
+
+}  // namespace
+
+QString SpreadsheetDate(QStringView field, bool monthFirst)
+{
+    const std::optional<SheetDate> d = ParseSheetDate(Trim(field));
+    return d ? IsoOf(*d, monthFirst) : QString();
 }
 
 namespace {
@@ -290,13 +295,16 @@ QString DateAndTime(QStringView line, qsizetype end, bool monthFirst, int& joine
 {
     const QStringView date = Trim(line.first(end));
     const std::optional<SheetDate> d = ParseSheetDate(date);
-    if (!d || d->hasTime) return SpreadsheetDate(date, monthFirst);
+    if (!d) return QString();
+    if (d->hasTime) return IsoOf(*d, monthFirst);
     if (end >= line.size()) return QString();
     QStringView time = line.sliced(end + 1);
     time = Trim(time.first(FirstFieldEnd(time)));
-    const QString iso = SpreadsheetDate(date.toString().append(u' ').append(time), monthFirst);
-    if (!iso.isEmpty()) ++joined;
-    return iso;
+    const QString both = date.toString().append(u' ').append(time);
+    const std::optional<SheetDate> withTime = ParseSheetDate(both);
+    if (!withTime) return QString();
+    ++joined;
+    return IsoOf(*withTime, monthFirst);
 }
 
 // The mended text, each line with its number in the user's text; the

@@ -308,7 +308,7 @@ std::optional<Unpadded> UnpaddedLines(const PaneLines& pane, qsizetype soe)
     return out;
 }
 
-ServiceRead ReadHorizonsLines(const PaneLines& pane);
+ServiceRead ReadHorizonsLines(const PaneLines& pane, const Marks& header);
 
 }  // namespace
 
@@ -323,21 +323,22 @@ ServiceRead ReadHorizons(const PaneLines& pane)
     const Marks header = HeaderMarks(pane);
     if (header.soe >= 0) {
         if (std::optional<Unpadded> unpadded = UnpaddedLines(pane, header.soe)) {
-            ServiceRead read = ReadHorizonsLines(PaneLines(unpadded->lines, &unpadded->numbers));
+            const PaneLines lines(unpadded->lines, &unpadded->numbers);
+            ServiceRead read = ReadHorizonsLines(lines, HeaderMarks(lines));
             read.table.notes.prepend(QStringLiteral(
                 "le fichier a été ouvert puis enregistré par un tableur (virgules ajoutées, lignes entre "
                 "guillemets) : il est lu tel qu'Horizons l'avait écrit"));
             return read;
         }
     }
-    return ReadHorizonsLines(pane);
+    return ReadHorizonsLines(pane, header);
 }
 
 namespace {
 
-ServiceRead ReadHorizonsLines(const PaneLines& pane)
+ServiceRead ReadHorizonsLines(const PaneLines& pane, const Marks& header)
 {
-    const Marks marks = FindMarks(pane);
+    const Marks marks = FindMarks(pane, header);
     if (marks.soe < 0 && !marks.named) return {};
     if (marks.soe < 0)
         return ServiceRead::Refuse(kLayout, Refusal(QStringLiteral("sans ligne « $$SOE » : le fichier ne contient pas "

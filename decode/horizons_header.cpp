@@ -147,9 +147,8 @@ Marks HeaderMarks(const PaneLines& pane)
     return m;
 }
 
-Marks FindMarks(const PaneLines& pane)
+Marks FindMarks(const PaneLines& pane, Marks m)
 {
-    Marks m = HeaderMarks(pane);
     for (qsizetype k = m.soe + 1; m.soe >= 0 && k < pane.count && m.eoe < 0; ++k)
         if (Trim(pane.at(k)).startsWith(u"$$EOE")) m.eoe = k;
     return m;

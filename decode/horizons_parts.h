@@ -55,7 +55,8 @@ qsizetype HeadingsLine(const PaneLines& pane, qsizetype soe);
 // The header's marks, from the first lines alone: the "$$SOE" line and
 // whether the file names Horizons.
 Marks HeaderMarks(const PaneLines& pane);
-// The header's marks, then the "$$EOE" that closes the table.
-Marks FindMarks(const PaneLines& pane);
+// The header's marks (as HeaderMarks found them), with the "$$EOE" that
+// closes the table.
+Marks FindMarks(const PaneLines& pane, Marks header);
 
 }  // namespace eph::horizons

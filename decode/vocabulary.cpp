@@ -176,15 +176,13 @@ QString Folded(QStringView heading)
 // else the heading itself.
 QString RuleHeading(const QString& heading)
 {
-    // The French headings are of 5 to 16 characters with their blanks and
+    // The French headings are of 2 to 16 characters with their blanks and
     // accents (those of a file may be of millions, whose folding would cost
-    // as much as the table): the others are not folded.
-    if (heading.size() >= 5 && heading.size() <= 40) {
+    // as much as the table): longer ones are not folded.
+    if (heading.size() <= 40) {
         const QString folded = Folded(heading);
         for (const FrenchHeading& f : kFrenchHeadings)
             if (folded == QStringView(f.folded)) return QString::fromUtf16(f.twin);
-    } else if (heading.compare(u"AD", Qt::CaseInsensitive) == 0) {
-        return QStringLiteral("RA");
     }
     return heading;
 }
