@@ -1,5 +1,4 @@
-// JPL Horizons' text output (the API's text, or a saved page), when the
-// table was asked for in CSV:
+// JPL Horizons' text output (the API's text, or a saved page), here in CSV:
 //
 //   Target body name: 1 Ceres (A801 AA)     {source: JPL#48}
 //   Center body name: Earth (399)           {source: DE441}
@@ -12,8 +11,9 @@
 //   $$EOE
 //
 // Observer tables and vectors tables (JDTDB, Calendar Date (TDB), X, Y, Z,
-// VX...) alike; "n.a." is a value not available. The aligned-column form
-// (no CSV) is refused with what to ask for instead.
+// VX...) alike; "n.a." is a value not available. The tables in aligned
+// columns and the vectors over several lines are cut into the same fields
+// (decode/horizons_rows.cpp).
 
 #include "decode/horizons_parts.h"
 #include "decode/service_readers.h"
@@ -38,9 +38,8 @@ struct Column {
     ValueForm form;
 };
 
-struct CsvColumns {
-    qsizetype headingsLine = -1;
-    qsizetype headingCount = 0;
+struct Columns {
+    RowCuts cuts;
     QList<Column> columns;
     QList<ServiceColumn> carried;
 };
@@ -63,7 +62,8 @@ qsizetype DateColumn(const QStringList& headings, ServiceTable& table, QString& 
         }
     }
     for (qsizetype c = 0; c < headings.size(); ++c) {
-        if (headings[c].startsWith(u"Date__(") || headings[c].startsWith(u"Calendar Date")) {
+        if ((headings[c].startsWith(u"Date_") && headings[c].contains(u'(')) ||
+            headings[c].startsWith(u"Calendar Date")) {
             const qsizetype open = headings[c].indexOf(u'('), close = headings[c].indexOf(u')');
             if (open >= 0 && close > open) scale = headings[c].sliced(open + 1, close - open - 1);
             return c;
@@ -84,8 +84,7 @@ struct OutputUnits {
     QString distance, velocity, time;
 };
 
-ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype> raDec, bool available,
-                  const OutputUnits& units)
+ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype> raDec, const OutputUnits& units)
 {
     ColumnRule rule{VocabularyHeading(ServiceVocabulary::Horizons, h), QString()};
     QString& alias = rule.alias;
@@ -98,7 +97,7 @@ ColumnRule RuleOf(const QString& h, qsizetype c, std::pair<qsizetype, qsizetype>
         rule.unit = QStringLiteral("deg");
     } else if (IsCoordinate(h, u"RA") || IsCoordinate(h, u"DEC")) {
         alias.clear();
-    } else if ((IsCoordinate(h, u"Azi") || IsCoordinate(h, u"Elev")) && available) {
+    } else if (IsCoordinate(h, u"Azi") || IsCoordinate(h, u"Elev")) {
         // The local coordinates ("Azi_(a-app)", "Elev_(r-appr)"), in
         // degrees whatever the format asked for the right ascension.
         alias = IsCoordinate(h, u"Azi") ? QStringLiteral("Az") : QStringLiteral("h");
@@ -133,21 +132,39 @@ void ReadComment(const PaneLines& pane, qsizetype soe, bool vectors, const QStri
     if (!scale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + scale;
 }
 
-QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, CsvColumns& out)
+// Which columns hold no value but "n.a." on every row: a quantity Horizons
+// cannot give for this target or this centre (the azimuth and the
+// elevation from a body's centre, a comet's magnitudes...). The rows are
+// read through only while such a column may still hold a value.
+std::vector<bool> EmptyColumns(const PaneLines& pane, const Marks& marks, const RowCuts& cuts)
 {
-    const qsizetype headingsLine = HeadingsLine(pane, soe);
-    if (headingsLine < 0) return QStringLiteral("sans ligne de titres avant « $$SOE »");
-    out.headingsLine = headingsLine;
-    const QStringView headingsText = pane.at(headingsLine);
-    if (!headingsText.contains(u','))
-        return QStringLiteral(
-            "en colonnes alignées : demander le tableau au format CSV (« CSV format : yes » dans les réglages du "
-            "tableau) et l'enregistrer de nouveau");
+    std::vector<bool> empty(static_cast<size_t>(cuts.headings.size()), false);
+    std::vector<QStringView> fields, words;
+    qsizetype left = 0;
+    bool firstRow = true;
+    for (qsizetype k = marks.soe + 1; k < marks.eoe && (firstRow || left > 0); ++k) {
+        if (Trim(pane.at(k)).isEmpty()) continue;
+        if (!CutRow(pane, k, marks.eoe, cuts, fields, words).isEmpty()) continue;
+        for (size_t c = 0; c < empty.size(); ++c) {
+            const bool missing = c >= fields.size() || IsMissing(Trim(fields[c]));
+            if (firstRow) {
+                empty[c] = missing;
+                left += missing;
+            } else if (empty[c] && !missing) {
+                empty[c] = false;
+                --left;
+            }
+        }
+        firstRow = false;
+    }
+    return empty;
+}
 
-    QStringList headings;
-    for (QStringView h : headingsText.split(u','))
-        headings.append(Trim(h).toString());
-    out.headingCount = headings.size();
+QString ReadColumns(const PaneLines& pane, const Marks& marks, ServiceTable& table, Columns& out)
+{
+    const qsizetype soe = marks.soe;
+    if (QString why = ReadHeadings(pane, soe, out.cuts); !why.isEmpty()) return why;
+    const QStringList& headings = out.cuts.headings;
     // Orbital elements (eccentricity, perihelion distance, inclination...)
     // describe an orbit, not where the body is seen: nothing the vocabulary
     // sends.
@@ -158,7 +175,14 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
     QString scale;
     const qsizetype dateColumn = DateColumn(headings, table, scale);
     if (dateColumn < 0)
-        return QStringLiteral("ligne %1 : aucune colonne de date parmi les titres").arg(pane.LineNumber(headingsLine));
+        return QStringLiteral("ligne %1 : aucune colonne de date parmi les titres")
+            .arg(pane.LineNumber(out.cuts.headingsLine));
+    // Times in a zone ("Date_(ZONE)_HR:MN"): the header says which. The
+    // days are counted from the local times, as written.
+    if (scale == u"ZONE") {
+        const QString zone = HeaderValue(pane, soe, u"Time zone");
+        scale = QStringLiteral("en heure locale") + (zone.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(zone));
+    }
 
     const QString outputUnits = HeaderValue(pane, soe, u"Output units");
     OutputUnits units;
@@ -167,20 +191,16 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
     units.time = seconds ? QStringLiteral("s") : QStringLiteral("jour");
     units.velocity = units.distance == u"au" ? QStringLiteral("ua") : units.distance;
     units.velocity.append(seconds ? u"/s" : u"/j");
-    // From a body's centre there is no horizon: Horizons writes "n.a." for
-    // the azimuth and the elevation on every row. They are then left out
-    // with the columns not known, rather than reported missing.
-    const QList<QStringView> firstRow = pane.at(soe + 1).split(u',');
-    auto available = [&](qsizetype c) { return c < firstRow.size() && !IsMissing(Trim(firstRow[c])); };
+    const std::vector<bool> empty = EmptyColumns(pane, marks, out.cuts);
     out.columns = {{dateColumn, ValueForm::Date}};
     out.carried = {{QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
     const auto raDec = RightAscensionAndDeclination(headings);
     for (qsizetype c = 0; c < headings.size(); ++c) {
         const QString& h = headings[c];
         if (c == dateColumn || h.isEmpty() || h.startsWith(u"Date") || h.startsWith(u"Calendar Date") ||
-            h.startsWith(u"JD"))
+            h.startsWith(u"JD") || empty[static_cast<size_t>(c)])
             continue;
-        const ColumnRule rule = RuleOf(h, c, raDec, available(c), units);
+        const ColumnRule rule = RuleOf(h, c, raDec, units);
         if (rule.alias.isEmpty()) {
             table.leftOut << h;
             continue;
@@ -195,22 +215,17 @@ QString ReadColumns(const PaneLines& pane, qsizetype soe, ServiceTable& table, C
 // 3. Rows: the lines between $$SOE and $$EOE, cut at the commas; right
 // ascension in degrees or hours, as the first row writes it. Empty, or why
 // not.
-QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& cols, ServiceTable& table)
+QString ReadRows(const PaneLines& pane, const Marks& marks, const Columns& cols, ServiceTable& table)
 {
     // Kept from row to row with their storage.
     std::vector<QStringView> fields;
     std::vector<QStringView> words;
-    table.ExpectRows(marks.eoe - marks.soe - 1);
+    const qsizetype linesPerRow = 1 + static_cast<qsizetype>(cols.cuts.valuesPerLine.size());
+    table.ExpectRows((marks.eoe - marks.soe - 1) / linesPerRow);
     for (qsizetype k = marks.soe + 1; k < marks.eoe; ++k) {
-        const QStringView line = pane.at(k);
-        if (Trim(line).isEmpty()) continue;
-        SplitAt(line, u',', fields);
-        // A row ends with a comma, as the headings do.
-        if (static_cast<qsizetype>(fields.size()) < cols.headingCount)
-            return QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")
-                .arg(pane.LineNumber(k))
-                .arg(fields.size())
-                .arg(cols.headingCount);
+        if (Trim(pane.at(k)).isEmpty()) continue;
+        const qsizetype first = k;
+        if (QString why = CutRow(pane, k, marks.eoe, cols.cuts, fields, words); !why.isEmpty()) return why;
         table.StartRow();
         for (qsizetype c = 0; c < cols.columns.size(); ++c) {
             const Column& col = cols.columns[c];
@@ -234,7 +249,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                                "ligne %1 : la date « %2 » est avant notre ère, et les dates du calendrier ne sont "
                                "lues qu'à partir de l'an 1 : demander les dates en jours juliens (« Time format : "
                                "JD » dans les réglages du tableau) et l'enregistrer de nouveau")
-                        .arg(pane.LineNumber(k))
+                        .arg(pane.LineNumber(first))
                         .arg(text);
                 if (table.dates != DateForm::JulianDay)
                     Append(value, IsoDate(text));
@@ -249,7 +264,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                     return QStringLiteral(
                                "ligne %1 : l'ascension droite « %2 » n'est pas écrite comme à la première ligne (en "
                                "degrés ou en heures)")
-                        .arg(pane.LineNumber(k))
+                        .arg(pane.LineNumber(first))
                         .arg(text);
                 if (wordCount > 1)
                     AppendHoursText(value, words.data(), wordCount);
@@ -269,7 +284,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const CsvColumns& co
                 break;
             }
         }
-        if (!table.EndRow(pane.LineNumber(k))) break;
+        if (!table.EndRow(pane.LineNumber(first))) break;
     }
     if (table.RowCount() == 0)
         return QStringLiteral("aucune ligne entre « $$SOE » (ligne %1) et « $$EOE » : la demande ne couvre aucune date")
@@ -355,8 +370,8 @@ ServiceRead ReadHorizonsLines(const PaneLines& pane, const Marks& header)
     table.julianCalendarBefore1582 = true;
     table.title = QStringLiteral("Données de JPL Horizons (Jet Propulsion Laboratory, NASA)");
     table.valuesMayHoldNul = pane.lines.MayHoldNul();
-    CsvColumns columns;
-    QString why = ReadColumns(pane, marks.soe, table, columns);
+    Columns columns;
+    QString why = ReadColumns(pane, marks, table, columns);
     if (why.isEmpty()) why = ReadRows(pane, marks, columns, table);
     if (!why.isEmpty()) return ServiceRead::Refuse(kLayout, Refusal(why));
     // Right ascension's unit, known once the first row said how it is
@@ -364,7 +379,7 @@ ServiceRead ReadHorizonsLines(const PaneLines& pane, const Marks& header)
     for (ServiceColumn& c : columns.carried)
         if (c.heading == u"RA")
             c.unit = table.rightAscensionInDegrees ? QStringLiteral("deg") : QStringLiteral("h:m:s");
-    table.SetColumns(columns.carried, pane.LineNumber(columns.headingsLine));
+    table.SetColumns(columns.carried, pane.LineNumber(columns.cuts.headingsLine));
     return read;
 }
 

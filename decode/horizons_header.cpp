@@ -141,9 +141,12 @@ Marks HeaderMarks(const PaneLines& pane)
         // Most lines are rows, without a "P" or a "z": the searches are
         // kept for the others.
         if (!m.named && FindEither(line.utf16(), 0, line.size(), u'P', u'z') < line.size())
-            m.named = line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API");
+            m.named = line.contains(u"JPL/HORIZONS") || line.contains(u"Horizons API") ||
+                      (line.startsWith(u"Ephemeris / ") && line.contains(u"/ Horizons"));
     }
-    if (m.soe >= 0 && !m.named && !IsHorizonsHeadings(pane.at(HeadingsLine(pane, m.soe)))) m.soe = -1;
+    if (m.soe >= 0 && !m.named && !IsHorizonsHeadings(pane.at(HeadingsLine(pane, m.soe))) &&
+        !(m.soe + 1 < pane.count && IsVectorDate(pane.at(m.soe + 1))))
+        m.soe = -1;
     return m;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <utility>
+#include <vector>
 
 namespace eph::horizons {
 
@@ -58,5 +59,42 @@ Marks HeaderMarks(const PaneLines& pane);
 // The header's marks (as HeaderMarks found them), with the "$$EOE" that
 // closes the table.
 Marks FindMarks(const PaneLines& pane, Marks header);
+
+// A vector's date line: "2460310.500000000 = A.D. 2024-Jan-01 00:00 TDB".
+bool IsVectorDate(QStringView line);
+
+// How the rows between "$$SOE" and "$$EOE" are written (decode/horizons_rows.cpp).
+enum class RowForm {
+    Csv,      // cut at the commas, as the headings are
+    Aligned,  // in columns under the heading line: the web application's default
+    Vectors,  // a date line, then lines of named values (" X =… Y =… Z =…")
+};
+// Where a heading's value lies in a row of aligned columns: the characters
+// [from, to) of the line, or one half of their words when two headings
+// share them ("R.A._____(ICRF)_____DEC": 6 words, or 2 in degrees).
+struct Slot {
+    qsizetype from = 0, to = 0;
+    int half = 0;  // 0: all of it; 1: the first half of its words; 2: the second
+};
+struct RowCuts {
+    RowForm form = RowForm::Csv;
+    // The headings as the CSV form names them ("R.A._(ICRF)", "DEC_(ICRF)";
+    // "JDTDB", "Calendar Date (TDB)", "X"...), from line `headingsLine` on.
+    QStringList headings;
+    qsizetype headingsLine = -1;
+    std::vector<Slot> places;  // Aligned: one per heading
+    // Aligned: the two characters after the time that flag the presence of
+    // the Sun and the Moon ("*m", "Cr", " N"), -1 if there are none.
+    qsizetype flags = -1;
+    std::vector<qsizetype> valuesPerLine;  // Vectors: the named values of each line after the date
+};
+// The headings of the table that "$$SOE" opens, and how its rows are cut.
+// Empty, or why not (in French).
+QString ReadHeadings(const PaneLines& pane, qsizetype soe, RowCuts& cuts);
+// The row that starts at line k (not empty), one field per heading, into
+// `fields` (views of the lines); k is left on the row's last line. Empty,
+// or why not. `words` is a list kept from row to row.
+QString CutRow(const PaneLines& pane, qsizetype& k, qsizetype eoe, const RowCuts& cuts,
+               std::vector<QStringView>& fields, std::vector<QStringView>& words);
 
 }  // namespace eph::horizons

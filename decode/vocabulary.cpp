@@ -214,6 +214,11 @@ void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
     v.Signif = QString::fromUtf16(signif);
     if (rule.newNom) v.Nom = QString::fromUtf16(rule.newNom);
     if (rule.newUnite) v.Unite = QString::fromUtf16(rule.newUnite);
+    // A distance in kilometres (Horizons' "KM-S" tables) is not in the
+    // astronomical unit the meaning names.
+    static const QString kInAu = QStringLiteral(" en unité astronomique");
+    if (v.Signif.endsWith(kInAu) && !v.Unite.isEmpty() && v.Unite != u"ua" && v.Unite != u"au")
+        v.Signif.chop(kInAu.size());
     if (rule.angle != Angle::Keep) v.Angulaire = rule.angle == Angle::Set;
     switch (rule.axis) {
     case Axis::None:

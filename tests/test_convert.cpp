@@ -89,7 +89,8 @@ TEST(ConvertTest, WritesTheDocumentOfEachExample)
 // its messages, in both locales, exactly as kept in tests/golden/services.
 TEST(ConvertTest, WritesTheDocumentOfEachServiceFile)
 {
-    for (const char* file : {"horizons-observer.txt", "miriade-text-moon.txt", "miriade-votable-rectangular.xml"}) {
+    for (const char* file : {"horizons-observer.txt", "horizons-observer-aligned.txt", "horizons-vectors-text.txt",
+                             "miriade-text-moon.txt", "miriade-votable-rectangular.xml"}) {
         for (const char* locale : {"fr_FR", "en_US"}) {
             SCOPED_TRACE(std::string(file) + " " + locale);
             const QString name = QString::fromUtf8(file).section(u'.', 0, 0);
