@@ -132,13 +132,15 @@ void ReadComment(const PaneLines& pane, qsizetype soe, bool vectors, const QStri
     if (!scale.isEmpty()) table.commentaire += QStringLiteral(", dates ") + scale;
 }
 
-// Which columns hold no value but "n.a." on every row: a quantity Horizons
-// cannot give for this target or this centre (the azimuth and the
-// elevation from a body's centre, a comet's magnitudes...). The rows are
-// read through only while such a column may still hold a value.
-std::vector<bool> EmptyColumns(const PaneLines& pane, const Marks& marks, const RowCuts& cuts)
+// Which of the columns to carry hold no value but "n.a." on every row: a
+// quantity Horizons cannot give for this target or this centre (the
+// azimuth and the elevation from a body's centre, a comet's magnitudes...).
+// The rows are read through only while such a column may still hold a
+// value.
+std::vector<bool> EmptyColumns(const PaneLines& pane, const Marks& marks, const RowCuts& cuts,
+                               const std::vector<bool>& carried)
 {
-    std::vector<bool> empty(static_cast<size_t>(cuts.headings.size()), false);
+    std::vector<bool> empty(carried.size(), false);
     std::vector<QStringView> fields, words;
     qsizetype left = 0;
     bool firstRow = true;
@@ -146,6 +148,7 @@ std::vector<bool> EmptyColumns(const PaneLines& pane, const Marks& marks, const 
         if (Trim(pane.at(k)).isEmpty()) continue;
         if (!CutRow(pane, k, marks.eoe, cuts, fields, words).isEmpty()) continue;
         for (size_t c = 0; c < empty.size(); ++c) {
+            if (!carried[c]) continue;
             const bool missing = c >= fields.size() || IsMissing(Trim(fields[c]));
             if (firstRow) {
                 empty[c] = missing;
@@ -191,22 +194,28 @@ QString ReadColumns(const PaneLines& pane, const Marks& marks, ServiceTable& tab
     units.time = seconds ? QStringLiteral("s") : QStringLiteral("jour");
     units.velocity = units.distance == u"au" ? QStringLiteral("ua") : units.distance;
     units.velocity.append(seconds ? u"/s" : u"/j");
-    const std::vector<bool> empty = EmptyColumns(pane, marks, out.cuts);
-    out.columns = {{dateColumn, ValueForm::Date}};
-    out.carried = {{QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
     const auto raDec = RightAscensionAndDeclination(headings);
+    std::vector<ColumnRule> rules(static_cast<size_t>(headings.size()));
+    std::vector<bool> carried(rules.size(), false);
     for (qsizetype c = 0; c < headings.size(); ++c) {
         const QString& h = headings[c];
         if (c == dateColumn || h.isEmpty() || h.startsWith(u"Date") || h.startsWith(u"Calendar Date") ||
-            h.startsWith(u"JD") || empty[static_cast<size_t>(c)])
+            h.startsWith(u"JD"))
             continue;
-        const ColumnRule rule = RuleOf(h, c, raDec, units);
-        if (rule.alias.isEmpty()) {
+        rules[static_cast<size_t>(c)] = RuleOf(h, c, raDec, units);
+        if (rules[static_cast<size_t>(c)].alias.isEmpty())
             table.leftOut << h;
-            continue;
-        }
-        out.columns.append({c, rule.form});
-        out.carried.append({rule.alias, rule.unit, h, static_cast<int>(c) + 1});
+        else
+            carried[static_cast<size_t>(c)] = true;
+    }
+    const std::vector<bool> empty = EmptyColumns(pane, marks, out.cuts, carried);
+    out.columns = {{dateColumn, ValueForm::Date}};
+    out.carried = {{QStringLiteral("Date"), QString(), headings[dateColumn], static_cast<int>(dateColumn) + 1}};
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        const size_t i = static_cast<size_t>(c);
+        if (!carried[i] || empty[i]) continue;
+        out.columns.append({c, rules[i].form});
+        out.carried.append({rules[i].alias, rules[i].unit, headings[c], static_cast<int>(c) + 1});
     }
     ReadComment(pane, soe, headings.contains(QStringLiteral("X")), scale, table);
     return QString();
@@ -252,7 +261,7 @@ QString ReadRows(const PaneLines& pane, const Marks& marks, const Columns& cols,
                         .arg(pane.LineNumber(first))
                         .arg(text);
                 if (table.dates != DateForm::JulianDay)
-                    Append(value, IsoDate(text));
+                    AppendIsoDate(value, text);
                 else if (wordCount == 1)
                     Append(value, text);
                 break;

@@ -5,6 +5,7 @@
 #include "decode/horizons_parts.h"
 
 #include "decode/service_table.h"
+#include "model/fast_paths.h"
 #include "model/scan.h"
 #include "model/text_helpers.h"
 
@@ -97,6 +98,40 @@ QString IsoDate(QStringView text)
     for (qsizetype w = 2; w < words.size(); ++w)
         iso += u'T' + words[w].toString();
     return iso;
+}
+
+void AppendIsoDate(GrowingText& out, QStringView text)
+{
+    if (text.startsWith(u"A.D. ")) text = text.sliced(5);
+    const qsizetype n = text.size();
+    const char16_t* s = text.utf16();
+    auto digits = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (s[i] < u'0' || s[i] > u'9') return false;
+        return true;
+    };
+    // "yyyy-Mmm-dd hh:mm", then nothing, ":ss" or ":ss.fff"
+    bool usual = FastPaths() && n >= 17 && digits(0, 4) && s[4] == u'-' && s[8] == u'-' && digits(9, 2) &&
+                 s[11] == u' ' && digits(12, 2) && s[14] == u':' && digits(15, 2) &&
+                 (n == 17 || (n >= 20 && s[17] == u':' && digits(18, 2) &&
+                              (n == 20 || (n > 21 && s[20] == u'.' && digits(21, n - 21)))));
+    // the Julian calendar's dates are turned by IsoDate
+    usual = usual && (s[0] - u'0') * 1000 + (s[1] - u'0') * 100 + (s[2] - u'0') * 10 + (s[3] - u'0') >= 1583;
+    int month = 0;
+    for (int m = 0; usual && m < 12 && month == 0; ++m)
+        if (QStringView(s + 5, 3) == QStringView(kMonths[m], 3)) month = m + 1;
+    if (!usual || month == 0) {
+        Append(out, IsoDate(text));
+        return;
+    }
+    char16_t iso[11] = {s[0], s[1], s[2],  s[3], u'-', char16_t(u'0' + month / 10), char16_t(u'0' + month % 10),
+                        u'-', s[9], s[10], u'T'};
+    out.append(iso, 11);
+    out.append(s + 12, 5);
+    if (n == 17)
+        out.append(u":00", 3);
+    else
+        out.append(s + 17, static_cast<size_t>(n - 17));
 }
 
 bool IsCoordinate(QStringView heading, QStringView name)

@@ -3,6 +3,7 @@
 // (decode/horizons_header.cpp).
 
 #include "decode/analysis_run.h"
+#include "decode/service_table.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,10 @@ QString HeaderValue(const PaneLines& pane, qsizetype end, QStringView name);
 // to the Gregorian; a text of another form keeps its words, joined by "T",
 // for its row's error to show.
 QString IsoDate(QStringView text);
+// The same, after what `out` holds. The usual date of our era
+// ("2022-Jun-10 00:00", with seconds or not) is written without building
+// a text.
+void AppendIsoDate(GrowingText& out, QStringView text);
 
 // Whether a heading names this coordinate, however Horizons spells it:
 // "R.A._(ICRF)", "RA_(ICRF-a-app)", "R.A.__(a-app)", "DEC_(ICRF)",
@@ -94,7 +99,19 @@ QString ReadHeadings(const PaneLines& pane, qsizetype soe, RowCuts& cuts);
 // The row that starts at line k (not empty), one field per heading, into
 // `fields` (views of the lines); k is left on the row's last line. Empty,
 // or why not. `words` is a list kept from row to row.
-QString CutRow(const PaneLines& pane, qsizetype& k, qsizetype eoe, const RowCuts& cuts,
-               std::vector<QStringView>& fields, std::vector<QStringView>& words);
+QString CutAlignedOrVector(const PaneLines& pane, qsizetype& k, qsizetype eoe, const RowCuts& cuts,
+                           std::vector<QStringView>& fields, std::vector<QStringView>& words);
+QString ShortCsvRow(const PaneLines& pane, qsizetype k, size_t fields, qsizetype headings);
+// CSV, the most common form, is cut here, on every row.
+inline QString CutRow(const PaneLines& pane, qsizetype& k, qsizetype eoe, const RowCuts& cuts,
+                      std::vector<QStringView>& fields, std::vector<QStringView>& words)
+{
+    if (cuts.form != RowForm::Csv) return CutAlignedOrVector(pane, k, eoe, cuts, fields, words);
+    SplitAt(pane.at(k), u',', fields);
+    // A row ends with a comma, as the headings do.
+    if (static_cast<qsizetype>(fields.size()) < cuts.headings.size())
+        return ShortCsvRow(pane, k, fields.size(), cuts.headings.size());
+    return QString();
+}
 
 }  // namespace eph::horizons

@@ -267,25 +267,16 @@ QString ReadHeadings(const PaneLines& pane, qsizetype soe, RowCuts& cuts)
     return QString();
 }
 
-QString CutRow(const PaneLines& pane, qsizetype& k, qsizetype eoe, const RowCuts& cuts,
-               std::vector<QStringView>& fields, std::vector<QStringView>& words)
+QString ShortCsvRow(const PaneLines& pane, qsizetype k, size_t fields, qsizetype headings)
 {
-    switch (cuts.form) {
-    case RowForm::Csv:
-        SplitAt(pane.at(k), u',', fields);
-        // A row ends with a comma, as the headings do.
-        if (static_cast<qsizetype>(fields.size()) < cuts.headings.size())
-            return QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes")
-                .arg(pane.LineNumber(k))
-                .arg(fields.size())
-                .arg(cuts.headings.size());
-        return QString();
-    case RowForm::Aligned:
-        return CutAligned(pane, k, cuts, fields, words);
-    case RowForm::Vectors:
-        return CutVector(pane, k, eoe, cuts, fields);
-    }
-    return QString();
+    return QStringLiteral("ligne %1 : %2 valeurs pour %3 colonnes").arg(pane.LineNumber(k)).arg(fields).arg(headings);
+}
+
+QString CutAlignedOrVector(const PaneLines& pane, qsizetype& k, qsizetype eoe, const RowCuts& cuts,
+                           std::vector<QStringView>& fields, std::vector<QStringView>& words)
+{
+    return cuts.form == RowForm::Aligned ? CutAligned(pane, k, cuts, fields, words)
+                                         : CutVector(pane, k, eoe, cuts, fields);
 }
 
 }  // namespace eph::horizons

@@ -33,13 +33,16 @@ struct Generated {
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-QString HorizonsDate(const QDateTime& when, bool seconds)
+// seconds: 0 none, 1 whole seconds, 2 with milliseconds
+QString HorizonsDate(const QDateTime& when, int seconds)
 {
     return QStringLiteral("%1-%2-%3 %4")
         .arg(when.date().year())
         .arg(QString::fromLatin1(kMonths[when.date().month() - 1]))
         .arg(when.date().day(), 2, 10, QChar(u'0'))
-        .arg(when.time().toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
+        .arg(when.time().toString(seconds == 2   ? QStringLiteral("HH:mm:ss.zzz")
+                                  : seconds == 1 ? QStringLiteral("HH:mm:ss")
+                                                 : QStringLiteral("HH:mm")));
 }
 
 // A Julian day of 9 decimals, as a count of 1e-9 days, and its text.
@@ -116,7 +119,7 @@ Generated Observer(std::mt19937& rng)
     const bool csv = pick(2);
     const int timeForm = pick(4);  // calendar, Julian day, both, calendar in a zone
     const bool degrees = pick(2);
-    const bool seconds = pick(2);
+    const int seconds = pick(3);
     const bool localCoordinates = pick(2);  // Azi/Elev, all "n.a." from the Earth's centre
     const int rows = 2 + pick(30);
     const int stepMinutes = 1 + pick(900);
@@ -138,7 +141,9 @@ Generated Observer(std::mt19937& rng)
     QStringList timeHeadings;
     if (timeForm != 1)
         timeHeadings << (timeForm == 3 ? QStringLiteral("Date_(ZONE)_HR:MN") : QStringLiteral("Date__(UT)__HR:MN")) +
-                            (seconds ? QStringLiteral(":SS") : QString());
+                            (seconds == 2 ? QStringLiteral(":SC.fff")
+                             : seconds    ? QStringLiteral(":SS")
+                                          : QString());
     if (timeForm == 1 || timeForm == 2) timeHeadings << QStringLiteral("Date_________JDUT");
     QStringList headings;
     if (csv)
@@ -165,8 +170,9 @@ Generated Observer(std::mt19937& rng)
     QString firstJd;
     for (int r = 0; r < rows; ++r) {
         QStringList times;
-        const qint64 secondsSinceStart = qint64(r) * stepMinutes * 60 + (seconds && r > 0 ? pick(60) : 0);
-        const QDateTime when = start.addSecs(secondsSinceStart);
+        const qint64 msSinceStart = (qint64(r) * stepMinutes * 60 + (seconds && r > 0 ? pick(60) : 0)) * 1000 +
+                                    (seconds == 2 && r > 0 ? pick(1000) : 0);
+        const QDateTime when = start.addMSecs(msSinceStart);
         if (timeForm != 1) times << HorizonsDate(when, seconds);
         if (timeForm == 1 || timeForm == 2) {
             // Julian days are read in preference: t is their difference
@@ -174,7 +180,7 @@ Generated Observer(std::mt19937& rng)
             times << JulianDayText(units);
             g.values[QStringLiteral("t")].push_back(static_cast<double>(units - jd0) / 1e9);
         } else {
-            g.values[QStringLiteral("t")].push_back(static_cast<double>(secondsSinceStart) / 86400.0);
+            g.values[QStringLiteral("t")].push_back(static_cast<double>(msSinceStart) / 86400000.0);
         }
         timeCells.push_back(times);
         flags << flagForms[pick(static_cast<int>(flagForms.size()))];

@@ -75,8 +75,8 @@ TEST(ServicesTest, HorizonsSampleKeepsItsDegreesAndJulianDays)
     // centre the azimuth and the elevation are "n.a." on every row: left
     // out unannounced, as every column Horizons could not fill.
     EXPECT_EQ(run.Warnings(), QStringList({"colonnes non reconnues, non envoyées : R.A._(a-app), DEC_(a-app), "
-                                           "dRA*cosD, d(DEC)/dt, X_(sat-prim), Y_(sat-prim), SatPANG, S-brt, "
-                                           "Def_illu, ang-sep et 40 autres"}));
+                                           "dRA*cosD, d(DEC)/dt, dAZ*cosE, d(ELV)/dt, X_(sat-prim), Y_(sat-prim), "
+                                           "SatPANG, L_Ap_Sid_Time et 47 autres"}));
 }
 
 // The services' t counts whole seconds apart from their fractions, so that
