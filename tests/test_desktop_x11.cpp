@@ -76,24 +76,35 @@ TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvert
 
 // A file saved from JPL Horizons, opened with "Ouvrir...": the window reads
 // it as the converter does, and Mesurane receives the same document.
+// Horizons' files in CSV and as its web application saves them, in
+// aligned columns.
 TEST(DesktopX11Test, OpensAHorizonsFileAndMesuraneReceivesTheConvertersDocument)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
-    const QString file = QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/horizons-observer.txt");
-    const RegionalSettings rs = eph::test::French();
-    Boxes boxes;
-    boxes.fileToOpen = file;
-    PeerMesurane peer;
-    ASSERT_TRUE(peer.Start());
-    TMainForm form(rs, boxes, WebPages{}, peer.link.Place());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    struct Case {
+        const char* file;
+        const char16_t* lines;
+        const char16_t* data;
+    };
+    for (const Case& c : {Case{"horizons-observer.txt", u"511 lignes", u"4 données"},
+                          Case{"horizons-observer-aligned.txt", u"54 lignes", u"15 données"}}) {
+        SCOPED_TRACE(c.file);
+        const QString file = QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + QString::fromUtf8(c.file);
+        const RegionalSettings rs = eph::test::French();
+        Boxes boxes;
+        boxes.fileToOpen = file;
+        PeerMesurane peer;
+        ASSERT_TRUE(peer.Start());
+        TMainForm form(rs, boxes, WebPages{}, peer.link.Place());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton);
-    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), u"511 lignes");
-    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"4 données");
-    EXPECT_TRUE(form.Acq().AcqFaite);
-    ExpectMesuraneReceivesTheConvertersDocument(form, peer, file, boxes);
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton);
+        EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), QStringView(c.lines));
+        EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), QStringView(c.data));
+        EXPECT_TRUE(form.Acq().AcqFaite);
+        ExpectMesuraneReceivesTheConvertersDocument(form, peer, file, boxes);
+    }
 }
 
 // A table copied elsewhere with a blank inside an angle: "Coller" takes it,
