@@ -1,0 +1,430 @@
+// Asking the services: the requests' parameters against the services'
+// documentation (docs/demandes.md holds the same table), the question over
+// the network against a server on the loopback (answers, errors, slow, cut,
+// huge and redirected answers), the services' own refusals and the bodies'
+// names. No test reaches the internet.
+
+#include "request/answer.h"
+#include "request/ask.h"
+#include "request/fetch.h"
+#include "request/names.h"
+#include "service_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimeZone>
+#include <QUrlQuery>
+
+using namespace eph;
+using eph::test::ServedAnswer;
+using eph::test::ServiceServer;
+
+namespace {
+
+EphemerisRequest Mars(Service service)
+{
+    EphemerisRequest r;
+    r.service = service;
+    r.body = *KnownBody(u"Mars");
+    r.first = QDateTime(QDate(2024, 12, 25), QTime(0, 0), QTimeZone::utc());
+    r.step = {1, StepUnit::Day};
+    r.count = 30;
+    return r;
+}
+
+QMap<QString, QString> Parameters(const QUrl& url)
+{
+    QMap<QString, QString> out;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        out[name] = value;
+    return out;
+}
+
+// Each case: the choices, and the parameters the documentation gives for
+// them (Miriade's ephemcc, Horizons' API). Parameters not listed are not
+// checked.
+TEST(RequestsTest, ParametersAreTheDocumentedOnes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EphemerisRequest&)> choose;
+        QMap<QString, QString> expected;
+    };
+    const Case cases[] = {
+        {"Miriade, Mars, equatorial, geocentre", [](EphemerisRequest&) {},
+         {{"-name", "p:Mars"},
+          {"-ep", "2024-12-25T00:00:00"},
+          {"-nbd", "30"},
+          {"-step", "1d"},
+          {"-tscale", "UTC"},
+          {"-observer", "500"},
+          {"-theory", "INPOP"},
+          {"-teph", "1"},
+          {"-tcoor", "1"},
+          {"-rplane", "1"},
+          {"-mime", "votable"},
+          {"-from", "Ephemerides"}}},
+        {"Miriade, the Moon, ecliptic, TT, hourly",
+         [](EphemerisRequest& r) {
+             r.body = *KnownBody(u"Lune");
+             r.coordinates = Coordinates::Ecliptic;
+             r.scale = TimeScale::Tt;
+             r.step = {6, StepUnit::Hour};
+         },
+         {{"-name", "s:Moon"}, {"-step", "6h"}, {"-tscale", "TT"}, {"-tcoor", "1"}, {"-rplane", "2"}}},
+        {"Miriade, Ceres, rectangular, heliocentre",
+         [](EphemerisRequest& r) {
+             r.body = *KnownBody(u"Cérès");
+             r.coordinates = Coordinates::Rectangular;
+             r.centre.kind = Centre::Kind::Heliocentre;
+         },
+         {{"-name", "dp:Ceres"}, {"-observer", "@sun"}, {"-tcoor", "2"}}},
+        {"Miriade, Jupiter, local, from Paris (007), every 10 minutes",
+         [](EphemerisRequest& r) {
+             r.body = *KnownBody(u"jupiter");
+             r.coordinates = Coordinates::Local;
+             r.centre = *ParseCentre(u"007");
+             r.step = {10, StepUnit::Minute};
+         },
+         {{"-name", "p:Jupiter"}, {"-observer", "007"}, {"-tcoor", "3"}, {"-step", "10m"}}},
+        {"Miriade, a comet", [](EphemerisRequest& r) { r.body = *KnownBody(u"2P/Encke"); }, {{"-name", "c:2P"}}},
+        {"Horizons, Mars, equatorial, geocentre", [](EphemerisRequest& r) { r.service = Service::Horizons; },
+         {{"format", "text"},
+          {"COMMAND", "'499'"},
+          {"OBJ_DATA", "'NO'"},
+          {"MAKE_EPHEM", "'YES'"},
+          {"EPHEM_TYPE", "'OBSERVER'"},
+          {"CENTER", "'500@399'"},
+          {"START_TIME", "'2024-12-25 00:00:00'"},
+          {"STOP_TIME", "'2025-01-23 00:00:00'"},
+          {"STEP_SIZE", "'1 d'"},
+          {"QUANTITIES", "'1,9,19,20,23,24'"},
+          {"CSV_FORMAT", "'YES'"},
+          {"ANG_FORMAT", "'DEG'"},
+          {"TIME_DIGITS", "'SECONDS'"},
+          {"TIME_TYPE", "'UT'"}}},
+        {"Horizons, Ceres, vectors from the Sun",
+         [](EphemerisRequest& r) {
+             r.service = Service::Horizons;
+             r.body = *KnownBody(u"ceres");
+             r.coordinates = Coordinates::Rectangular;
+             r.centre.kind = Centre::Kind::Heliocentre;
+         },
+         {{"COMMAND", "'1;'"},
+          {"EPHEM_TYPE", "'VECTORS'"},
+          {"CENTER", "'500@10'"},
+          {"VEC_TABLE", "'2'"},
+          {"OUT_UNITS", "'AU-D'"},
+          {"REF_PLANE", "'ECLIPTIC'"}}},
+        {"Horizons, the Moon, local, from a site by its coordinates, every 30 s",
+         [](EphemerisRequest& r) {
+             r.service = Service::Horizons;
+             r.body = *KnownBody(u"Moon");
+             r.coordinates = Coordinates::Local;
+             r.centre = *ParseCentre(u"2.35, 48.85, 35");
+             r.step = {30, StepUnit::Second};
+             r.count = 11;
+         },
+         {{"COMMAND", "'301'"},
+          {"CENTER", "'coord@399'"},
+          {"COORD_TYPE", "'GEODETIC'"},
+          {"SITE_COORD", "'2.350000,48.850000,0.0350'"},
+          {"STOP_TIME", "'2024-12-25 00:05:00'"},
+          {"STEP_SIZE", "'10'"},
+          {"QUANTITIES", "'4,1,9,20'"}}},
+        {"Horizons, a comet", [](EphemerisRequest& r) {
+             r.service = Service::Horizons;
+             r.body = *KnownBody(u"Halley");
+         },
+         {{"COMMAND", "'DES=1P;CAP'"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EphemerisRequest r = Mars(Service::Miriade);
+        c.choose(r);
+        ASSERT_EQ(RequestProblem(r), QString());
+        const QUrl base(QStringLiteral("https://example.org/api"));
+        const QUrl url = RequestUrl(r, base);
+        EXPECT_EQ(url.scheme(), u"https");
+        EXPECT_EQ(url.path(), u"/api");
+        const QMap<QString, QString> got = Parameters(url);
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+            EXPECT_EQ(got.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+// A name with an "&", a "=" or a "#" stays one value: it cannot add a
+// parameter of its own.
+TEST(RequestsTest, ValuesCannotChangeTheAddress)
+{
+    EphemerisRequest r = Mars(Service::Miriade);
+    r.body.miriade = QStringLiteral("a:x&-mime=html#y");
+    const QUrl url = MiriadeUrl(r, QUrl(QStringLiteral("https://example.org/api")));
+    EXPECT_EQ(Parameters(url).value(QStringLiteral("-name")), u"a:x&-mime=html#y");
+    EXPECT_EQ(Parameters(url).value(QStringLiteral("-mime")), u"votable");
+    EXPECT_TRUE(url.fragment().isEmpty());
+}
+
+TEST(RequestsTest, StepsCentresAndProblems)
+{
+    struct StepCase {
+        const char* text;
+        int count;
+        StepUnit unit;
+    };
+    for (const StepCase& c : {StepCase{"1j", 1, StepUnit::Day}, StepCase{"6h", 6, StepUnit::Hour},
+                              StepCase{"10min", 10, StepUnit::Minute}, StepCase{"30s", 30, StepUnit::Second},
+                              StepCase{"2 J", 2, StepUnit::Day}, StepCase{"1d", 1, StepUnit::Day}}) {
+        SCOPED_TRACE(c.text);
+        const std::optional<Step> s = ParseStep(QString::fromUtf8(c.text));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->count, c.count);
+        EXPECT_EQ(s->unit, c.unit);
+    }
+    for (const char* bad : {"", "j", "0j", "1 an", "-1j", "1.5h"})
+        EXPECT_FALSE(ParseStep(QString::fromUtf8(bad))) << bad;
+
+    EXPECT_EQ(ParseCentre(u"Géocentre")->kind, Centre::Kind::Geocentre);
+    EXPECT_EQ(ParseCentre(u"heliocentre")->kind, Centre::Kind::Heliocentre);
+    EXPECT_EQ(ParseCentre(u"i41")->code, u"I41");
+    EXPECT_EQ(ParseCentre(u"-1.5, 43.6, 150")->latitude, 43.6);
+    for (const char16_t* bad : {u"", u"Paris", u"1, 2", u"1, 95, 0", u"a, b, c"})
+        EXPECT_FALSE(ParseCentre(bad)) << QString::fromUtf16(bad).toStdString();
+
+    struct ProblemCase {
+        const char* name;
+        std::function<void(EphemerisRequest&)> choose;
+        const char* problem;
+    };
+    const ProblemCase problems[] = {
+        {"too many dates for Miriade", [](EphemerisRequest& r) { r.count = 5001; },
+         "Miriade calcule au plus 5000 dates : un pas plus grand, ou deux demandes l'une après l'autre"},
+        {"one date", [](EphemerisRequest& r) { r.count = 1; }, "il faut au moins 2 dates pour un tableau"},
+        {"local coordinates without a site", [](EphemerisRequest& r) { r.coordinates = Coordinates::Local; },
+         "l'azimut et la hauteur se calculent depuis un lieu : choisir un site (code IAU, ou longitude, latitude et "
+         "altitude)"},
+        {"no body", [](EphemerisRequest& r) { r.body = Body(); }, "aucun corps n'est choisi"},
+    };
+    for (const ProblemCase& c : problems) {
+        SCOPED_TRACE(c.name);
+        EphemerisRequest r = Mars(Service::Miriade);
+        c.choose(r);
+        EXPECT_EQ(RequestProblem(r), QString::fromUtf8(c.problem));
+    }
+    EXPECT_EQ(RequestTitle(Mars(Service::Miriade)), u"Mars, 30 dates depuis le 25/12/2024 — Miriade");
+    EXPECT_EQ(RequestComment(Mars(Service::Horizons)),
+              u"JPL Horizons (NASA) : Mars, centre géocentre, échelle UTC, coordonnées équatoriales, pas de 1 jour");
+}
+
+// Only the test variables may name a plain http address, and only on this
+// computer.
+TEST(RequestsTest, TestAddresses)
+{
+    EXPECT_EQ(MiriadeAddress().url.toString(), u"https://ssp.imcce.fr/webservices/miriade/api/ephemcc.php");
+    qputenv("EPH_HORIZONS_URL", "http://127.0.0.1:8080/api/horizons.api");
+    EXPECT_EQ(HorizonsAddress().url.toString(), u"http://127.0.0.1:8080/api/horizons.api");
+    EXPECT_TRUE(HorizonsAddress().problem.isEmpty());
+    qputenv("EPH_HORIZONS_URL", "http://ssd.jpl.nasa.gov/api/horizons.api");
+    EXPECT_TRUE(HorizonsAddress().url.isEmpty());
+    EXPECT_TRUE(HorizonsAddress().problem.contains(u"EPH_HORIZONS_URL"));
+    qunsetenv("EPH_HORIZONS_URL");
+    EXPECT_FALSE(IsAllowedAddress(QUrl(QStringLiteral("http://example.org/"))));
+    EXPECT_FALSE(IsAllowedAddress(QUrl(QStringLiteral("ftp://127.0.0.1/"))));
+    EXPECT_TRUE(IsAllowedAddress(QUrl(QStringLiteral("https://example.org/"))));
+}
+
+FetchResult Ask(const QUrl& url, FetchLimits limits = FetchLimits())
+{
+    return Fetch::Ask(url, QStringLiteral("Miriade"), limits);
+}
+
+TEST(RequestsTest, FetchAnswersAndFailures)
+{
+    ServiceServer server;
+    server.Answer(QStringLiteral("/ok"), {200, "<VOTABLE/>"});
+    server.Answer(QStringLiteral("/busy"), {503, "busy"});
+    server.Answer(QStringLiteral("/missing"), {404, "no"});
+    server.Answer(QStringLiteral("/broken"), {500, "oops"});
+    ServedAnswer slow{200, "late"};
+    slow.delayMs = 3000;
+    server.Answer(QStringLiteral("/slow"), slow);
+    ServedAnswer cut{200, "0123456789"};
+    cut.declaredLength = 100;
+    server.Answer(QStringLiteral("/cut"), cut);
+    ServedAnswer huge{200, QByteArray(1 << 20, 'x')};
+    huge.repeat = 100;  // 100 MB announced
+    server.Answer(QStringLiteral("/huge"), huge);
+    ServedAnswer endless = huge;
+    endless.declaredLength = ServiceServer::kNoLength;  // 100 MB without a length
+    server.Answer(QStringLiteral("/endless"), endless);
+    ServedAnswer here{302, ""};
+    here.location = server.Url(QStringLiteral("/ok")).toEncoded();
+    server.Answer(QStringLiteral("/moved-here"), here);
+    ServedAnswer away{302, ""};
+    away.location = "https://elsewhere.example.org/api";
+    server.Answer(QStringLiteral("/moved-away"), away);
+
+    FetchResult r = Ask(server.Url(QStringLiteral("/ok")));
+    EXPECT_EQ(r.outcome, FetchResult::Outcome::Answer);
+    EXPECT_EQ(r.body, "<VOTABLE/>");
+
+    r = Ask(server.Url(QStringLiteral("/moved-here")));
+    EXPECT_EQ(r.outcome, FetchResult::Outcome::Answer) << r.error.toStdString();
+    EXPECT_EQ(r.body, "<VOTABLE/>");
+
+    FetchLimits quick;
+    quick.silenceMs = 300;
+    struct Failure {
+        const char* path;
+        const char* error;
+    };
+    const Failure failures[] = {
+        {"/busy", "Miriade est occupé (HTTP 503 X) : réessayer dans quelques minutes."},
+        {"/missing", "Miriade refuse la demande (HTTP 404 X) : vérifier le corps, les dates et le pas demandés."},
+        {"/broken", "Miriade a une erreur (HTTP 500 X) : réessayer plus tard."},
+        {"/slow", "Miriade ne répond plus depuis 0.3 s : le service est lent ou le réseau coupé ; réessayer plus "
+                  "tard, ou demander moins de dates."},
+        {"/huge", "la réponse de Miriade dépasse 32 Mo : demander moins de dates."},
+        {"/endless", "la réponse de Miriade dépasse 32 Mo : demander moins de dates."},
+        {"/moved-away", "Miriade renvoie vers une autre adresse (elsewhere.example.org) : la demande est abandonnée. "
+                        "« Copier l'adresse » permet de l'ouvrir dans un navigateur."},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.path);
+        r = Ask(server.Url(QString::fromUtf8(f.path)), quick);
+        EXPECT_EQ(r.outcome, FetchResult::Outcome::Failed);
+        EXPECT_EQ(r.error, QString::fromUtf8(f.error));
+    }
+    r = Ask(server.Url(QStringLiteral("/cut")), quick);
+    EXPECT_EQ(r.outcome, FetchResult::Outcome::Failed);
+    EXPECT_TRUE(r.error.contains(u"incomplète") || r.error.contains(u"coupée")) << r.error.toStdString();
+
+    // nothing listens there any more
+    QUrl nobody;
+    {
+        ServiceServer gone;
+        nobody = gone.Url(QStringLiteral("/x"));
+    }
+    r = Ask(nobody, quick);
+    EXPECT_EQ(r.outcome, FetchResult::Outcome::Failed);
+    EXPECT_FALSE(r.error.isEmpty());
+
+    r = Ask(QUrl(QStringLiteral("http://example.org/api")));
+    EXPECT_EQ(r.error, u"l'adresse de Miriade n'est pas en https (http://example.org/api) : la demande n'est pas "
+                       u"envoyée.");
+}
+
+TEST(RequestsTest, ACancelledQuestionSaysSo)
+{
+    ServiceServer server;
+    ServedAnswer slow{200, "late"};
+    slow.delayMs = 5000;
+    server.Answer(QStringLiteral("/slow"), slow);
+    Fetch fetch;
+    QSignalSpy finished(&fetch, &Fetch::Finished);
+    fetch.Start(server.Url(QStringLiteral("/slow")), QStringLiteral("Miriade"));
+    QTimer::singleShot(200, &fetch, [&] { fetch.Cancel(); });
+    ASSERT_TRUE(finished.wait(3000));
+    EXPECT_EQ(finished[0][0].value<FetchResult>().outcome, FetchResult::Outcome::Cancelled);
+    EXPECT_FALSE(fetch.Running());
+}
+
+QByteArray Fixture(const char* name)
+{
+    QFile f(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + QString::fromUtf8(name));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST(RequestsTest, TheServicesOwnRefusals)
+{
+    EXPECT_EQ(AnswerProblem(Service::Miriade, Fixture("miriade-votable-rectangular.xml")), QString());
+    EXPECT_EQ(AnswerProblem(Service::Horizons, Fixture("horizons-observer.txt")), QString());
+    struct Case {
+        Service service;
+        const char* answer;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {Service::Miriade,
+         "<?xml version=\"1.0\"?><VOTABLE><RESOURCE><INFO name=\"QUERY_STATUS\" value=\"ERROR\">Target name "
+         "p:Mras not found</INFO></RESOURCE></VOTABLE>",
+         "Miriade refuse la demande : « Target name p:Mras not found ». Vérifier le corps, les dates et le centre "
+         "demandés."},
+        {Service::Miriade, "<html><body>Connexion au réseau de l'établissement</body></html>",
+         "la réponse est une page web, pas un tableau de Miriade : le réseau demande peut-être de se connecter "
+         "(ouvrir un navigateur), ou le service a changé d'adresse."},
+        {Service::Horizons,
+         "API VERSION: 1.1\nAPI SOURCE: NASA/JPL Horizons API\n\n Cannot interpret date. Type \"?!\" or try YYYY-MMM-DD "
+         "{HH:MN} format.\n",
+         "JPL Horizons refuse la demande : « Cannot interpret date. Type \"?!\" or try YYYY-MMM-DD {HH:MN} format. ». "
+         "Vérifier le corps, les dates, le pas et le centre demandés."},
+        {Service::Horizons,
+         "API VERSION: 1.1\n\n*** Horizons ERROR/Unexpected ... \n No ephemeris for target \"Mars\" after A.D. "
+         "2600-JAN-01\n",
+         "JPL Horizons refuse la demande : « *** Horizons ERROR/Unexpected ... ». Vérifier le corps, les dates, le "
+         "pas et le centre demandés."},
+        {Service::Horizons, "API VERSION: 1.1\n Projected output length (~100000) exceeds 90024 line max -- change "
+                            "step-size\n",
+         "JPL Horizons refuse la demande : « Projected output length (~100000) exceeds 90024 line max -- change "
+         "step-size ». Vérifier le corps, les dates, le pas et le centre demandés."},
+        {Service::Horizons,
+         "API VERSION: 1.1\n Multiple major-bodies match string \"JUP*\"\n  ID#  Name\n  5  Jupiter Barycenter\n",
+         "JPL Horizons connaît plusieurs corps sous ce nom (« Multiple major-bodies match string \"JUP*\" ») : préciser "
+         "le corps (son numéro, ou son nom complet)."},
+        {Service::Horizons, "", "JPL Horizons a répondu sans rien envoyer : réessayer plus tard."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(AnswerProblem(c.service, QByteArray(c.answer)), QString::fromUtf8(c.problem));
+    }
+}
+
+TEST(RequestsTest, BodiesByTheirNames)
+{
+    struct Case {
+        const char16_t* typed;
+        const char16_t* label;
+        const char16_t* miriade;
+        const char16_t* horizons;
+    };
+    for (const Case& c : {Case{u"mars", u"Mars", u"p:Mars", u"499"}, Case{u"LUNE", u"Lune", u"s:Moon", u"301"},
+                          Case{u"Cérès", u"Cérès", u"dp:Ceres", u"1;"}, Case{u"ceres", u"Cérès", u"dp:Ceres", u"1;"},
+                          Case{u"Halley", u"1P/Halley", u"c:1P", u"DES=1P;CAP"},
+                          Case{u"2P/Encke", u"2P/Encke", u"c:2P", u"DES=2P;CAP"},
+                          Case{u"433", u"(433)", u"a:433", u"433;"}, Case{u"Saturn", u"Saturne", u"p:Saturn", u"699"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
+        const std::optional<Body> b = KnownBody(c.typed);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->label, QStringView(c.label));
+        EXPECT_EQ(b->miriade, QStringView(c.miriade));
+        EXPECT_EQ(b->horizons, QStringView(c.horizons));
+    }
+    EXPECT_FALSE(KnownBody(u"Apophis"));
+
+    const QUrl search = QuaeroSearchUrl(QUrl(QStringLiteral("https://api.ssodnet.imcce.fr/quaero/1")),
+                                        QStringLiteral("Apophis & co"));
+    EXPECT_EQ(search.path(), u"/quaero/1/sso/search");
+    EXPECT_EQ(QUrlQuery(search).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), u"Apophis & co");
+
+    QString error;
+    const QList<BodyMatch> matches = ParseQuaeroMatches(
+        R"({"data": [{"id": "Apophis", "name": "Apophis", "type": "Asteroid", "aliases": ["99942", "2004 MN4"]},
+                     {"id": "Voyager_1", "name": "Voyager 1", "type": "Spacecraft"},
+                     {"id": "2P", "name": "2P/Encke", "type": "Comet"}], "total": 3})",
+        error);
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(matches.size(), 2);
+    EXPECT_EQ(matches[0].body.miriade, u"a:Apophis");
+    EXPECT_EQ(matches[0].body.horizons, u"Apophis;");
+    EXPECT_EQ(matches[0].Description(), u"Apophis (astéroïde)");
+    EXPECT_EQ(matches[1].body.miriade, u"c:2P");
+    EXPECT_TRUE(ParseQuaeroMatches(R"({"data": [], "total": 0})", error).isEmpty());
+    EXPECT_TRUE(error.isEmpty());
+    ParseQuaeroMatches("<html>", error);
+    EXPECT_TRUE(error.startsWith(u"la réponse du service des noms de l'IMCCE n'est pas lisible"));
+}
+
+}  // namespace
