@@ -6,11 +6,14 @@
 #include "decode/input_file.h"
 #include "model/conversion_error.h"
 #include "model/fast_paths.h"
+#include "request/question.h"
 #include "transfer/document.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTimeZone>
 
 #include <cstdio>
 #include <optional>
@@ -37,6 +40,8 @@ constexpr int kExitUsage = 2;
 
 const char* const kHelp =
     "Usage : ephemerides-convert [--radians] [--strict] [--locale NOM] [--reference] [-o FICHIER] [ENTREE]\n"
+    "        ephemerides-convert --miriade CORPS | --horizons CORPS --debut DATE [--pas PAS] [--nombre N]\n"
+    "                            [--coordonnees C] [--centre CENTRE] [--echelle UTC|TT] [options de sortie]\n"
     "\n"
     "Lit une table d'éphémérides, reconnaît ses colonnes et écrit le document que\n"
     "Mesurane lit dans le presse-papiers : exactement le texte que le programme de\n"
@@ -62,12 +67,26 @@ const char* const kHelp =
     "                  vérifier un fichier qui surprend).\n"
     "  -h, --help      affiche cette aide.\n"
     "\n"
+    "Demander le tableau à un service (réseau nécessaire), au lieu de lire ENTREE :\n"
+    "  --miriade CORPS   à Miriade (IMCCE) ; --horizons CORPS : à JPL Horizons (NASA).\n"
+    "                  CORPS : « Mars », « Lune », « Cérès », « Halley », « 2P/Encke »,\n"
+    "                  « 433 »... ; un autre nom est cherché auprès de l'IMCCE.\n"
+    "  --debut DATE    première date : 2024-12-25, 2024-12-25T06:00, 25/12/2024 06:00.\n"
+    "  --pas PAS       1j, 6h, 10min, 30s (1j si absent).\n"
+    "  --nombre N      nombre de dates (30 si absent ; Miriade en calcule au plus 5000).\n"
+    "  --coordonnees C equatoriales (α, δ ; par défaut), ecliptiques (λ, β),\n"
+    "                  rectangulaires (x, y, z et vitesses), locales (azimut, hauteur).\n"
+    "  --centre CENTRE geocentre (par défaut), heliocentre, un code IAU (007, I41), ou\n"
+    "                  « longitude,latitude,altitude » (degrés, degrés, mètres).\n"
+    "  --echelle E     UTC (par défaut) ou TT.\n"
+    "\n"
     "Les comptes (« ... lignes », « ... données »), les avertissements et les\n"
     "messages sont écrits sur la sortie d'erreur.\n"
     "\n"
     "Code de sortie :\n"
     "  0  données utilisables, document écrit ;\n"
-    "  1  données inutilisables : message sur la sortie d'erreur, aucun document ;\n"
+    "  1  données inutilisables, ou service injoignable ou qui refuse la demande :\n"
+    "     message sur la sortie d'erreur, aucun document ;\n"
     "  2  erreur d'utilisation ou entrée illisible.\n";
 
 void PrintError(const QString& text)
@@ -100,6 +119,9 @@ struct Options {
     std::optional<QString> output;
     QString input = QStringLiteral("-");
     bool help = false;
+    // asking a service instead of reading a text
+    std::optional<Service> service;
+    QString body, first, step = QStringLiteral("1j"), count = QStringLiteral("30"), coordinates, centre, scale;
 };
 
 // Returns the options, or a French usage message.
@@ -128,6 +150,26 @@ std::optional<Options> ParseArguments(int argc, char** argv, QString& error)
             if (!(o.locale = value(arg))) return std::nullopt;
         } else if (arg == u"-o") {
             if (!(o.output = value(arg))) return std::nullopt;
+        } else if (arg == u"--miriade" || arg == u"--horizons") {
+            if (o.service) {
+                error = QStringLiteral("Un seul service à la fois : --miriade ou --horizons.");
+                return std::nullopt;
+            }
+            const std::optional<QString> v = value(arg);
+            if (!v) return std::nullopt;
+            o.service = arg == u"--miriade" ? Service::Miriade : Service::Horizons;
+            o.body = *v;
+        } else if (arg == u"--debut" || arg == u"--pas" || arg == u"--nombre" || arg == u"--coordonnees" ||
+                   arg == u"--centre" || arg == u"--echelle") {
+            const std::optional<QString> v = value(arg);
+            if (!v) return std::nullopt;
+            QString& field = arg == u"--debut"         ? o.first
+                             : arg == u"--pas"         ? o.step
+                             : arg == u"--nombre"      ? o.count
+                             : arg == u"--coordonnees" ? o.coordinates
+                             : arg == u"--centre"      ? o.centre
+                                                       : o.scale;
+            field = *v;
         } else if (arg.startsWith(u'-') && arg != u"-") {
             error = QStringLiteral("Option inconnue : %1").arg(arg);
             return std::nullopt;
@@ -139,7 +181,102 @@ std::optional<Options> ParseArguments(int argc, char** argv, QString& error)
             inputSeen = true;
         }
     }
+    if (o.service && inputSeen) {
+        error = QStringLiteral("Un fichier d'entrée ou un service (--miriade, --horizons), pas les deux.");
+        return std::nullopt;
+    }
+    if (!o.service && !o.first.isEmpty()) {
+        error = QStringLiteral("--debut va avec --miriade CORPS ou --horizons CORPS.");
+        return std::nullopt;
+    }
     return o;
+}
+
+// "2024-12-25", "2024-12-25T06:00[:ss]", "2024-12-25 06:00", "25/12/2024
+// [06:00[:ss]]", in the request's time scale.
+QDateTime ParseFirstDate(const QString& text)
+{
+    for (const char* format : {"yyyy-MM-dd", "yyyy-MM-ddTHH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
+                               "yyyy-MM-dd HH:mm:ss", "dd/MM/yyyy", "dd/MM/yyyy HH:mm", "dd/MM/yyyy HH:mm:ss"}) {
+        QDateTime t = QDateTime::fromString(text.trimmed(), QString::fromLatin1(format));
+        if (t.isValid()) {
+            t.setTimeZone(QTimeZone::utc());
+            return t;
+        }
+    }
+    return QDateTime();
+}
+
+QString Folded(const QString& text)
+{
+    QString out;
+    for (QChar c : text.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing) out.append(c.toLower());
+    return out.trimmed();
+}
+
+// The request the options describe, or a French usage message.
+std::optional<EphemerisRequest> RequestFor(const Options& o, QString& error)
+{
+    EphemerisRequest r;
+    r.service = *o.service;
+    r.first = ParseFirstDate(o.first);
+    if (o.first.isEmpty()) {
+        error = QStringLiteral("--debut DATE manque : la première date du tableau (2024-12-25, 2024-12-25T06:00).");
+        return std::nullopt;
+    }
+    if (!r.first.isValid()) {
+        error = QStringLiteral(
+                    "--debut « %1 » n'est pas une date : écrire 2024-12-25, 2024-12-25T06:00 ou "
+                    "25/12/2024 06:00.")
+                    .arg(o.first);
+        return std::nullopt;
+    }
+    const std::optional<Step> step = ParseStep(o.step);
+    if (!step) {
+        error = QStringLiteral("--pas « %1 » n'est pas un pas : écrire 1j, 6h, 10min ou 30s.").arg(o.step);
+        return std::nullopt;
+    }
+    r.step = *step;
+    bool ok = false;
+    r.count = o.count.toInt(&ok);
+    if (!ok) {
+        error = QStringLiteral("--nombre « %1 » n'est pas un nombre entier de dates.").arg(o.count);
+        return std::nullopt;
+    }
+    const QString c = Folded(o.coordinates);
+    if (c.isEmpty() || c.startsWith(u"equatorial"))
+        r.coordinates = Coordinates::Equatorial;
+    else if (c.startsWith(u"ecliptique"))
+        r.coordinates = Coordinates::Ecliptic;
+    else if (c.startsWith(u"rectangulaire"))
+        r.coordinates = Coordinates::Rectangular;
+    else if (c.startsWith(u"locale"))
+        r.coordinates = Coordinates::Local;
+    else {
+        error = QStringLiteral("--coordonnees « %1 » : écrire equatoriales, ecliptiques, rectangulaires ou locales.")
+                    .arg(o.coordinates);
+        return std::nullopt;
+    }
+    if (!o.centre.isEmpty()) {
+        const std::optional<Centre> centre = ParseCentre(o.centre);
+        if (!centre) {
+            error = QStringLiteral(
+                        "--centre « %1 » : écrire geocentre, heliocentre, un code IAU (007) ou "
+                        "« longitude,latitude,altitude ».")
+                        .arg(o.centre);
+            return std::nullopt;
+        }
+        r.centre = *centre;
+    }
+    const QString scale = o.scale.trimmed().toUpper();
+    if (scale == u"TT")
+        r.scale = TimeScale::Tt;
+    else if (!scale.isEmpty() && scale != u"UTC") {
+        error = QStringLiteral("--echelle « %1 » : écrire UTC ou TT.").arg(o.scale);
+        return std::nullopt;
+    }
+    return r;
 }
 
 std::optional<RegionalSettings> SettingsFor(const Options& o, QString& error)
@@ -233,14 +370,53 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (options->reference) SetFastPaths(false);
-    std::optional<TextLines> lines = ReadInput(options->input, error);
-    if (!lines) {
-        PrintError(error);
-        return kExitUsage;
+    std::optional<TextLines> lines;
+    std::optional<EphemerisRequest> asked;
+    if (options->service) {
+        asked = RequestFor(*options, error);
+        if (!asked) {
+            PrintError(error);
+            PrintError(QStringLiteral("« ephemerides-convert --help » explique l'usage."));
+            return kExitUsage;
+        }
+        if (const QString problem = ChoiceProblem(*asked); !problem.isEmpty()) {
+            PrintError(QStringLiteral("Demande impossible : ") + problem);
+            return kExitUsage;
+        }
+        // The network's questions need an event loop.
+        QCoreApplication app(argc, argv);
+        const QuestionResult answer = Question::Ask(*asked, options->body);
+        if (answer.outcome == QuestionResult::Outcome::Choose) {
+            QStringList names;
+            for (const BodyMatch& m : answer.matches)
+                names << QStringLiteral("  ") + m.Description();
+            PrintError(QStringLiteral("Plusieurs corps portent le nom « %1 » : en choisir un, écrit comme ci-dessous.")
+                           .arg(options->body));
+            PrintError(names.join(u'\n'));
+            return kExitUnusable;
+        }
+        if (answer.outcome != QuestionResult::Outcome::Table) {
+            PrintError(QStringLiteral("Impossible de récupérer les données : ") + answer.error);
+            if (answer.url.isValid()) PrintError(QStringLiteral("Adresse de la demande : ") + answer.url.toString());
+            return kExitUnusable;
+        }
+        asked = answer.request;
+        lines = DecodeTextFile(answer.body);
+    } else {
+        lines = ReadInput(options->input, error);
+        if (!lines) {
+            PrintError(error);
+            return kExitUsage;
+        }
     }
 
     Acquisition acq;
     const AnalysisReport report = AnalyseMemo(*lines, acq, *rs);
+    // A table asked here names its request.
+    if (asked && report.usable) {
+        acq.Titre = RequestTitle(*asked);
+        acq.Commentaire = RequestComment(*asked);
+    }
     // The table holds copies of its values: the text's memory goes back to
     // the allocator now, for the document to reuse.
     lines.reset();

@@ -16,7 +16,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# ca-certificates: the certificates the questions to the services check theirs
+# against.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-crosextra-carlito")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine64")
 set(CPACK_STRIP_FILES ON)

@@ -31,7 +31,8 @@ QString MiriadeProblem(const QByteArray& body)
     const QString start = QString::fromUtf8(body.left(kLook));
     // <INFO name="QUERY_STATUS" value="ERROR">the reason</INFO>
     static const QRegularExpression status(
-        QStringLiteral("<(?:\\w+:)?INFO[^>]*name=\"QUERY_STATUS\"[^>]*value=\"ERROR\"[^>]*?(?:/>|>(.*?)</(?:\\w+:)?INFO>)"),
+        QStringLiteral(
+            "<(?:\\w+:)?INFO[^>]*name=\"QUERY_STATUS\"[^>]*value=\"ERROR\"[^>]*?(?:/>|>(.*?)</(?:\\w+:)?INFO>)"),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = status.match(start);
     if (m.hasMatch()) {
@@ -63,9 +64,12 @@ QString HorizonsProblem(const QByteArray& body)
     if (start.contains(QStringLiteral("$$SOE"))) return QString();
     // Horizons says why in a line of its own, among its header's lines.
     const QStringList lines = start.split(u'\n');
-    static const char* const kSigns[] = {"Cannot",         "No ephemeris", "exceeds",    "No matches found",
-                                         "Multiple major", "Matching small-bodies",      "No site matches",
-                                         "ERROR",          "Error",        "error",      "Unknown"};
+    static const char* const kSigns[] = {"Cannot",          "No ephemeris",
+                                         "exceeds",         "No matches found",
+                                         "Multiple major",  "Matching small-bodies",
+                                         "No site matches", "ERROR",
+                                         "Error",           "error",
+                                         "Unknown"};
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         for (const char* sign : kSigns) {

@@ -24,9 +24,8 @@ ServiceAddress AddressFrom(const char* variable, const char* fallback)
     if (value.isEmpty()) return {QUrl(QString::fromLatin1(fallback)), QString()};
     const QUrl url(value, QUrl::StrictMode);
     if (!url.isValid() || !IsAllowedAddress(url))
-        return {QUrl(),
-                QStringLiteral("l'adresse de test %1 (« %2 ») n'est ni en https ni sur http://127.0.0.1")
-                    .arg(QString::fromLatin1(variable), value)};
+        return {QUrl(), QStringLiteral("l'adresse de test %1 (« %2 ») n'est ni en https ni sur http://127.0.0.1")
+                            .arg(QString::fromLatin1(variable), value)};
     return {url, QString()};
 }
 
@@ -37,9 +36,10 @@ QString Quoted(const QString& value) { return u'\'' + value + u'\''; }
 
 QString MiriadeStep(const Step& s)
 {
-    const char16_t* unit = s.unit == StepUnit::Day ? u"d" : s.unit == StepUnit::Hour ? u"h"
-                                                        : s.unit == StepUnit::Minute ? u"m"
-                                                                                     : u"s";
+    const char16_t* unit = s.unit == StepUnit::Day      ? u"d"
+                           : s.unit == StepUnit::Hour   ? u"h"
+                           : s.unit == StepUnit::Minute ? u"m"
+                                                        : u"s";
     return QString::number(s.count) + QString::fromUtf16(unit);
 }
 
@@ -156,6 +156,11 @@ QString RequestProblem(const EphemerisRequest& r)
     if ((r.service == Service::Miriade ? r.body.miriade : r.body.horizons).isEmpty())
         return QStringLiteral("%1 ne connaît pas ce corps sous un nom que le programme sait lui donner")
             .arg(ServiceName(r.service));
+    return ChoiceProblem(r);
+}
+
+QString ChoiceProblem(const EphemerisRequest& r)
+{
     if (!r.first.isValid()) return QStringLiteral("la première date n'est pas une date");
     if (r.first.date().year() < 1000 || r.first.date().year() > 2999)
         return QStringLiteral("la première date doit être entre l'an 1000 et l'an 2999");
@@ -210,9 +215,12 @@ QUrl MiriadeUrl(const EphemerisRequest& r, const QUrl& base)
     q.addQueryItem(QStringLiteral("-observer"), observer);
     q.addQueryItem(QStringLiteral("-theory"), QStringLiteral("INPOP"));
     q.addQueryItem(QStringLiteral("-teph"), QStringLiteral("1"));
-    const char16_t* tcoor = r.coordinates == Coordinates::Rectangular ? u"2" : r.coordinates == Coordinates::Local ? u"3" : u"1";
+    const char16_t* tcoor = r.coordinates == Coordinates::Rectangular ? u"2"
+                            : r.coordinates == Coordinates::Local     ? u"3"
+                                                                      : u"1";
     q.addQueryItem(QStringLiteral("-tcoor"), QString::fromUtf16(tcoor));
-    q.addQueryItem(QStringLiteral("-rplane"), r.coordinates == Coordinates::Ecliptic ? QStringLiteral("2") : QStringLiteral("1"));
+    q.addQueryItem(QStringLiteral("-rplane"),
+                   r.coordinates == Coordinates::Ecliptic ? QStringLiteral("2") : QStringLiteral("1"));
     q.addQueryItem(QStringLiteral("-mime"), QStringLiteral("votable"));
     q.addQueryItem(QStringLiteral("-output"), QStringLiteral("--jd"));
     q.addQueryItem(QStringLiteral("-from"), QStringLiteral("Ephemerides"));
@@ -224,7 +232,9 @@ QUrl MiriadeUrl(const EphemerisRequest& r, const QUrl& base)
 QUrl HorizonsUrl(const EphemerisRequest& r, const QUrl& base)
 {
     QUrlQuery q;
-    auto add = [&](const char* name, const QString& value) { q.addQueryItem(QString::fromLatin1(name), Quoted(value)); };
+    auto add = [&](const char* name, const QString& value) {
+        q.addQueryItem(QString::fromLatin1(name), Quoted(value));
+    };
     q.addQueryItem(QStringLiteral("format"), QStringLiteral("text"));
     add("COMMAND", r.body.horizons);
     add("OBJ_DATA", QStringLiteral("NO"));
@@ -316,8 +326,9 @@ QString RequestComment(const EphemerisRequest& r)
                                                                               : u"coordonnées équatoriales";
     return QStringLiteral("%1 : %2, centre %3, échelle %4, %5, pas de %6")
         .arg(r.service == Service::Miriade ? QStringLiteral("Miriade (IMCCE)") : QStringLiteral("JPL Horizons (NASA)"),
-             r.body.label, CentreText(r.centre), r.scale == TimeScale::Tt ? QStringLiteral("TT") : QStringLiteral("UTC"),
-             QString::fromUtf16(coordinates), StepText(r.step));
+             r.body.label, CentreText(r.centre),
+             r.scale == TimeScale::Tt ? QStringLiteral("TT") : QStringLiteral("UTC"), QString::fromUtf16(coordinates),
+             StepText(r.step));
 }
 
 }  // namespace eph

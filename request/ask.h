@@ -36,10 +36,10 @@ QString StepText(const Step& step);
 // Where the body is seen from.
 struct Centre {
     enum class Kind { Geocentre, Heliocentre, SiteCode, SiteCoordinates } kind = Kind::Geocentre;
-    QString code;                   // an IAU observatory code ("007", "I41")
-    double longitude = 0;           // degrees, east positive
-    double latitude = 0;            // degrees
-    double altitude = 0;            // metres
+    QString code;          // an IAU observatory code ("007", "I41")
+    double longitude = 0;  // degrees, east positive
+    double latitude = 0;   // degrees
+    double altitude = 0;   // metres
     bool IsSite() const { return kind == Kind::SiteCode || kind == Kind::SiteCoordinates; }
 };
 // "géocentre", "héliocentre", "I41", "2.35, 48.85, 35" (longitude, latitude
@@ -72,6 +72,8 @@ int MaxDates(Service service);
 
 // Why the request cannot be asked (in French), empty when it can.
 QString RequestProblem(const EphemerisRequest& r);
+// The same but for its body, which may be named later.
+QString ChoiceProblem(const EphemerisRequest& r);
 
 // The address of each service, or the test address that replaces it
 // (EPH_MIRIADE_URL, EPH_HORIZONS_URL, EPH_QUAERO_URL). Only those may name a

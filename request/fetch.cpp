@@ -19,12 +19,11 @@ QString Megabytes(qint64 bytes) { return QString::number(bytes / (1 << 20)); }
 
 bool SameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(a.scheme() == u"https" ? 443 : 80) ==
-                                                                   b.port(b.scheme() == u"https" ? 443 : 80);
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
 }
 
-QString NetworkFailure(QNetworkReply::NetworkError code, const QString& who, const QString& host,
-                       const QString& detail)
+QString NetworkFailure(QNetworkReply::NetworkError code, const QString& who, const QString& host, const QString& detail)
 {
     switch (code) {
     case QNetworkReply::HostNotFoundError:
@@ -75,7 +74,8 @@ QString HttpFailure(int status, const QString& who, const QString& reason)
     if (status == 503 || status == 429)
         return QStringLiteral("%1 est occupé (%2) : réessayer dans quelques minutes.").arg(who, code);
     if (status >= 500) return QStringLiteral("%1 a une erreur (%2) : réessayer plus tard.").arg(who, code);
-    return QStringLiteral("%1 refuse la demande (%2) : vérifier le corps, les dates et le pas demandés.").arg(who, code);
+    return QStringLiteral("%1 refuse la demande (%2) : vérifier le corps, les dates et le pas demandés.")
+        .arg(who, code);
 }
 
 }  // namespace
@@ -96,10 +96,10 @@ Fetch::Fetch(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessMan
         if (m_reply) m_reply->abort();
     });
     connect(&m_total, &QTimer::timeout, this, [this] {
-        m_abortReason = QStringLiteral(
-                            "la réponse de %1 dure plus de %2 s : réessayer plus tard, ou demander moins de dates.")
-                            .arg(m_who)
-                            .arg(m_limits.totalMs / 1000.0);
+        m_abortReason =
+            QStringLiteral("la réponse de %1 dure plus de %2 s : réessayer plus tard, ou demander moins de dates.")
+                .arg(m_who)
+                .arg(m_limits.totalMs / 1000.0);
         if (m_reply) m_reply->abort();
     });
 }
@@ -185,14 +185,15 @@ void Fetch::OnFinished()
             return Fail(QStringLiteral("%1 renvoie vers une autre adresse (%2) : la demande est abandonnée. « Copier "
                                        "l'adresse » permet de l'ouvrir dans un navigateur.")
                             .arg(m_who, target.host().isEmpty() ? target.toString() : target.host()));
-        if (++m_redirects > 5) return Fail(QStringLiteral("%1 renvoie trop de fois vers une autre adresse : la demande "
-                                                          "est abandonnée.")
-                                               .arg(m_who));
+        if (++m_redirects > 5)
+            return Fail(QStringLiteral("%1 renvoie trop de fois vers une autre adresse : la demande "
+                                       "est abandonnée.")
+                            .arg(m_who));
         return Send(target);
     }
     if (status >= 400)
-        return Fail(HttpFailure(status, m_who,
-                                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+        return Fail(
+            HttpFailure(status, m_who, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     if (reply->error() != QNetworkReply::NoError)
         return Fail(NetworkFailure(reply->error(), m_who, m_first.host(), reply->errorString()));
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

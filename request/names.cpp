@@ -32,30 +32,18 @@ struct KnownName {
 // Horizons numbers the major bodies (399 the Earth, 301 the Moon); a ";"
 // after a name or a number asks for a small body.
 const KnownName kKnown[] = {
-    {u"soleil|sun", u"Soleil", u"p:Sun", u"10"},
-    {u"mercure|mercury", u"Mercure", u"p:Mercury", u"199"},
-    {u"venus", u"Vénus", u"p:Venus", u"299"},
-    {u"terre|earth", u"Terre", u"p:Earth", u"399"},
-    {u"lune|moon", u"Lune", u"s:Moon", u"301"},
-    {u"mars", u"Mars", u"p:Mars", u"499"},
-    {u"jupiter", u"Jupiter", u"p:Jupiter", u"599"},
-    {u"saturne|saturn", u"Saturne", u"p:Saturn", u"699"},
-    {u"uranus", u"Uranus", u"p:Uranus", u"799"},
-    {u"neptune", u"Neptune", u"p:Neptune", u"899"},
-    {u"pluton|pluto", u"Pluton", u"dp:Pluto", u"999"},
-    {u"phobos", u"Phobos", u"s:Phobos", u"401"},
-    {u"deimos", u"Déimos", u"s:Deimos", u"402"},
-    {u"io", u"Io", u"s:Io", u"501"},
-    {u"europe|europa", u"Europe", u"s:Europa", u"502"},
-    {u"ganymede", u"Ganymède", u"s:Ganymede", u"503"},
-    {u"callisto", u"Callisto", u"s:Callisto", u"504"},
-    {u"titan", u"Titan", u"s:Titan", u"606"},
-    {u"ceres", u"Cérès", u"dp:Ceres", u"1;"},
-    {u"pallas", u"Pallas", u"a:Pallas", u"2;"},
-    {u"junon|juno", u"Junon", u"a:Juno", u"3;"},
-    {u"vesta", u"Vesta", u"a:Vesta", u"4;"},
-    {u"eris", u"Éris", u"dp:Eris", u"136199;"},
-    {u"halley|1p|1p/halley", u"1P/Halley", u"c:1P", u"DES=1P;CAP"},
+    {u"soleil|sun", u"Soleil", u"p:Sun", u"10"},        {u"mercure|mercury", u"Mercure", u"p:Mercury", u"199"},
+    {u"venus", u"Vénus", u"p:Venus", u"299"},           {u"terre|earth", u"Terre", u"p:Earth", u"399"},
+    {u"lune|moon", u"Lune", u"s:Moon", u"301"},         {u"mars", u"Mars", u"p:Mars", u"499"},
+    {u"jupiter", u"Jupiter", u"p:Jupiter", u"599"},     {u"saturne|saturn", u"Saturne", u"p:Saturn", u"699"},
+    {u"uranus", u"Uranus", u"p:Uranus", u"799"},        {u"neptune", u"Neptune", u"p:Neptune", u"899"},
+    {u"pluton|pluto", u"Pluton", u"dp:Pluto", u"999"},  {u"phobos", u"Phobos", u"s:Phobos", u"401"},
+    {u"deimos", u"Déimos", u"s:Deimos", u"402"},        {u"io", u"Io", u"s:Io", u"501"},
+    {u"europe|europa", u"Europe", u"s:Europa", u"502"}, {u"ganymede", u"Ganymède", u"s:Ganymede", u"503"},
+    {u"callisto", u"Callisto", u"s:Callisto", u"504"},  {u"titan", u"Titan", u"s:Titan", u"606"},
+    {u"ceres", u"Cérès", u"dp:Ceres", u"1;"},           {u"pallas", u"Pallas", u"a:Pallas", u"2;"},
+    {u"junon|juno", u"Junon", u"a:Juno", u"3;"},        {u"vesta", u"Vesta", u"a:Vesta", u"4;"},
+    {u"eris", u"Éris", u"dp:Eris", u"136199;"},         {u"halley|1p|1p/halley", u"1P/Halley", u"c:1P", u"DES=1P;CAP"},
 };
 
 Body Known(const KnownName& k)
@@ -115,7 +103,8 @@ QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error)
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
     if (doc.isNull() || !doc.isObject()) {
-        error = QStringLiteral("la réponse du service des noms de l'IMCCE n'est pas lisible (%1)").arg(parse.errorString());
+        error =
+            QStringLiteral("la réponse du service des noms de l'IMCCE n'est pas lisible (%1)").arg(parse.errorString());
         return {};
     }
     const QJsonValue data = doc.object().value(QStringLiteral("data"));
@@ -131,6 +120,10 @@ QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error)
         m.type = o.value(QStringLiteral("type")).toString();
         const QString id = o.value(QStringLiteral("id")).toString();
         if (m.name.isEmpty() || id.isEmpty()) continue;
+        // a spacecraft, a star: not an ephemeris the services give here
+        if (m.type != u"Planet" && m.type != u"Satellite" && m.type != u"Dwarf Planet" && m.type != u"Asteroid" &&
+            m.type != u"Comet")
+            continue;
         m.body.label = m.name;
         if (const std::optional<Body> known = KnownBody(m.name); known && m.type != u"Comet") {
             m.body = *known;
@@ -147,11 +140,9 @@ QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error)
         } else if (m.type == u"Asteroid") {
             m.body.miriade = QStringLiteral("a:") + id;
             m.body.horizons = m.name + u';';
-        } else if (m.type == u"Comet") {
+        } else {
             m.body.miriade = QStringLiteral("c:") + id;
             m.body.horizons = QStringLiteral("DES=%1;CAP").arg(id);
-        } else {
-            continue;  // a spacecraft, a star: not an ephemeris the services give here
         }
         matches.append(m);
     }

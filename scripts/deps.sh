@@ -12,7 +12,7 @@ eph_group() {
     case "$1" in
     # The two programs.
     build) echo cmake g++ make qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev \
-        qt6-translations-l10n qt6-qpa-plugins fonts-crosextra-carlito ;;
+        qt6-translations-l10n qt6-qpa-plugins fonts-crosextra-carlito ca-certificates ;;
     # The helper that reaches a Windows Mesurane under Wine.
     wine-helper) echo g++-mingw-w64-x86-64-win32 ;;
     # Every test: GoogleTest, an X display for the end-to-end ones, Wine and

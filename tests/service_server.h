@@ -25,9 +25,9 @@ struct ServedAnswer {
     int status;
     QByteArray body;
     QByteArray contentType = "text/plain";
-    QByteArray location;     // a redirect's target
-    int delayMs = 0;         // before the first byte
-    int dripMs = 0;          // between chunks of `dripBytes`
+    QByteArray location;  // a redirect's target
+    int delayMs = 0;      // before the first byte
+    int dripMs = 0;       // between chunks of `dripBytes`
     int dripBytes = 0;
     qint64 declaredLength = -1;  // a Content-Length other than the body's (a cut answer)
     qint64 repeat = 1;           // the body this many times (a huge answer)
@@ -44,10 +44,7 @@ public:
         m_server.listen(QHostAddress::LocalHost);
     }
     quint16 Port() const { return m_server.serverPort(); }
-    QUrl Url(const QString& path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path));
-    }
+    QUrl Url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path)); }
     // The answer to a path (without its query).
     void Answer(const QString& path, ServedAnswer answer) { m_answers[path] = std::move(answer); }
     // The requests received, in order, with their queries.

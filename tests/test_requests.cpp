@@ -53,7 +53,8 @@ TEST(RequestsTest, ParametersAreTheDocumentedOnes)
         QMap<QString, QString> expected;
     };
     const Case cases[] = {
-        {"Miriade, Mars, equatorial, geocentre", [](EphemerisRequest&) {},
+        {"Miriade, Mars, equatorial, geocentre",
+         [](EphemerisRequest&) {},
          {{"-name", "p:Mars"},
           {"-ep", "2024-12-25T00:00:00"},
           {"-nbd", "30"},
@@ -90,7 +91,8 @@ TEST(RequestsTest, ParametersAreTheDocumentedOnes)
          },
          {{"-name", "p:Jupiter"}, {"-observer", "007"}, {"-tcoor", "3"}, {"-step", "10m"}}},
         {"Miriade, a comet", [](EphemerisRequest& r) { r.body = *KnownBody(u"2P/Encke"); }, {{"-name", "c:2P"}}},
-        {"Horizons, Mars, equatorial, geocentre", [](EphemerisRequest& r) { r.service = Service::Horizons; },
+        {"Horizons, Mars, equatorial, geocentre",
+         [](EphemerisRequest& r) { r.service = Service::Horizons; },
          {{"format", "text"},
           {"COMMAND", "'499'"},
           {"OBJ_DATA", "'NO'"},
@@ -134,7 +136,8 @@ TEST(RequestsTest, ParametersAreTheDocumentedOnes)
           {"STOP_TIME", "'2024-12-25 00:05:00'"},
           {"STEP_SIZE", "'10'"},
           {"QUANTITIES", "'4,1,9,20'"}}},
-        {"Horizons, a comet", [](EphemerisRequest& r) {
+        {"Horizons, a comet",
+         [](EphemerisRequest& r) {
              r.service = Service::Horizons;
              r.body = *KnownBody(u"Halley");
          },
@@ -174,9 +177,9 @@ TEST(RequestsTest, StepsCentresAndProblems)
         int count;
         StepUnit unit;
     };
-    for (const StepCase& c : {StepCase{"1j", 1, StepUnit::Day}, StepCase{"6h", 6, StepUnit::Hour},
-                              StepCase{"10min", 10, StepUnit::Minute}, StepCase{"30s", 30, StepUnit::Second},
-                              StepCase{"2 J", 2, StepUnit::Day}, StepCase{"1d", 1, StepUnit::Day}}) {
+    for (const StepCase& c :
+         {StepCase{"1j", 1, StepUnit::Day}, StepCase{"6h", 6, StepUnit::Hour}, StepCase{"10min", 10, StepUnit::Minute},
+          StepCase{"30s", 30, StepUnit::Second}, StepCase{"2 J", 2, StepUnit::Day}, StepCase{"1d", 1, StepUnit::Day}}) {
         SCOPED_TRACE(c.text);
         const std::optional<Step> s = ParseStep(QString::fromUtf8(c.text));
         ASSERT_TRUE(s);
@@ -284,12 +287,14 @@ TEST(RequestsTest, FetchAnswersAndFailures)
         {"/busy", "Miriade est occupé (HTTP 503 X) : réessayer dans quelques minutes."},
         {"/missing", "Miriade refuse la demande (HTTP 404 X) : vérifier le corps, les dates et le pas demandés."},
         {"/broken", "Miriade a une erreur (HTTP 500 X) : réessayer plus tard."},
-        {"/slow", "Miriade ne répond plus depuis 0.3 s : le service est lent ou le réseau coupé ; réessayer plus "
-                  "tard, ou demander moins de dates."},
+        {"/slow",
+         "Miriade ne répond plus depuis 0.3 s : le service est lent ou le réseau coupé ; réessayer plus "
+         "tard, ou demander moins de dates."},
         {"/huge", "la réponse de Miriade dépasse 32 Mo : demander moins de dates."},
         {"/endless", "la réponse de Miriade dépasse 32 Mo : demander moins de dates."},
-        {"/moved-away", "Miriade renvoie vers une autre adresse (elsewhere.example.org) : la demande est abandonnée. "
-                        "« Copier l'adresse » permet de l'ouvrir dans un navigateur."},
+        {"/moved-away",
+         "Miriade renvoie vers une autre adresse (elsewhere.example.org) : la demande est abandonnée. "
+         "« Copier l'adresse » permet de l'ouvrir dans un navigateur."},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.path);
@@ -312,8 +317,9 @@ TEST(RequestsTest, FetchAnswersAndFailures)
     EXPECT_FALSE(r.error.isEmpty());
 
     r = Ask(QUrl(QStringLiteral("http://example.org/api")));
-    EXPECT_EQ(r.error, u"l'adresse de Miriade n'est pas en https (http://example.org/api) : la demande n'est pas "
-                       u"envoyée.");
+    EXPECT_EQ(r.error,
+              u"l'adresse de Miriade n'est pas en https (http://example.org/api) : la demande n'est pas "
+              u"envoyée.");
 }
 
 TEST(RequestsTest, ACancelledQuestionSaysSo)
@@ -357,7 +363,8 @@ TEST(RequestsTest, TheServicesOwnRefusals)
          "la réponse est une page web, pas un tableau de Miriade : le réseau demande peut-être de se connecter "
          "(ouvrir un navigateur), ou le service a changé d'adresse."},
         {Service::Horizons,
-         "API VERSION: 1.1\nAPI SOURCE: NASA/JPL Horizons API\n\n Cannot interpret date. Type \"?!\" or try YYYY-MMM-DD "
+         "API VERSION: 1.1\nAPI SOURCE: NASA/JPL Horizons API\n\n Cannot interpret date. Type \"?!\" or try "
+         "YYYY-MMM-DD "
          "{HH:MN} format.\n",
          "JPL Horizons refuse la demande : « Cannot interpret date. Type \"?!\" or try YYYY-MMM-DD {HH:MN} format. ». "
          "Vérifier le corps, les dates, le pas et le centre demandés."},
@@ -366,13 +373,15 @@ TEST(RequestsTest, TheServicesOwnRefusals)
          "2600-JAN-01\n",
          "JPL Horizons refuse la demande : « *** Horizons ERROR/Unexpected ... ». Vérifier le corps, les dates, le "
          "pas et le centre demandés."},
-        {Service::Horizons, "API VERSION: 1.1\n Projected output length (~100000) exceeds 90024 line max -- change "
-                            "step-size\n",
+        {Service::Horizons,
+         "API VERSION: 1.1\n Projected output length (~100000) exceeds 90024 line max -- change "
+         "step-size\n",
          "JPL Horizons refuse la demande : « Projected output length (~100000) exceeds 90024 line max -- change "
          "step-size ». Vérifier le corps, les dates, le pas et le centre demandés."},
         {Service::Horizons,
          "API VERSION: 1.1\n Multiple major-bodies match string \"JUP*\"\n  ID#  Name\n  5  Jupiter Barycenter\n",
-         "JPL Horizons connaît plusieurs corps sous ce nom (« Multiple major-bodies match string \"JUP*\" ») : préciser "
+         "JPL Horizons connaît plusieurs corps sous ce nom (« Multiple major-bodies match string \"JUP*\" ») : "
+         "préciser "
          "le corps (son numéro, ou son nom complet)."},
         {Service::Horizons, "", "JPL Horizons a répondu sans rien envoyer : réessayer plus tard."},
     };
@@ -390,11 +399,11 @@ TEST(RequestsTest, BodiesByTheirNames)
         const char16_t* miriade;
         const char16_t* horizons;
     };
-    for (const Case& c : {Case{u"mars", u"Mars", u"p:Mars", u"499"}, Case{u"LUNE", u"Lune", u"s:Moon", u"301"},
-                          Case{u"Cérès", u"Cérès", u"dp:Ceres", u"1;"}, Case{u"ceres", u"Cérès", u"dp:Ceres", u"1;"},
-                          Case{u"Halley", u"1P/Halley", u"c:1P", u"DES=1P;CAP"},
-                          Case{u"2P/Encke", u"2P/Encke", u"c:2P", u"DES=2P;CAP"},
-                          Case{u"433", u"(433)", u"a:433", u"433;"}, Case{u"Saturn", u"Saturne", u"p:Saturn", u"699"}}) {
+    for (const Case& c :
+         {Case{u"mars", u"Mars", u"p:Mars", u"499"}, Case{u"LUNE", u"Lune", u"s:Moon", u"301"},
+          Case{u"Cérès", u"Cérès", u"dp:Ceres", u"1;"}, Case{u"ceres", u"Cérès", u"dp:Ceres", u"1;"},
+          Case{u"Halley", u"1P/Halley", u"c:1P", u"DES=1P;CAP"}, Case{u"2P/Encke", u"2P/Encke", u"c:2P", u"DES=2P;CAP"},
+          Case{u"433", u"(433)", u"a:433", u"433;"}, Case{u"Saturn", u"Saturne", u"p:Saturn", u"699"}}) {
         SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
         const std::optional<Body> b = KnownBody(c.typed);
         ASSERT_TRUE(b);
@@ -404,8 +413,8 @@ TEST(RequestsTest, BodiesByTheirNames)
     }
     EXPECT_FALSE(KnownBody(u"Apophis"));
 
-    const QUrl search = QuaeroSearchUrl(QUrl(QStringLiteral("https://api.ssodnet.imcce.fr/quaero/1")),
-                                        QStringLiteral("Apophis & co"));
+    const QUrl search =
+        QuaeroSearchUrl(QUrl(QStringLiteral("https://api.ssodnet.imcce.fr/quaero/1")), QStringLiteral("Apophis & co"));
     EXPECT_EQ(search.path(), u"/quaero/1/sso/search");
     EXPECT_EQ(QUrlQuery(search).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), u"Apophis & co");
 

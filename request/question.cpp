@@ -1,0 +1,132 @@
+// The whole question to a service (request/question.h).
+
+#include "request/question.h"
+
+#include "request/answer.h"
+
+#include <QEventLoop>
+
+namespace eph {
+
+Question::Question(QObject* parent) : QObject(parent)
+{
+    connect(&m_fetch, &Fetch::Finished, this, [this](const FetchResult& r) {
+        if (r.outcome == FetchResult::Outcome::Cancelled) {
+            m_result.outcome = QuestionResult::Outcome::Cancelled;
+            m_result.error = QStringLiteral("demande annulée");
+            return End(m_result);
+        }
+        if (r.outcome == FetchResult::Outcome::Failed) {
+            m_result.outcome = QuestionResult::Outcome::Failed;
+            m_result.error = r.error;
+            return End(m_result);
+        }
+        if (m_stage == Stage::Name) {
+            QString error;
+            const QList<BodyMatch> matches = ParseQuaeroMatches(r.body, error);
+            m_result.outcome = QuestionResult::Outcome::Failed;
+            if (!error.isEmpty()) {
+                m_result.error = error + QStringLiteral(" : réessayer plus tard, ou choisir un corps de la liste.");
+                return End(m_result);
+            }
+            if (matches.isEmpty()) {
+                m_result.error = QStringLiteral(
+                                     "aucun corps du système solaire ne porte le nom « %1 » pour le service des noms "
+                                     "de l'IMCCE : vérifier l'orthographe (en anglais pour les petits corps : "
+                                     "« Apophis », « Encke »), ou donner son numéro.")
+                                     .arg(m_typed);
+                return End(m_result);
+            }
+            if (matches.size() > 1) {
+                m_result.outcome = QuestionResult::Outcome::Choose;
+                m_result.matches = matches;
+                return End(m_result);
+            }
+            m_result.request.body = matches.first().body;
+            return AskEphemeris();
+        }
+        if (const QString problem = AnswerProblem(m_result.request.service, r.body); !problem.isEmpty()) {
+            m_result.outcome = QuestionResult::Outcome::Failed;
+            m_result.error = problem;
+            return End(m_result);
+        }
+        m_result.outcome = QuestionResult::Outcome::Table;
+        m_result.body = r.body;
+        End(m_result);
+    });
+}
+
+void Question::Start(const EphemerisRequest& request, const QString& typed, const FetchLimits& limits)
+{
+    Cancel();
+    m_result = QuestionResult();
+    m_result.request = request;
+    m_typed = typed.trimmed();
+    m_limits = limits;
+    if (!request.body.miriade.isEmpty() || !request.body.horizons.isEmpty()) return AskEphemeris();
+    if (const std::optional<Body> known = KnownBody(m_typed)) {
+        m_result.request.body = *known;
+        return AskEphemeris();
+    }
+    if (m_typed.isEmpty()) {
+        m_result.error = QStringLiteral("aucun corps n'est choisi");
+        return End(m_result);
+    }
+    const ServiceAddress quaero = QuaeroAddress();
+    if (!quaero.problem.isEmpty()) {
+        m_result.error = quaero.problem;
+        return End(m_result);
+    }
+    m_stage = Stage::Name;
+    emit Status(QStringLiteral("Recherche du nom « %1 » auprès de l'IMCCE…").arg(m_typed));
+    m_fetch.Start(QuaeroSearchUrl(quaero.url, m_typed), QStringLiteral("le service des noms de l'IMCCE"), limits);
+}
+
+void Question::AskEphemeris()
+{
+    EphemerisRequest& r = m_result.request;
+    if (const QString problem = RequestProblem(r); !problem.isEmpty()) {
+        m_result.outcome = QuestionResult::Outcome::Failed;
+        m_result.error = problem;
+        return End(m_result);
+    }
+    const ServiceAddress address = r.service == Service::Miriade ? MiriadeAddress() : HorizonsAddress();
+    if (!address.problem.isEmpty()) {
+        m_result.outcome = QuestionResult::Outcome::Failed;
+        m_result.error = address.problem;
+        return End(m_result);
+    }
+    m_result.url = RequestUrl(r, address.url);
+    m_stage = Stage::Ephemeris;
+    emit Status(QStringLiteral("Demande à %1 : %2, %3 dates…").arg(ServiceName(r.service), r.body.label).arg(r.count));
+    m_fetch.Start(m_result.url, ServiceName(r.service), m_limits);
+}
+
+void Question::Cancel()
+{
+    if (m_fetch.Running()) m_fetch.Cancel();
+}
+
+void Question::End(QuestionResult result)
+{
+    m_stage = Stage::Idle;
+    emit Finished(result);
+}
+
+QuestionResult Question::Ask(const EphemerisRequest& request, const QString& typed, const FetchLimits& limits)
+{
+    Question question;
+    QuestionResult result;
+    bool done = false;
+    QEventLoop loop;
+    QObject::connect(&question, &Question::Finished, &loop, [&](const QuestionResult& r) {
+        result = r;
+        done = true;
+        loop.quit();
+    });
+    question.Start(request, typed, limits);
+    if (!done) loop.exec();
+    return result;
+}
+
+}  // namespace eph
