@@ -40,7 +40,12 @@
 
 // The images are compiled into this static library, which must register
 // them itself.
-static void InitImages() { Q_INIT_RESOURCE(images); }
+// The images and the examples, compiled into the static library.
+static void InitImages()
+{
+    Q_INIT_RESOURCE(images);
+    Q_INIT_RESOURCE(examples);
+}
 
 namespace eph {
 
@@ -89,6 +94,8 @@ TMainForm::TMainForm(const RegionalSettings& rs, UserDialogs& dialogs, const Web
     connect(&m_watch, &ClipboardWatch::Filled, this, [this] { Guarded([this] { PasteBtnClick(); }); });
     m_aboutBox = new TAboutBox(m_dialogs, m_pages.updatePage, this);
     m_formDDE = std::make_unique<TFormDDE>(link);
+    m_settings = link.settings;
+    SetUpQuestions();
     connect(m_aboutBox, &TAboutBox::ChooseMesurane, this, [this] { ChooseMesuraneClick(); });
     connect(m_formDDE.get(), &TFormDDE::ServeurDDEExecuteMacro, this, &TMainForm::ServeurDDEExecuteMacro);
     // Our own service could not start: said once in the status bar, and
@@ -130,8 +137,10 @@ void TMainForm::CreateActions()
     // The toolbar, left to right: one line per button.
     const Command commands[] = {
         {"BdlBtn", &TMainForm::m_imcce, u"IMCCE", 5, &TMainForm::BDLbtnClick, nullptr, false, true},
+        {"CalculBtn", &TMainForm::m_calcul, u"Calculer…", 12, &TMainForm::CalculBtnClick, "Ctrl+K", false, true},
         {"PasteBtn", &TMainForm::m_paste, u"Coller", 1, &TMainForm::PasteBtnClick, "Ctrl+V", false, true},
         {"ToolButton2", &TMainForm::m_open, u"Ouvrir...", 2, &TMainForm::FichierOuvrirClick, "Ctrl+O", false, true},
+        {"ExemplesBtn", &TMainForm::m_examples, u"Exemples", 13, &TMainForm::ExemplesBtnClick, nullptr, false, true},
         {"RadianBtn", &TMainForm::m_radian, u"Degré", 11, &TMainForm::RadianBtnClick, nullptr, true, true},
         {"RegSaveBtn", &TMainForm::m_regSave, u"Mesurane", 0, &TMainForm::RegSaveBtnClick, nullptr, false, false},
         {"RazBtn", &TMainForm::m_raz, u"RàZ", 8, &TMainForm::RazBtnClick, nullptr, false, false},
@@ -269,6 +278,7 @@ void TMainForm::TimerTimer() { m_watch.Tick(); }
 void TMainForm::PasteBtnClick()
 {
     m_watch.Stop();
+    m_asked.reset();
     m_loaded = QStringLiteral("presse-papiers");
     LoadPane(TextLines(Clipboard()->text()));
 }
@@ -310,8 +320,12 @@ struct WaitCursor {
 // The title says what the pane holds: a file's name, or the clipboard.
 QString TMainForm::Title() const { return m_loaded.isEmpty() ? kTitle : kTitle + QStringLiteral(" — ") + m_loaded; }
 
-void TMainForm::LoadPane(TextLines lines)
+void TMainForm::LoadPane(TextLines lines, const EphemerisRequest* asked)
 {
+    if (asked)
+        m_asked = *asked;
+    else
+        m_asked.reset();
     setWindowTitle(Title());
     AnalysisReport report;
     {
@@ -330,6 +344,10 @@ AnalysisReport TMainForm::Analyse()
     const AnalysisReport report = AnalyseMemo(m_paneLines, m_acq, m_rs);
     // A table newly read has not been sent, whatever went before.
     if (report.usable) m_acq.DonneesSauvees = false;
+    if (report.usable && m_asked) {
+        m_acq.Titre = RequestTitle(*m_asked);
+        m_acq.Commentaire = RequestComment(*m_asked);
+    }
     if (m_paneLines.Revision() != before) m_paneFill->Show(m_paneLines);
     return report;
 }

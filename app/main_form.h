@@ -8,6 +8,8 @@
 #include "decode/analyse.h"
 #include "model/acquisition.h"
 #include "model/regional_settings.h"
+#include "request/answer_cache.h"
+#include "request/ask.h"
 #include "transfer/document.h"
 #include "transfer/link/mesurane_link.h"
 
@@ -19,9 +21,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
+class QSettings;
+class QShortcut;
 class QPlainTextEdit;
 class QTabWidget;
 class QTimer;
@@ -32,6 +37,8 @@ namespace eph {
 inline const QString kChooseMesurane = QStringLiteral("Choisir Mesurane…");
 
 class PaneFiller;
+class Question;
+struct QuestionResult;
 class PreviewPane;
 class TAboutBox;
 class TConstanteDlg;
@@ -76,8 +83,10 @@ private:
     static QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
     // The commands of the toolbar, by the names the design gives them.
     void BDLbtnClick();         // "IMCCE": the ephemeris form in the browser, then the clipboard watch
+    void CalculBtnClick();      // "Calculer…": an ephemeris asked of Miriade or JPL Horizons
     void PasteBtnClick();       // "Coller": the clipboard's text into the pane
     void FichierOuvrirClick();  // "Ouvrir...": a file into the pane
+    void ExemplesBtnClick();    // "Exemples": one of the examples into the pane
     void RadianBtnClick();      // "Degré"/"Radian": the unit of the angles sent
     void RegSaveBtnClick();     // "Mesurane": the table to Mesurane
     void RazBtnClick();         // "RàZ": the pane and the table emptied
@@ -105,8 +114,17 @@ private:
 
     void CreateActions();
     void CreateWidgets();
-    // Puts lines into the pane and analyses them.
-    void LoadPane(TextLines lines);
+    // Puts lines into the pane and analyses them; a table asked of a
+    // service is titled by its request.
+    void LoadPane(TextLines lines, const EphemerisRequest* asked = nullptr);
+    // The question to a service, and its answer.
+    void Ask(const EphemerisRequest& request, const QString& typed);
+    void Answered(const QuestionResult& result);
+    // The failure of a question: said, with what is left to do (an answer
+    // kept from before, the request's address to copy).
+    void QuestionFailed(const QuestionResult& result);
+    void LoadExample(const QString& resource, const QString& name);
+    void SetUpQuestions();
     QString Title() const;
     AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);
@@ -124,12 +142,20 @@ private:
     bool m_activated = false;
     // What the pane holds, for the title: a file's name or "presse-papiers".
     QString m_loaded;
+    // The request whose answer the pane holds, if it is one.
+    std::optional<EphemerisRequest> m_asked;
+    QSettings* m_settings = nullptr;
+    Question* m_question = nullptr;
+    QShortcut* m_cancelQuestion = nullptr;
+    AnswerCache m_cache;
 
     ClipboardWatch m_watch;
     // The toolbar's actions, left to right.
     QAction* m_imcce = nullptr;
+    QAction* m_calcul = nullptr;
     QAction* m_paste = nullptr;
     QAction* m_open = nullptr;
+    QAction* m_examples = nullptr;
     QAction* m_radian = nullptr;
     QAction* m_regSave = nullptr;
     QAction* m_raz = nullptr;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -49,6 +50,14 @@ bool QtUserDialogs::MessageWithChoice(QWidget* owner, const QString& text, const
     CentreOnScreen(box, owner);
     box.exec();
     return box.clickedButton() == chosen;
+}
+
+int QtUserDialogs::ChooseItem(QWidget* owner, const QString& text, const QStringList& items)
+{
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(owner, QString::fromUtf16(kApplicationTitle), text, items, 0, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
 }
 
 QString OpenFileFilters()

@@ -4,6 +4,7 @@
 // timer racing the event loop.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QDialog;
@@ -33,6 +34,9 @@ public:
     virtual QString ProgramFileName(QWidget* owner, const QString& folder) = 0;
     // Shows a dialog modally and returns its result.
     virtual int Exec(QDialog& dialog) = 0;
+    // A list to choose one of `items` from, under `text`; its index, or -1
+    // when the box is cancelled.
+    virtual int ChooseItem(QWidget* owner, const QString& text, const QStringList& items) = 0;
     // Opens a web page in the default browser; false when that failed.
     virtual bool OpenUrl(const QUrl& url) = 0;
 };
@@ -54,6 +58,7 @@ public:
     QString OpenFileName(QWidget* owner) override;
     QString ProgramFileName(QWidget* owner, const QString& folder) override;
     int Exec(QDialog& dialog) override;
+    int ChooseItem(QWidget* owner, const QString& text, const QStringList& items) override;
     bool OpenUrl(const QUrl& url) override;
 };
 

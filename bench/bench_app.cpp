@@ -39,6 +39,7 @@ struct SilentBoxes : UserDialogs {
     QString OpenFileName(QWidget*) override { return QString(); }
     QString ProgramFileName(QWidget*, const QString&) override { return QString(); }
     int Exec(QDialog&) override { return 0; }
+    int ChooseItem(QWidget*, const QString&, const QStringList&) override { return -1; }
     bool OpenUrl(const QUrl&) override { return true; }
 };
 

@@ -122,6 +122,7 @@ struct Boxes : UserDialogs {
         if (auto* destination = qobject_cast<TConstanteDlg*>(&dialog)) choose(*destination);
         return dialog.result();
     }
+    int ChooseItem(QWidget*, const QString&, const QStringList&) override { return -1; }
     bool OpenUrl(const QUrl&) override { return true; }
 };
 

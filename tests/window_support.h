@@ -60,6 +60,17 @@ struct RecordingDialogs : UserDialogs {
     };
     QList<QUrl> urlsOpened;
     bool urlOpens = true;
+    // The lists offered, and the index taken (-1: cancelled).
+    QStringList choicesOffered;
+    int choiceTaken = -1;
+    int ChooseItem(QWidget*, const QString& text, const QStringList& items) override
+    {
+        choicesOffered << text + u'\n' + items.join(QStringLiteral(" | "));
+        return choiceTaken;
+    }
+    // The choices offered beside "OK", and whether to take them.
+    QStringList extraButtons;
+    bool takeExtraButton = false;
 
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     QString confirmInformative;
@@ -70,10 +81,11 @@ struct RecordingDialogs : UserDialogs {
         EXPECT_EQ(text, u"Sauvegarde");
         return confirmAnswer;
     }
-    bool MessageWithChoice(QWidget*, const QString& text, const QString&) override
+    bool MessageWithChoice(QWidget*, const QString& text, const QString& choice) override
     {
         messages << text;
-        return false;
+        extraButtons << choice;
+        return takeExtraButton;
     }
     QString OpenFileName(QWidget*) override { return fileToOpen; }
     QString programToChoose;
