@@ -68,6 +68,15 @@ QString NetworkFailure(QNetworkReply::NetworkError code, const QString& who, con
     }
 }
 
+// A tunnel through a proxy that fails (HTTPS through an HTTP proxy) comes
+// as an unknown error whose text names the proxy.
+QNetworkReply::NetworkError ProxyOrNot(QNetworkReply::NetworkError code, const QString& text)
+{
+    if (code == QNetworkReply::UnknownNetworkError && text.contains(u"proxy", Qt::CaseInsensitive))
+        return QNetworkReply::UnknownProxyError;
+    return code;
+}
+
 QString HttpFailure(int status, const QString& who, const QString& reason)
 {
     const QString code = QStringLiteral("HTTP %1%2").arg(status).arg(reason.isEmpty() ? QString() : u' ' + reason);
@@ -195,7 +204,8 @@ void Fetch::OnFinished()
         return Fail(
             HttpFailure(status, m_who, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     if (reply->error() != QNetworkReply::NoError)
-        return Fail(NetworkFailure(reply->error(), m_who, m_first.host(), reply->errorString()));
+        return Fail(NetworkFailure(ProxyOrNot(reply->error(), reply->errorString()), m_who, m_first.host(),
+                                   reply->errorString()));
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && m_body.size() < length.toLongLong())
         return Fail(QStringLiteral("la réponse de %1 est incomplète (%2 octets reçus sur %3) : réessayer.")

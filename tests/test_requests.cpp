@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QNetworkProxyFactory>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -320,6 +324,53 @@ TEST(RequestsTest, FetchAnswersAndFailures)
     EXPECT_EQ(r.error,
               u"l'adresse de Miriade n'est pas en https (http://example.org/api) : la demande n'est pas "
               u"envoyée.");
+}
+
+// A certificate no system trusts (a network that intercepts the
+// connections, a false server) is refused, whatever the server answers.
+TEST(RequestsTest, AnUntrustedCertificateIsRefused)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows kit's TLS backend serves no certificate of its own";
+#else
+    QFile cert(QStringLiteral(EPH_SOURCE_DIR "/tests/data/tls/self-signed.pem"));
+    QFile key(QStringLiteral(EPH_SOURCE_DIR "/tests/data/tls/self-signed.key"));
+    ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(cert.readAll()));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const FetchResult r = Ask(QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(server.serverPort())));
+    EXPECT_EQ(r.outcome, FetchResult::Outcome::Failed);
+    EXPECT_TRUE(r.error.startsWith(u"la connexion sûre avec Miriade a échoué, le certificat du serveur est refusé"))
+        << r.error.toStdString();
+#endif
+}
+
+// A proxy that refuses: said as the proxy's fault, with whom to see. (The
+// proxy is on the loopback, where nothing listens: the service's own
+// address is never reached.)
+TEST(RequestsTest, AProxyThatRefusesIsNamed)
+{
+    QUrl closed;
+    {
+        ServiceServer gone;
+        closed = gone.Url(QString());
+    }
+    Fetch fetch;  // takes the system's settings: the test gives its own after
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, closed.host(), quint16(closed.port())));
+    QSignalSpy finished(&fetch, &Fetch::Finished);
+    fetch.Start(QUrl(QStringLiteral("https://ssp.imcce.fr/webservices/miriade/api/ephemcc.php")),
+                QStringLiteral("Miriade"));
+    ASSERT_TRUE(finished.wait(10000));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    const FetchResult r = finished[0][0].value<FetchResult>();
+    EXPECT_EQ(r.outcome, FetchResult::Outcome::Failed);
+    EXPECT_TRUE(r.error.startsWith(u"le proxy du réseau n'a pas transmis la demande à Miriade")) << r.error.toStdString();
 }
 
 TEST(RequestsTest, ACancelledQuestionSaysSo)
