@@ -2,16 +2,24 @@
 // window, the X clipboard shared with other programs, xclip as the other
 // program, and the converter as the reference for the document.
 
+#include "app/compute_dialog.h"
 #include "app/constante_dlg.h"
 #include "app/main_form.h"
 #include "app/user_dialogs.h"
 #include "link_support.h"
+#include "service_server.h"
 #include "x11_support.h"
 #include "test_support.h"
 #include "transfer/link/wine_link.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,18 +36,24 @@ namespace {
 
 // "Mesurane" with "Nouveau fichier": the X clipboard and what the peer
 // read from it are the converter's document for the same input.
-void ExpectMesuraneReceivesTheConvertersDocument(TMainForm& form, PeerMesurane& peer, const QString& input,
-                                                 const Boxes& boxes)
+void ExpectMesuraneReceivesTheConvertersDocument(TMainForm& form, PeerMesurane& peer,
+                                                 const QStringList& converterArguments, const Boxes& boxes)
 {
     QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn")), Qt::LeftButton);
     const QByteArray sent = RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
-    const QByteArray expected = RunToEnd(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", input});
+    const QByteArray expected =
+        RunToEnd(QStringLiteral(EPH_CONVERT), QStringList{"--locale", "fr_FR"} + converterArguments);
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(sent, expected);
     EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
     EXPECT_EQ(ReadFixture(peer.log).count("EXECUTE CLIP|LOAD\n"), 1);
     EXPECT_EQ(ReadFixture(peer.log + QStringLiteral(".clipboard")), expected);
     EXPECT_TRUE(form.Acq().DonneesSauvees);
+}
+void ExpectMesuraneReceivesTheConvertersDocument(TMainForm& form, PeerMesurane& peer, const QString& input,
+                                                 const Boxes& boxes)
+{
+    ExpectMesuraneReceivesTheConvertersDocument(form, peer, QStringList{input}, boxes);
 }
 
 TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvertersDocument)
@@ -75,9 +89,8 @@ TEST(DesktopX11Test, WatchTakesAPageCopiedElsewhereAndMesuraneReceivesTheConvert
 }
 
 // A file saved from JPL Horizons, opened with "Ouvrir...": the window reads
-// it as the converter does, and Mesurane receives the same document.
-// Horizons' files in CSV and as its web application saves them, in
-// aligned columns.
+// it as the converter does, and Mesurane receives the same document. In
+// CSV, and as its web application saves them, in aligned columns.
 TEST(DesktopX11Test, OpensAHorizonsFileAndMesuraneReceivesTheConvertersDocument)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
@@ -105,6 +118,59 @@ TEST(DesktopX11Test, OpensAHorizonsFileAndMesuraneReceivesTheConvertersDocument)
         EXPECT_TRUE(form.Acq().AcqFaite);
         ExpectMesuraneReceivesTheConvertersDocument(form, peer, file, boxes);
     }
+}
+
+// « Calculer… » with the mouse: the dialog filled and sent, Miriade (a
+// server on the loopback) answers, and Mesurane receives the document the
+// converter writes for the same request.
+TEST(DesktopX11Test, CalculerAsksMiriadeAndMesuraneReceivesTheConvertersDocument)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    ServiceServer server;
+    QFile answer(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/miriade-votable-rectangular.xml"));
+    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
+    server.Answer(QStringLiteral("/miriade"), {200, answer.readAll()});
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    qputenv("EPH_MIRIADE_URL", server.Url(QStringLiteral("/miriade")).toEncoded());
+
+    // The dialog shows for real; the other boxes record.
+    struct DialogBoxes : Boxes {
+        int Exec(QDialog& dialog) override
+        {
+            if (qobject_cast<TCalculDlg*>(&dialog)) return QtUserDialogs::Exec(dialog);
+            return Boxes::Exec(dialog);
+        }
+    } boxes;
+    const RegionalSettings rs = eph::test::French();
+    PeerMesurane peer;
+    ASSERT_TRUE(peer.Start());
+    TMainForm form(rs, boxes, WebPages{}, peer.link.Place());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    bool filled = false;
+    QTimer::singleShot(300, &form, [&] {
+        auto* dialog = qobject_cast<TCalculDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* body = dialog->findChild<QLineEdit*>(QStringLiteral("Corps"));
+        body->clear();
+        QTest::keyClicks(body, QStringLiteral("Mars"));
+        dialog->findChild<QDateTimeEdit*>(QStringLiteral("Debut"))
+            ->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
+        dialog->findChild<QSpinBox*>(QStringLiteral("Nombre"))->setValue(5);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Calculer")), Qt::LeftButton);
+        filled = true;
+    });
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("CalculBtn")), Qt::LeftButton);
+    EXPECT_TRUE(filled);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Acq().AcqFaite, 20000);
+    EXPECT_EQ(form.Acq().Titre, u"Mars, 5 dates depuis le 01/01/2025 — Miriade");
+    ExpectMesuraneReceivesTheConvertersDocument(
+        form, peer, {"--miriade", "Mars", "--debut", "2025-01-01", "--nombre", "5"}, boxes);
+    EXPECT_EQ(server.requests.size(), 2);  // the window's question, then the converter's
+    qunsetenv("EPH_MIRIADE_URL");
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 // A table copied elsewhere with a blank inside an angle: "Coller" takes it,
