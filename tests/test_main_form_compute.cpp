@@ -10,6 +10,7 @@
 #include "window_support.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -204,6 +205,27 @@ TEST(MainFormComputeTest, TheDialogKeepsTheLastRequestAndSaysWhatIsWrong)
     d.findChild<QPushButton*>(QStringLiteral("Calculer"))->click();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("Probleme"))->text().startsWith(u"Demande impossible : l'azimut"));
+}
+
+// While the name is typed, the IMCCE's resolver suggests bodies; one taken
+// is named for the service at once (its address can be copied).
+TEST(MainFormComputeTest, TheDialogSuggestsNamesWhileTyping)
+{
+    Services services;
+    services.server.Answer(QStringLiteral("/quaero/1/sso/search"),
+                           {200, R"j({"data": [{"id": "Apophis", "name": "Apophis", "type": "Asteroid"}]})j"});
+    TCalculDlg d(nullptr);
+    auto* body = d.findChild<QLineEdit*>(QStringLiteral("Corps"));
+    body->clear();
+    QTest::keyClicks(body, QStringLiteral("Apop"));
+    QTRY_COMPARE_WITH_TIMEOUT(body->completer()->model()->rowCount(), 1, 5000);
+    EXPECT_EQ(body->completer()->model()->index(0, 0).data().toString(), u"Apophis");
+    EXPECT_EQ(QUrlQuery(services.server.requests.last()).queryItemValue(QStringLiteral("q")), u"Apop");
+    EXPECT_TRUE(d.Request().body.miriade.isEmpty());  // "Apop" is no body yet
+    body->setText(QStringLiteral("Apophis"));
+    EXPECT_EQ(d.Request().body.miriade, u"a:Apophis");
+    d.findChild<QPushButton*>(QStringLiteral("CopierAdresse"))->click();
+    EXPECT_TRUE(Clipboard()->text().contains(u"-name=a:Apophis")) << Clipboard()->text().toStdString();
 }
 
 TEST(MainFormComputeTest, ExamplesOpenWithoutANetwork)
