@@ -207,14 +207,6 @@ QDateTime ParseFirstDate(const QString& text)
     return QDateTime();
 }
 
-QString Folded(const QString& text)
-{
-    QString out;
-    for (QChar c : text.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing) out.append(c.toLower());
-    return out.trimmed();
-}
-
 // The request the options describe, or a French usage message.
 std::optional<EphemerisRequest> RequestFor(const Options& o, QString& error)
 {
@@ -244,7 +236,7 @@ std::optional<EphemerisRequest> RequestFor(const Options& o, QString& error)
         error = QStringLiteral("--nombre « %1 » n'est pas un nombre entier de dates.").arg(o.count);
         return std::nullopt;
     }
-    const QString c = Folded(o.coordinates);
+    const QString c = FoldedName(o.coordinates);
     if (c.isEmpty() || c.startsWith(u"equatorial"))
         r.coordinates = Coordinates::Equatorial;
     else if (c.startsWith(u"ecliptique"))

@@ -12,15 +12,6 @@ namespace eph {
 
 namespace {
 
-// A name without its accents, in lower case: "Cérès" and "ceres" are one.
-QString Folded(QStringView name)
-{
-    QString out;
-    for (QChar c : name.toString().normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing) out.append(c.toLower());
-    return out.trimmed();
-}
-
 struct KnownName {
     const char16_t* names;  // the names it is typed as, folded, "|"-separated
     const char16_t* label;
@@ -63,9 +54,17 @@ QString FrenchType(const QString& type)
 
 }  // namespace
 
+QString FoldedName(QStringView name)
+{
+    QString out;
+    for (QChar c : name.toString().normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing) out.append(c.toLower());
+    return out.trimmed();
+}
+
 std::optional<Body> KnownBody(QStringView typed)
 {
-    const QString folded = Folded(typed);
+    const QString folded = FoldedName(typed);
     if (folded.isEmpty()) return std::nullopt;
     for (const KnownName& k : kKnown)
         for (QStringView name : QStringView(k.names).split(u'|'))

@@ -15,6 +15,10 @@
 
 namespace eph {
 
+// A name without its accents, in lower case and trimmed: "Cérès" and
+// "ceres" are one.
+QString FoldedName(QStringView name);
+
 // The body when its name is one the program knows (letter case and accents
 // aside), or a comet's or an asteroid's number; nothing otherwise.
 std::optional<Body> KnownBody(QStringView typed);
