@@ -64,16 +64,21 @@ void MendDoubledQuotes(QString& text)
 
 namespace {
 // The vocabulary's heading for a field, or nothing. A UCD that also says
-// rate, velocity or error (vx: "pos.cartesian.x;phys.veloc") is not the
-// quantity itself.
+// rate, velocity or error is not the quantity itself: the velocities
+// ("pos.cartesian.x;phys.veloc") and the body's radial velocity (RV,
+// "phys.distance;arith.rate") are theirs, the other rates and the errors
+// are not sent (BERV, the Earth's own radial velocity, has RV's UCD).
 QString HeadingOf(const Field& f)
 {
     const QStringList words = f.ucd.split(u';');
+    const QString primary = words.value(0).trimmed();
     for (qsizetype i = 1; i < words.size(); ++i) {
         const QString w = words[i].trimmed();
+        if (w.startsWith(u"phys.veloc") && primary.startsWith(u"pos.cartesian.") && primary.size() == 15)
+            return QStringLiteral("V") + primary.back().toUpper();
+        if (w.startsWith(u"arith.rate") && primary == u"phys.distance" && f.name == u"RV") return QStringLiteral("RV");
         if (w.startsWith(u"arith.rate") || w.startsWith(u"phys.veloc") || w.startsWith(u"stat.error")) return {};
     }
-    const QString primary = words.value(0).trimmed();
     if (primary == u"phys.distance") return VocabularyHeading(ServiceVocabulary::VoTableDistance, f.name);
     // Local coordinates: the azimuth and the elevation (which the file may
     // name "H", the hour angle's name) are not converted, so they are sent

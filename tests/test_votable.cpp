@@ -20,7 +20,10 @@ TEST(ServicesTest, MiriadeVoTableSampleGivesACartesianTable)
     run.File("miriade-votable-rectangular.xml").Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << run.report.messages.value(0).Full().toStdString();
     EXPECT_EQ(run.report.layout, Layout::MiriadeVoTable);
-    EXPECT_EQ(run.Sent(), QStringList({"t", "x", "y", "z", "d", "Dhelio", "Phase", "Elong", "Vmag"}));
+    // the velocities and the body's radial velocity too; not the Earth's
+    // (BERV), nor the corrected ones
+    EXPECT_EQ(run.Sent(),
+              QStringList({"t", "x", "y", "z", "d", "Dhelio", "Phase", "Elong", "Vmag", "vx", "vy", "vz", "vr"}));
     EXPECT_EQ(run.acq.Commentaire,
               QStringLiteral("Don Quixote : coordonnées équatoriales, rectangulaires, centre topocentre, dates UTC"));
     // The graph of y against x, not a polar graph.
@@ -35,7 +38,10 @@ TEST(ServicesTest, MiriadeVoTableSampleGivesACartesianTable)
     EXPECT_EQ(doc.Column("t"), QStringList({"0"}));
     EXPECT_EQ(doc.Column("x"), QStringList({"-4.3083501272352"}));
     EXPECT_EQ(doc.Column("Vmag"), QStringList({"20.126"}));
-    EXPECT_TRUE(run.Warnings().last().startsWith(QStringLiteral("colonnes non reconnues, non envoyées : vx, vy, vz")));
+    EXPECT_EQ(doc.Column("vx"), QStringList({"0.0223496681091"}));
+    EXPECT_EQ(run.Channel("vx").Unite, QStringLiteral("ua/j"));
+    EXPECT_EQ(doc.Column("vr"), QStringList({"-37.398"}));
+    EXPECT_EQ(run.Warnings().last(), QStringLiteral("colonnes non reconnues, non envoyées : RVc, BERV, RVs"));
 }
 
 // Older Miriade VOTables (2019) name their parameters and distances
