@@ -142,8 +142,9 @@ void TMainForm::Answered(const QuestionResult& r)
 void TMainForm::QuestionFailed(const QuestionResult& r)
 {
     const QString message = QStringLiteral("Impossible de récupérer les données\n") + r.error;
-    // The same request answered before: offered as it was.
-    if (r.url.isValid()) {
+    // The same request answered before: offered as it was, when the
+    // service could not answer (not when it refused the request).
+    if (r.unreachable && r.url.isValid()) {
         if (const std::optional<CachedAnswer> kept = m_cache.Find(r.url)) {
             if (m_dialogs.MessageWithChoice(
                     this,
@@ -155,7 +156,7 @@ void TMainForm::QuestionFailed(const QuestionResult& r)
             return;
         }
     }
-    const QList<CachedAnswer> recent = m_cache.Recent();
+    const QList<CachedAnswer> recent = r.unreachable ? m_cache.Recent() : QList<CachedAnswer>();
     if (!recent.isEmpty()) {
         if (!m_dialogs.MessageWithChoice(this, message, QStringLiteral("Ouvrir une réponse gardée…"))) return;
         QStringList items;

@@ -201,8 +201,8 @@ void Fetch::OnFinished()
         return Send(target);
     }
     if (status >= 400)
-        return Fail(
-            HttpFailure(status, m_who, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+        return Fail(HttpFailure(status, m_who, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
+                    status);
     if (reply->error() != QNetworkReply::NoError)
         return Fail(NetworkFailure(ProxyOrNot(reply->error(), reply->errorString()), m_who, m_first.host(),
                                    reply->errorString()));
@@ -227,11 +227,12 @@ void Fetch::Cancel()
     reply->abort();  // its finished signal ends the question as cancelled
 }
 
-void Fetch::Fail(const QString& error)
+void Fetch::Fail(const QString& error, int httpStatus)
 {
     FetchResult r;
     r.outcome = FetchResult::Outcome::Failed;
     r.error = error;
+    r.httpStatus = httpStatus;
     End(r);
 }
 

@@ -30,7 +30,7 @@ struct FetchResult {
     enum class Outcome { Answer, Failed, Cancelled } outcome = Outcome::Failed;
     QByteArray body;
     QString error;  // when Failed: what happened, then what to do
-    int httpStatus = 0;
+    int httpStatus = 0;  // the service's status, when it answered one
 };
 
 class Fetch : public QObject {
@@ -54,7 +54,7 @@ signals:
 private:
     void Send(const QUrl& url);
     void OnFinished();
-    void Fail(const QString& error);
+    void Fail(const QString& error, int httpStatus = 0);
     void End(FetchResult result);
 
     QNetworkAccessManager* m_manager;

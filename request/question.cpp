@@ -19,6 +19,7 @@ Question::Question(QObject* parent) : QObject(parent)
         if (r.outcome == FetchResult::Outcome::Failed) {
             m_result.outcome = QuestionResult::Outcome::Failed;
             m_result.error = r.error;
+            m_result.unreachable = r.httpStatus == 0 || r.httpStatus >= 500;
             return End(m_result);
         }
         if (m_stage == Stage::Name) {

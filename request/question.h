@@ -22,6 +22,9 @@ struct QuestionResult {
     QByteArray body;
     QString error;
     QList<BodyMatch> matches;
+    // Failed without the service's own answer (no network, a time-out, a
+    // service down or busy): an answer kept from before may stand in.
+    bool unreachable = false;
     EphemerisRequest request;  // with its body named
     QUrl url;                  // the ephemeris's address, once known
 };

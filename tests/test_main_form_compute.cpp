@@ -141,6 +141,17 @@ TEST(MainFormComputeTest, FailuresOfferTheAddressThenTheAnswerKept)
     EXPECT_TRUE(w.dialogs.choicesOffered[0].startsWith(
         u"Les réponses gardées des demandes récentes :\nMars, 5 dates depuis le 01/01/2025 — JPL Horizons (gardée le"))
         << w.dialogs.choicesOffered[0].toStdString();
+
+    // The service refuses the request: its reason, and the address; no
+    // answer of another request stands in for it.
+    services.server.Answer(QStringLiteral("/miriade"),
+                           {200, "<VOTABLE><INFO name=\"QUERY_STATUS\" value=\"ERROR\">bad epoch</INFO></VOTABLE>"});
+    w.dialogs.answer = Fill(QStringLiteral("Mars"), 0);
+    w.Trigger("CalculBtn");
+    WaitForTheAnswer(w);
+    EXPECT_EQ(w.dialogs.extraButtons.last(), u"Copier l'adresse");
+    EXPECT_TRUE(w.dialogs.messages.last().startsWith(
+        u"Impossible de récupérer les données\nMiriade refuse la demande : « bad epoch »."));
 }
 
 TEST(MainFormComputeTest, EscapeCancelsAndSeveralBodiesAreOffered)
