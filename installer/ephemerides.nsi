@@ -111,4 +111,11 @@ Section "Uninstall"
     Delete "$INSTDIR\desinstaller.exe"
     RMDir "$INSTDIR"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ; The answers of the services kept for offline work, in the cache of
+    ; the user who uninstalls (the folders go only when nothing else is in
+    ; them).
+    SetShellVarContext current
+    RMDir /r "$LOCALAPPDATA\ephemerides\cache\reponses"
+    RMDir "$LOCALAPPDATA\ephemerides\cache"
+    RMDir "$LOCALAPPDATA\ephemerides"
 SectionEnd
