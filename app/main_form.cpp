@@ -278,7 +278,7 @@ void TMainForm::TimerTimer() { m_watch.Tick(); }
 void TMainForm::PasteBtnClick()
 {
     m_watch.Stop();
-    m_asked.reset();
+    CancelQuestion();
     m_loaded = QStringLiteral("presse-papiers");
     LoadPane(TextLines(Clipboard()->text()));
 }
@@ -292,8 +292,9 @@ void TMainForm::FichierOuvrirClick()
 void TMainForm::OpenFile(const QString& path)
 {
     // A file chosen is the table the user wants: the watch must not paste
-    // over it (as "Coller" stops it too).
+    // over it (as "Coller" stops it too), nor a service's answer.
     m_watch.Stop();
+    CancelQuestion();
     TextFile file = ReadTextFile(path);
     if (!file.ok) {
         // The pane keeps its text.
@@ -380,6 +381,7 @@ void TMainForm::ServeurDDEExecuteMacro()
 
 void TMainForm::RazBtnClick()
 {
+    CancelQuestion();
     Clipboard()->setText(QString());
     m_paneFill->Clear();
     m_paneLines = TextLines();

@@ -125,6 +125,9 @@ private:
     void QuestionFailed(const QuestionResult& result);
     void LoadExample(const QString& resource, const QString& name);
     void SetUpQuestions();
+    // Another table is asked for (a paste, a file, an example, "RàZ"): a
+    // service's answer still awaited would replace it.
+    void CancelQuestion();
     QString Title() const;
     AnalysisReport Analyse();
     void ShowReport(const AnalysisReport& report);

@@ -78,9 +78,15 @@ void TMainForm::ExemplesBtnClick()
     }
 }
 
+void TMainForm::CancelQuestion()
+{
+    if (m_question->Running()) m_question->Cancel();
+}
+
 void TMainForm::LoadExample(const QString& resource, const QString& name)
 {
     m_watch.Stop();
+    CancelQuestion();
     QFile file(QStringLiteral(":/examples/") + resource);
     if (!file.open(QIODevice::ReadOnly)) return;
     m_loaded = QStringLiteral("exemple ") + name;
@@ -90,6 +96,9 @@ void TMainForm::LoadExample(const QString& resource, const QString& name)
 void TMainForm::CalculBtnClick()
 {
     if (m_question->Running()) return;
+    // The table will come from the service: the watch must not take the
+    // address the dialog may copy for a page to read.
+    m_watch.Stop();
     TCalculDlg dialog(m_settings, this);
     if (m_dialogs.Exec(dialog) != QDialog::Accepted) return;
     dialog.Save();

@@ -77,7 +77,11 @@ TEST(MainFormComputeTest, TheAnswerIsReadAsAPasteAndTitledByItsRequest)
     services.server.Answer(QStringLiteral("/miriade"), {200, Fixture("miriade-votable-rectangular.xml")});
     Window w;
     w.dialogs.answer = Fill(QStringLiteral("Cérès"));
+    // The watch armed by "IMCCE" stops: what the dialog copies is no page.
+    w.Trigger("BdlBtn");
+    ASSERT_TRUE(w.form.WatchActive());
     w.Trigger("CalculBtn");
+    EXPECT_FALSE(w.form.WatchActive());
     EXPECT_FALSE(w.Enabled("CalculBtn"));  // one question at a time
     EXPECT_TRUE(w.form.statusBar()->currentMessage().startsWith(u"Demande à Miriade : Cérès, 5 dates…"));
     WaitForTheAnswer(w);
@@ -169,6 +173,15 @@ TEST(MainFormComputeTest, EscapeCancelsAndSeveralBodiesAreOffered)
     WaitForTheAnswer(w);
     EXPECT_EQ(w.form.statusBar()->currentMessage(), u"Demande annulée");
     EXPECT_TRUE(w.dialogs.messages.isEmpty());
+
+    // Another table while the answer is awaited: the question ends, the
+    // answer does not replace the table chosen.
+    w.Trigger("CalculBtn");
+    Clipboard()->setText(QString::fromUtf8(Fixture("horizons-observer.txt")));
+    w.Trigger("PasteBtn");
+    WaitForTheAnswer(w);
+    QTest::qWait(100);
+    EXPECT_EQ(w.form.Acq().Titre, u"Données de JPL Horizons (Jet Propulsion Laboratory, NASA)");
 
     services.server.Answer(QStringLiteral("/quaero/1/sso/search"),
                            {200, R"j({"data": [{"id": "Juno", "name": "Juno", "type": "Asteroid"},
