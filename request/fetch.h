@@ -29,7 +29,7 @@ struct FetchLimits {
 struct FetchResult {
     enum class Outcome { Answer, Failed, Cancelled } outcome = Outcome::Failed;
     QByteArray body;
-    QString error;  // when Failed: what happened, then what to do
+    QString error;       // when Failed: what happened, then what to do
     int httpStatus = 0;  // the service's status, when it answered one
 };
 
