@@ -17,8 +17,17 @@ public:
     static constexpr qsizetype kMinimumLength = 129;
 
     ClipboardWatch(QClipboard* clipboard, QObject* parent = nullptr);
-    void Start() { m_timer.start(); }
-    void Stop() { m_timer.stop(); }
+    void Start()
+    {
+        m_timer.start();
+        emit ActiveChanged(true);
+    }
+    void Stop()
+    {
+        if (!m_timer.isActive()) return;
+        m_timer.stop();
+        emit ActiveChanged(false);
+    }
     bool IsActive() const { return m_timer.isActive(); }
 
     // One tick: what the timer runs.
@@ -29,6 +38,8 @@ public:
 
 signals:
     void Filled();
+    // The watch started or stopped, for the window to show it.
+    void ActiveChanged(bool active);
 
 private:
     QClipboard* m_clipboard;

@@ -57,7 +57,7 @@ const QString kImcceHint = QStringLiteral("Institut de Mécanique Céleste et de
 // The six lines of instructions under the pane.
 const char16_t* const kHelpLines[] = {
     u"Accéder d'abord à l'institut de mécanique céleste et de calcul des éphémérides (IMCCE)",
-    u"Ne surtout pas utliser Edge comme explorateur",
+    u"Ne surtout pas utiliser Edge comme explorateur",
     u"Renseigner le formulaire, cliquer sur \"Calculer\"",
     u"Dans l'explorateur, sélectionner tout (Ctrl+A) puis copier (Ctrl+C)",
     u"Si nécessaire, dans le logiciel, cliquer sur le bouton \"Coller\" ",
@@ -243,6 +243,22 @@ void TMainForm::CreateWidgets()
         statusBar()->addWidget(m_panels[p]);
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    // The clipboard watch's state, at all times: a teacher who copies a new
+    // page after a paste sees that nothing watches, and how to watch again.
+    m_watchPanel = new QLabel;
+    m_watchPanel->setObjectName(QStringLiteral("WatchPanel"));
+    m_watchPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addPermanentWidget(m_watchPanel);
+    ShowWatch(false);
+    connect(&m_watch, &ClipboardWatch::ActiveChanged, this, &TMainForm::ShowWatch);
+}
+
+void TMainForm::ShowWatch(bool active)
+{
+    m_watchPanel->setText(active ? QStringLiteral("Surveillance du presse-papiers")
+                                 : QStringLiteral("Presse-papiers non surveillé : « RàZ » le surveille"));
+    m_watchPanel->setToolTip(active ? QStringLiteral("Une page copiée (plus de 128 caractères) est collée d'elle-même")
+                                    : QStringLiteral("« IMCCE » ou « RàZ » surveillent de nouveau le presse-papiers"));
 }
 
 AngleUnit TMainForm::Unit() const { return m_radian->isChecked() ? AngleUnit::Radians : AngleUnit::Degrees; }

@@ -107,6 +107,7 @@ private:
     void Guarded(const std::function<void()>& command);
     AngleUnit Unit() const;
     void UpdateButtons();
+    void ShowWatch(bool active);
     void ClearCounts();
     // Puts the document for Mesurane on the clipboard, as Unicode text, and
     // returns it.
@@ -171,6 +172,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     PreviewPane* m_preview = nullptr;
     QLabel* m_panels[3] = {};
+    QLabel* m_watchPanel = nullptr;
     TAboutBox* m_aboutBox = nullptr;
     std::unique_ptr<TFormDDE> m_formDDE;
     TConstanteDlg* m_constanteDlg = nullptr;

@@ -110,7 +110,12 @@ TEST(MainFormTest, ThePaneShowsTheWholeTextPieceByPiece)
 TEST(MainFormTest, WatchPastesOnlyBeyond128Characters)
 {
     Window w;
+    // The status bar says at all times whether the clipboard is watched.
+    auto watchPanel = [&] { return w.form.findChild<QLabel*>(QStringLiteral("WatchPanel"))->text(); };
+    const QString unwatched = QStringLiteral("Presse-papiers non surveillé : « RàZ » le surveille");
+    EXPECT_EQ(watchPanel(), unwatched);
     w.Trigger("BdlBtn");
+    EXPECT_EQ(watchPanel(), u"Surveillance du presse-papiers");
     EXPECT_EQ(w.dialogs.urlsOpened, QList<QUrl>{kImcceForm});
     ASSERT_TRUE(w.form.WatchActive());
     EXPECT_TRUE(Clipboard()->text().isEmpty());
@@ -124,10 +129,12 @@ TEST(MainFormTest, WatchPastesOnlyBeyond128Characters)
     w.form.TimerTimer();
     EXPECT_EQ(w.Pane(), QString(129, u'x'));
     EXPECT_FALSE(w.form.WatchActive());  // pasting stops the watch
+    EXPECT_EQ(watchPanel(), unwatched);
     EXPECT_EQ(w.Messages(), QStringList{kUnusable});
 
     // The timer itself ticks every 500 ms.
     w.Trigger("RazBtn");
+    EXPECT_EQ(watchPanel(), u"Surveillance du presse-papiers");
     Clipboard()->setText(QString::fromUtf8(ReadFixture(Example("tableur-point-virgule.csv"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Pane().isEmpty(); }, 5000));
     EXPECT_EQ(w.Panel(1), u"10 données");
