@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace eph {
 
@@ -102,7 +105,41 @@ bool QtUserDialogs::OpenUrl(const QUrl& url)
 {
     const QString browser = qEnvironmentVariable("EPHEMERIDES_BROWSER");
     if (!browser.isEmpty()) return QProcess::startDetached(browser, {url.toString()});
+#ifdef Q_OS_LINUX
+    // Qt hands the address to xdg-open and says yes as soon as it starts;
+    // xdg-open itself says within a moment whether a browser took it (it
+    // ends with 3 or 4 when none is found). Its answer is awaited a few
+    // seconds, the window still painted; a browser that takes longer is
+    // taken as found.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return false;
+    auto* process = new QProcess;
+    QEventLoop loop;
+    bool ended = false, started = true;
+    QObject::connect(process, &QProcess::finished, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        ended = true;
+        started = false;
+        loop.quit();
+    });
+    // It goes when it ends, whenever that is.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(opener, {url.toString(QUrl::FullyEncoded)});
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (!ended) loop.exec();
+    if (!ended) return true;
+    if (!started) {
+        process->deleteLater();
+        return false;
+    }
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+#else
     return QDesktopServices::openUrl(url);
+#endif
 }
 
 }  // namespace eph

@@ -4,6 +4,8 @@
 
 #include "window_support.h"
 
+#include <QTemporaryDir>
+
 #include <QElapsedTimer>
 #include <random>
 
@@ -148,6 +150,33 @@ TEST(MainFormTest, BrowserFailureLeavesTheWatchStopped)
     EXPECT_FALSE(w.form.WatchActive());
     EXPECT_EQ(w.dialogs.messages, QStringList{"Impossible d'accéder au Bureau des Longitudes\nOuvrir cette adresse dans "
                                               "un navigateur : https://ssp.imcce.fr/forms/ephemeris"});
+}
+
+// Without a browser, xdg-open starts and then fails: the real seam waits
+// for its answer, so that "IMCCE" can say so.
+TEST(MainFormTest, TheRealSeamSaysWhenNoBrowserOpensThePage)
+{
+    QTemporaryDir bin;
+    auto opener = [&](const char* script) {
+        QFile f(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("EPHEMERIDES_BROWSER");
+    qunsetenv("EPHEMERIDES_BROWSER");
+    qputenv("PATH", bin.path().toUtf8());
+    QtUserDialogs real;
+    const QUrl page(QStringLiteral("https://ssp.imcce.fr/forms/ephemeris"));
+    EXPECT_FALSE(real.OpenUrl(page));  // no xdg-open at all
+    opener("#!/bin/sh\nexit 3\n");    // xdg-open finds no browser
+    EXPECT_FALSE(real.OpenUrl(page));
+    opener("#!/bin/sh\nexit 0\n");
+    EXPECT_TRUE(real.OpenUrl(page));
+    qputenv("PATH", path);
+    if (!browser.isEmpty()) qputenv("EPHEMERIDES_BROWSER", browser);
 }
 
 TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)
