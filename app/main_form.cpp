@@ -403,6 +403,12 @@ void TMainForm::RazBtnClick()
     m_paneLines = TextLines();
     m_acq.KeepOwnValues();
     m_watch.Start();
+    // The table read stays, and "Mesurane" still sends it: the tab says
+    // which table that is.
+    if (m_acq.AcqFaite) {
+        m_tabs->setTabText(1, QStringLiteral("Données (dernier tableau lu)"));
+        m_tabs->setTabToolTip(1, QStringLiteral("Le volet est vide, mais « Mesurane » enverrait encore ce tableau"));
+    }
 }
 
 void TMainForm::AboutItemClick()

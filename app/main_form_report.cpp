@@ -8,11 +8,14 @@
 #include "app/user_dialogs.h"
 
 #include <QLabel>
+#include <QTabWidget>
 
 namespace eph {
 
 void TMainForm::ShowReport(const AnalysisReport& report)
 {
+    m_tabs->setTabText(1, QStringLiteral("Données"));
+    m_tabs->setTabToolTip(1, QString());
     // Counts shown only when the rows were read: an analysis that stops
     // earlier leaves the previous ones.
     if (report.countsShown) {

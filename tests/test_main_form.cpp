@@ -217,6 +217,11 @@ TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
     EXPECT_EQ(w.Panel(1), u"12 données");
     EXPECT_TRUE(page.isDetached());
     EXPECT_EQ(BuildTransferDocument(w.form.Acq(), AngleUnit::Degrees, w.rs), document);
+    // The tab says the table it shows is the one "Mesurane" would send.
+    auto* tabs = w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"));
+    EXPECT_EQ(tabs->tabText(1), u"Données (dernier tableau lu)");
+    w.Paste(page);
+    EXPECT_EQ(tabs->tabText(1), u"Données");
 }
 
 TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
