@@ -231,6 +231,10 @@ void TMainForm::CreateWidgets()
     layout->addWidget(m_tabs, 1);
     layout->addWidget(m_memoAide);
     setCentralWidget(central);
+    // The help is for getting a table: folded away while the "Données" tab
+    // shows, which then has the room for its columns, its rows and its
+    // graph at the window's own size.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) { m_memoAide->setVisible(tab == 0); });
 
     // The panels' widths; a panel widens for a longer text ("10015 lignes"),
     // which would otherwise show cut.

@@ -157,7 +157,7 @@ PreviewPane::PreviewPane(const Acquisition& acq, const RegionalSettings& rs, QWi
     auto* tables = new QSplitter(Qt::Vertical);
     tables->addWidget(m_channelsView);
     tables->addWidget(m_rowsView);
-    tables->setSizes({100, 200});
+    tables->setSizes({110, 240});
     auto* split = new QSplitter(Qt::Horizontal);
     split->addWidget(tables);
     split->addWidget(m_chartView);

@@ -4,6 +4,7 @@
 
 #include "window_support.h"
 
+#include <QHeaderView>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -201,6 +202,31 @@ TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)
 
 // "RàZ" empties the pane and lets the pasted text go, but the table stays,
 // to be sent as it was read.
+// At the window's own size the "Données" tab has room for its columns
+// list, at least eight rows and its graph: the help folds away there.
+TEST(MainFormTest, TheDataTabIsUsableAtTheWindowsOwnSize)
+{
+    Window w;
+    w.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form));
+    EXPECT_EQ(w.form.size(), QSize(767, 460));
+    w.Paste(QString::fromUtf8(ReadFixture(Example("imcce-page-mars.txt"))));
+    auto* tabs = w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"));
+    auto* help = w.form.findChild<QPlainTextEdit*>(QStringLiteral("MemoAide"));
+    EXPECT_TRUE(help->isVisible());
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(help->isVisible());
+    auto* rows = w.form.findChild<QTableView*>(QStringLiteral("PreviewRows"));
+    auto* channels = w.form.findChild<QTableView*>(QStringLiteral("PreviewChannels"));
+    EXPECT_GE(rows->viewport()->height() / rows->verticalHeader()->defaultSectionSize(), 8);
+    EXPECT_GE(channels->viewport()->height() / channels->verticalHeader()->defaultSectionSize(), 3);
+    EXPECT_GE(w.form.findChild<QWidget*>(QStringLiteral("PreviewChart"))->height(), 250);
+    tabs->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(help->isVisible());
+}
+
 TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
 {
     Window w;
