@@ -10,7 +10,9 @@
 #include "transfer/document.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTimeZone>
@@ -65,6 +67,7 @@ const char* const kHelp =
     "  --reference     lit sans aucun des raccourcis de la lecture rapide, par le\n"
     "                  chemin simple : le même document, plus lentement (pour\n"
     "                  vérifier un fichier qui surprend).\n"
+    "  --version       affiche la version.\n"
     "  -h, --help      affiche cette aide.\n"
     "\n"
     "Demander le tableau à un service (réseau nécessaire), au lieu de lire ENTREE :\n"
@@ -82,6 +85,14 @@ const char* const kHelp =
     "\n"
     "Les comptes (« ... lignes », « ... données »), les avertissements et les\n"
     "messages sont écrits sur la sortie d'erreur.\n"
+    "\n"
+    "Exemples :\n"
+    "  ephemerides-convert -o mars.txt page-copiee.txt\n"
+    "  ephemerides-convert --locale fr_FR --radians tableur.csv > document.txt\n"
+    "  ephemerides-convert --strict horizons.txt -o document.txt\n"
+    "  ephemerides-convert --miriade Mars --debut 2024-12-25 --pas 1j --nombre 30 -o mars.txt\n"
+    "  ephemerides-convert --horizons Lune --debut 2024-12-25T20:00 --pas 10min --nombre 37 \\\n"
+    "                      --coordonnees locales --centre 2.35,48.85,35\n"
     "\n"
     "Code de sortie :\n"
     "  0  données utilisables, document écrit ;\n"
@@ -119,6 +130,7 @@ struct Options {
     std::optional<QString> output;
     QString input = QStringLiteral("-");
     bool help = false;
+    bool version = false;
     // asking a service instead of reading a text
     std::optional<Service> service;
     QString body, first, step = QStringLiteral("1j"), count = QStringLiteral("30"), coordinates, centre, scale;
@@ -140,6 +152,8 @@ std::optional<Options> ParseArguments(int argc, char** argv, QString& error)
         };
         if (arg == u"-h" || arg == u"--help") {
             o.help = true;
+        } else if (arg == u"--version") {
+            o.version = true;
         } else if (arg == u"--radians") {
             o.radians = true;
         } else if (arg == u"--strict") {
@@ -355,6 +369,26 @@ int main(int argc, char** argv)
     if (options->help) {
         std::fputs(kHelp, stdout);
         return kExitUsable;
+    }
+    if (options->version) {
+        std::fputs("ephemerides-convert " EPH_VERSION "\n", stdout);
+        return kExitUsable;
+    }
+    // A folder that is not there is said before any work, and by its name.
+    if (options->output) {
+        const QFileInfo target(*options->output);
+        const QDir folder = target.absoluteDir();
+        if (!folder.exists()) {
+            PrintError(QStringLiteral("Impossible d'écrire le document : le dossier « %1 » n'existe pas (le créer, ou "
+                                      "écrire ailleurs)")
+                           .arg(QDir::toNativeSeparators(folder.path())));
+            return kExitUsage;
+        }
+        if (target.isDir()) {
+            PrintError(QStringLiteral("Impossible d'écrire le document : « %1 » est un dossier, pas un fichier")
+                           .arg(QDir::toNativeSeparators(*options->output)));
+            return kExitUsage;
+        }
     }
     const std::optional<RegionalSettings> rs = SettingsFor(*options, error);
     if (!rs) {

@@ -164,6 +164,15 @@ void ReportEnd(Analysis& a, bool headerRead, int minRows)
                                                  "grand, ou deux demandes l'une après l'autre")
                                       .arg(kRowCapacity)});
     if (a.acq.AcqFaite) return;
+    // A table copied without its headings: its first row was taken for
+    // them, so its values would be listed as columns and counted as a
+    // table's. The reason alone is said.
+    const bool table =
+        a.report.layout == Layout::Tab || a.report.layout == Layout::Semicolon || a.report.layout == Layout::Comma;
+    if (headerRead && table && a.refusal.isEmpty() && IsDataRow(a.pane.at(0))) {
+        a.report.warnings.clear();
+        a.report.countsShown = false;
+    }
     // A header reader that said why it found no header has said it all.
     const bool explained = !headerRead && !a.report.messages.isEmpty();
     a.report.messages.append({QStringLiteral("Impossible de récupérer les données"),

@@ -229,7 +229,9 @@ bool ReadTabHeader(Analysis& a)
     ReadNamesLine(a, 0);
     FieldList second;
     SplitLine(a.pane.at(1), a.run.Separator, second, kFieldLimit);
-    if (!LooksLikeDataRow(a.pane.at(1), second, a.acq.NbreVoies)) {
+    // A first line that is itself a row is no line of headings: the table
+    // was copied without them, which the analysis says.
+    if (IsDataRow(a.pane.at(0)) || !LooksLikeDataRow(a.pane.at(1), second, a.acq.NbreVoies)) {
         ReadUnitsLine(a, 1);
         a.run.CurrentLine = 2;
         return true;

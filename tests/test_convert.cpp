@@ -158,6 +158,22 @@ TEST(ConvertTest, ExitStatusTellsWhatWentWrong)
          "donnée n° 1, colonne δ : en radians, chaque angle doit être un nombre ; l'envoyer en degrés, ou corriger "
          "le tableau\n"},
         {"missing file", {"/nonexistent/mars.txt"}, "", 2, "Fichier introuvable : /nonexistent/mars.txt\n"},
+        // Its rows taken for headings, a table copied without them would
+        // list its values as columns: the reason alone is said.
+        {"a table copied without its headings",
+         {"--locale", "fr_FR", "-o", output},
+         "2024-12-25T00:00:00.000\t8:00:12.3456\t0.648912345\n2024-12-25T06:00:00.000\t7:56:54.3456\t0.647682345\n"
+         "2024-12-25T12:00:00.000\t7:53:36.3456\t0.646452345\n2024-12-25T18:00:00.000\t7:50:18.3456\t0.645222345\n",
+         1,
+         "Impossible de récupérer les données\nla ligne 1 est une ligne de données : les lignes des titres et des unités "
+         "manquent. Copier le tableau à partir de sa ligne « Date » (ou toute la page de résultats, Ctrl+A puis "
+         "Ctrl+C)\n"},
+        {"a document into a folder that is not there",
+         {"-o", "/nonexistent/dossier/mars.txt"},
+         "Date;RA(h)\n",
+         2,
+         "Impossible d'écrire le document : le dossier « /nonexistent/dossier » n'existe pas (le créer, ou écrire "
+         "ailleurs)\n"},
         {"unknown option",
          {"--degres"},
          "",
@@ -424,6 +440,15 @@ TEST(ConvertTest, HelpIsInFrench)
     // the services' files are read too, and said
     EXPECT_TRUE(r.out.contains("VOTable de Miriade"));
     EXPECT_TRUE(r.out.contains("JPL Horizons"));
+    // every option, and examples
+    for (const char* option : {"--radians", "--strict", "--locale", "--reference", "-o FICHIER", "--version", "--help",
+                               "--miriade", "--horizons", "--debut", "--pas", "--nombre", "--coordonnees", "--centre",
+                               "--echelle", "Exemples :"})
+        EXPECT_TRUE(r.out.contains(option)) << option;
+
+    const Result version = Convert({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("ephemerides-convert 0.")) << version.out.toStdString();
 }
 
 }  // namespace
