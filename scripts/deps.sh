@@ -6,6 +6,7 @@
 #                                 configures DIR quietly and builds the
 #                                 targets (every one when none is given)
 #   eph_install_deps PACKAGE...   packages by name (the Windows kit's own)
+#   eph_user_build_dir DIR        DIR, or DIR-USER when another user owns DIR
 
 # The packages of a group.
 eph_group() {
@@ -55,6 +56,18 @@ eph_install() {
         packages+=($(eph_group "$group")) || return 1
     done
     eph_install_deps "${packages[@]}"
+}
+
+# The build folder for this user: DIR, or DIR-USER when DIR belongs to
+# another user (a first "sudo ./run"), which is said once.
+eph_user_build_dir() {
+    local dir="$1"
+    if [ -e "$dir" ] && { [ ! -w "$dir" ] || { [ -e "$dir/CMakeCache.txt" ] && [ ! -w "$dir/CMakeCache.txt" ]; }; }; then
+        echo "Le dossier de compilation $dir appartient à $(stat -c %U "$dir") (une compilation avec sudo ?) :" \
+            "celle de $(id -un) se fait dans $dir-$(id -un)." >&2
+        dir="$dir-$(id -un)"
+    fi
+    echo "$dir"
 }
 
 eph_build() {
