@@ -75,6 +75,8 @@ struct Command {
     const char* shortcut;
     bool checkable;
     bool enabledAtStart;
+    // What it does, for screen readers and the button's tip.
+    const char16_t* description;
 };
 
 QIcon Image(int index) { return QIcon(QStringLiteral(":/images/%1.svg").arg(index, 2, 10, QChar(u'0'))); }
@@ -136,16 +138,26 @@ void TMainForm::CreateActions()
         "border-bottom: 1px solid #b8c2cc; }"));
     // The toolbar, left to right: one line per button.
     const Command commands[] = {
-        {"BdlBtn", &TMainForm::m_imcce, u"IMCCE", 5, &TMainForm::BDLbtnClick, nullptr, false, true},
-        {"CalculBtn", &TMainForm::m_calcul, u"Calculer…", 12, &TMainForm::CalculBtnClick, "Ctrl+K", false, true},
-        {"PasteBtn", &TMainForm::m_paste, u"Coller", 1, &TMainForm::PasteBtnClick, "Ctrl+V", false, true},
-        {"ToolButton2", &TMainForm::m_open, u"Ouvrir...", 2, &TMainForm::FichierOuvrirClick, "Ctrl+O", false, true},
-        {"ExemplesBtn", &TMainForm::m_examples, u"Exemples", 13, &TMainForm::ExemplesBtnClick, nullptr, false, true},
-        {"RadianBtn", &TMainForm::m_radian, u"Degré", 11, &TMainForm::RadianBtnClick, nullptr, true, true},
-        {"RegSaveBtn", &TMainForm::m_regSave, u"Mesurane", 0, &TMainForm::RegSaveBtnClick, nullptr, false, false},
-        {"RazBtn", &TMainForm::m_raz, u"RàZ", 8, &TMainForm::RazBtnClick, nullptr, false, false},
-        {"ToolButton3", &TMainForm::m_about, u"A propos...", 6, &TMainForm::AboutItemClick, nullptr, false, true},
-        {"ToolButton1", &TMainForm::m_exit, u"Quitter", 3, &TMainForm::ExitItemClick, "Ctrl+Q", false, true},
+        {"BdlBtn", &TMainForm::m_imcce, u"IMCCE", 5, &TMainForm::BDLbtnClick, "Ctrl+I", false, true,
+         u"Ouvre le formulaire de l'IMCCE dans le navigateur, puis surveille le presse-papiers"},
+        {"CalculBtn", &TMainForm::m_calcul, u"Calculer…", 12, &TMainForm::CalculBtnClick, "Ctrl+K", false, true,
+         u"Demande une éphéméride à Miriade (IMCCE) ou à JPL Horizons (NASA)"},
+        {"PasteBtn", &TMainForm::m_paste, u"Coller", 1, &TMainForm::PasteBtnClick, "Ctrl+V", false, true,
+         u"Colle le presse-papiers dans le volet et l'analyse"},
+        {"ToolButton2", &TMainForm::m_open, u"Ouvrir...", 2, &TMainForm::FichierOuvrirClick, "Ctrl+O", false, true,
+         u"Lit un fichier .txt, .csv ou une VOTable .xml"},
+        {"ExemplesBtn", &TMainForm::m_examples, u"Exemples", 13, &TMainForm::ExemplesBtnClick, "Ctrl+E", false, true,
+         u"Ouvre un des exemples gardés dans le programme"},
+        {"RadianBtn", &TMainForm::m_radian, u"Degré", 11, &TMainForm::RadianBtnClick, "Ctrl+D", true, true,
+         u"Unité des angles envoyés : degrés, ou radians quand le bouton est enfoncé"},
+        {"RegSaveBtn", &TMainForm::m_regSave, u"Mesurane", 0, &TMainForm::RegSaveBtnClick, "Ctrl+M", false, false,
+         u"Envoie le tableau lu à Mesurane"},
+        {"RazBtn", &TMainForm::m_raz, u"RàZ", 8, &TMainForm::RazBtnClick, "Ctrl+R", false, false,
+         u"Vide le volet et le presse-papiers, et surveille de nouveau le presse-papiers"},
+        {"ToolButton3", &TMainForm::m_about, u"A propos...", 6, &TMainForm::AboutItemClick, "F1", false, true,
+         u"Nom, version et crédits du programme"},
+        {"ToolButton1", &TMainForm::m_exit, u"Quitter", 3, &TMainForm::ExitItemClick, "Ctrl+Q", false, true,
+         u"Ferme le programme, après avoir proposé d'envoyer un tableau non envoyé"},
     };
     for (const Command& c : commands) {
         auto* action = new QAction(Image(c.image), QString::fromUtf16(c.caption), this);
@@ -158,9 +170,15 @@ void TMainForm::CreateActions()
         const auto slot = c.slot;
         connect(action, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
         toolBar->addAction(action);
+        const QString description = QString::fromUtf16(c.description);
+        action->setStatusTip(description);
+        action->setToolTip(
+            QStringLiteral("%1 (%2)").arg(description, action->shortcut().toString(QKeySequence::NativeText)));
         if (QWidget* button = toolBar->widgetForAction(action)) {
             button->setObjectName(QString::fromLatin1(c.name));
             button->setFixedSize(65, 42);
+            button->setAccessibleName(action->text());
+            button->setAccessibleDescription(description);
         }
         this->*c.action = action;
     }
@@ -186,6 +204,8 @@ void TMainForm::CreateWidgets()
 {
     m_memo = new QPlainTextEdit;
     m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setAccessibleName(QStringLiteral("Texte lu"));
+    m_memo->setAccessibleDescription(QStringLiteral("Le texte collé ou ouvert, tel que le programme l'analyse"));
     // The pane is read-only and filled in pieces: no undo to record.
     m_memo->setUndoRedoEnabled(false);
     m_paneFill = new PaneFiller(m_memo, this);
@@ -204,12 +224,14 @@ void TMainForm::CreateWidgets()
     m_preview->setObjectName(QStringLiteral("Preview"));
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("Tabs"));
+    m_tabs->setAccessibleName(QStringLiteral("Texte et données"));
     m_tabs->setDocumentMode(true);
     m_tabs->addTab(m_memo, QStringLiteral("Texte"));
     m_tabs->addTab(m_preview, QStringLiteral("Données"));
 
     m_memoAide = new QPlainTextEdit;
     m_memoAide->setObjectName(QStringLiteral("MemoAide"));
+    m_memoAide->setAccessibleName(QStringLiteral("Aide"));
     QStringList help;
     for (const char16_t* line : kHelpLines)
         help << QString::fromUtf16(line);
@@ -242,6 +264,8 @@ void TMainForm::CreateWidgets()
     for (int p = 0; p < 3; ++p) {
         m_panels[p] = new QLabel;
         m_panels[p]->setObjectName(QStringLiteral("StatusPanel%1").arg(p));
+        static const char16_t* const kPanelNames[3] = {u"Nombre de lignes", u"Nombre de données", u"Avertissements"};
+        m_panels[p]->setAccessibleName(QString::fromUtf16(kPanelNames[p]));
         m_panels[p]->setMinimumWidth(kPanelWidths[p]);
         m_panels[p]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(m_panels[p]);
@@ -251,6 +275,7 @@ void TMainForm::CreateWidgets()
     // page after a paste sees that nothing watches, and how to watch again.
     m_watchPanel = new QLabel;
     m_watchPanel->setObjectName(QStringLiteral("WatchPanel"));
+    m_watchPanel->setAccessibleName(QStringLiteral("Surveillance du presse-papiers"));
     m_watchPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addPermanentWidget(m_watchPanel);
     ShowWatch(false);
@@ -389,6 +414,8 @@ void TMainForm::RadianBtnClick()
     m_radian->setText(radians ? QStringLiteral("Radian") : QStringLiteral("Degré"));
     m_radian->setIconText(m_radian->text());
     m_radian->setIcon(Image(radians ? 10 : 11));
+    if (QWidget* button = findChild<QToolBar*>()->widgetForAction(m_radian))
+        button->setAccessibleName(m_radian->text());
     if (m_acq.AcqFaite) m_preview->ShowTable(Unit(), m_preview->Notes());
 }
 

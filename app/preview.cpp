@@ -139,13 +139,16 @@ PreviewPane::PreviewPane(const Acquisition& acq, const RegionalSettings& rs, QWi
     m_reason->setWordWrap(true);
     m_reason->setText(QStringLiteral("Aucune donnée : coller une page de résultats ou ouvrir un fichier."));
     m_channelsView->setObjectName(QStringLiteral("PreviewChannels"));
+    m_channelsView->setAccessibleName(QStringLiteral("Colonnes reconnues"));
     m_channelsView->setModel(&m_channels);
     m_channelsView->horizontalHeader()->setStretchLastSection(true);
     m_channelsView->verticalHeader()->setDefaultSectionSize(20);
     m_rowsView->setObjectName(QStringLiteral("PreviewRows"));
+    m_rowsView->setAccessibleName(QStringLiteral("Lignes de données, telles que Mesurane les recevra"));
     m_rowsView->setModel(&m_rows);
     m_rowsView->verticalHeader()->setDefaultSectionSize(20);
     m_chartView->setObjectName(QStringLiteral("PreviewChart"));
+    m_chartView->setAccessibleName(QStringLiteral("Graphe proposé à Mesurane"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumWidth(220);
 

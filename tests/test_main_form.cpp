@@ -4,7 +4,9 @@
 
 #include "window_support.h"
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -225,6 +227,51 @@ TEST(MainFormTest, TheDataTabIsUsableAtTheWindowsOwnSize)
     tabs->setCurrentIndex(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(help->isVisible());
+}
+
+// Every command from the keyboard, and a screen reader told what each
+// button and tab is: the accessibility tree, walked as a reader walks it.
+TEST(MainFormTest, EveryCommandHasAKeyAndANameForScreenReaders)
+{
+    Window w;
+    w.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form));
+    QStringList buttons, tabs, unnamed;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) return;
+        const QString name = node->text(QAccessible::Name);
+        switch (node->role()) {
+        case QAccessible::Button:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::CheckBox:
+            if (qobject_cast<QToolButton*>(node->object())) {
+                buttons << name;
+                if (name.isEmpty() || node->text(QAccessible::Description).isEmpty()) unnamed << node->object()->objectName();
+            }
+            break;
+        case QAccessible::PageTab:
+            tabs << name;
+            break;
+        default:
+            break;
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&w.form));
+    EXPECT_EQ(buttons, QStringList({"IMCCE", "Calculer…", "Coller", "Ouvrir...", "Exemples", "Degré", "Mesurane", "RàZ",
+                                    "A propos...", "Quitter"}));
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u',').toStdString();
+    EXPECT_EQ(tabs, QStringList({"Texte", "Données"}));
+    for (QAction* action : w.form.findChild<QToolBar*>()->actions()) {
+        EXPECT_FALSE(action->shortcut().isEmpty()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->statusTip().isEmpty()) << action->objectName().toStdString();
+    }
+    // the keys reach the commands
+    QTest::keyClick(&w.form, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(w.Action("RadianBtn")->isChecked());
+    EXPECT_EQ(buttons.size(), 10);
 }
 
 TEST(MainFormTest, RazEmptiesThePaneAndLeavesMesuraneEnabled)
