@@ -135,7 +135,8 @@ private:
     // One send of the document on the clipboard; a failure other than an
     // unreachable Mesurane is said here.
     TransferOutcome SendDocument(const QString& document);
-    bool OfferMesuraneChoice();
+    // `rejected`: a program chosen that did not answer, forgotten.
+    bool OfferMesuraneChoice(const QString& rejected = QString());
 
     const RegionalSettings& m_rs;
     UserDialogs& m_dialogs;

@@ -12,6 +12,7 @@
 #include "transfer/document.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QStatusBar>
 
@@ -34,8 +35,13 @@ void TMainForm::RegSaveBtnClick()
     // for a table, and its paste would stall the conversation.
     m_watch.Stop();
     const QString document = SaveClipBoard();
-    // A Mesurane chosen after a failure gets the same table at once.
-    while (SendDocument(document) == TransferOutcome::NoLink && OfferMesuraneChoice()) {
+    // A Mesurane chosen after a failure gets the same table at once; a
+    // program chosen that does not answer as Mesurane is not kept.
+    bool chosen = false;
+    while (SendDocument(document) == TransferOutcome::NoLink) {
+        const QString rejected = chosen ? m_formDDE->ForgetChoice() : QString();
+        chosen = OfferMesuraneChoice(rejected);
+        if (!chosen) break;
     }
 }
 
@@ -65,14 +71,21 @@ TransferOutcome TMainForm::SendDocument(const QString& document)
     return outcome;
 }
 
-// Mesurane could not be reached: the box says which one was used, or
-// where it was looked for, and offers to say where it is.
-bool TMainForm::OfferMesuraneChoice()
+// Mesurane could not be reached: the box says, in one text, what was
+// tried (the program chosen that did not answer, the Mesurane that did not
+// answer, or where it was looked for) and what to do.
+bool TMainForm::OfferMesuraneChoice(const QString& rejected)
 {
     const QString why = m_formDDE->FailureDetail();
-    const QString text = TransferMessage(TransferOutcome::NoLink) + u'\n' +
-                         (why.isEmpty() ? TransferDetail(TransferOutcome::NoLink) : why) + u'\n' +
-                         m_formDDE->WhereMesurane();
+    QString text = TransferMessage(TransferOutcome::NoLink) + u'\n';
+    if (!rejected.isEmpty())
+        text += QStringLiteral("Le programme choisi (%1) n'a pas répondu comme Mesurane : il n'est pas gardé.\n")
+                    .arg(QDir::toNativeSeparators(rejected));
+    if (m_formDDE->Found() || !why.isEmpty())
+        text += (why.isEmpty() ? TransferDetail(TransferOutcome::NoLink) : why) + u'\n' + m_formDDE->WhereMesurane();
+    else
+        text += m_formDDE->WhereMesurane() +
+                QStringLiteral("\nLe document reste dans le presse-papiers, à coller dans Mesurane une fois lancé.");
     // A file that is not a program, or a dialog closed, brings the box
     // back: it still says what went wrong.
     while (m_dialogs.MessageWithChoice(this, text, kChooseMesurane))

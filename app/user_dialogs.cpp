@@ -50,6 +50,8 @@ bool QtUserDialogs::MessageWithChoice(QWidget* owner, const QString& text, const
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok, owner);
     QPushButton* chosen = box.addButton(choice, QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
+    // Échap closes it, as "OK".
+    box.setEscapeButton(QMessageBox::Ok);
     CentreOnScreen(box, owner);
     box.exec();
     return box.clickedButton() == chosen;

@@ -246,17 +246,18 @@ TEST(TransferTest, RefusedAdviseIsSurvivedAndARefusedExecuteIsSaid)
 }
 
 // The box of a Mesurane that could not be reached names every place it
-// was looked for.
+// was looked for, in one text: not found (not "did not answer"), and what
+// to do.
 void ExpectNotFoundBox(const Program& p)
 {
     ASSERT_EQ(p.boxes.messages.size(), 1);
     const QStringList lines = p.boxes.messages.first().split(u'\n');
-    EXPECT_EQ(lines, (QStringList{"Impossible de lancer Mesurane", TransferDetail(TransferOutcome::NoLink),
-                                  "Mesurane n'a pas été trouvé. Cherché dans :",
+    EXPECT_EQ(lines, (QStringList{"Impossible de lancer Mesurane", "Mesurane n'a pas été trouvé. Cherché dans :",
                                   "– les réglages de Mesurane (" + p.link.settingsFile + ")",
                                   "– le dossier de ce programme (" + p.link.ownFolder + ")",
                                   "– " + p.link.programFiles + "/Colvaine/Mesurane",
-                                  "« Choisir Mesurane… » indique où il est."}));
+                                  "« Choisir Mesurane… » indique où il est.",
+                                  "Le document reste dans le presse-papiers, à coller dans Mesurane une fois lancé."}));
 }
 
 TEST(TransferTest, MesuraneAbsentAndNotStartable)
@@ -331,6 +332,26 @@ TEST(TransferTest, AMesuraneChosenAfterAFailureGetsTheTableAndIsKept)
     EXPECT_EQ(p.link.settings->value(kChosenMesuraneKey).toString(), program);
     const MesuraneAccess next(p.link.Place());
     EXPECT_EQ(next.ServiceApplication(), program);
+}
+
+// A program chosen that does not answer as Mesurane ("true") is not kept:
+// the box says so, and the settings forget it.
+TEST(TransferTest, AProgramThatDoesNotAnswerAsMesuraneIsNotKept)
+{
+    Program p;
+    const QString wrong = QStringLiteral("/bin/true");
+    p.boxes.programs = {wrong};
+    p.Open();
+    p.Send();
+    ASSERT_EQ(p.boxes.messages.size(), 2) << p.boxes.messages.join(u'|').toStdString();
+    EXPECT_TRUE(p.boxes.messages[1].startsWith(
+        u"Impossible de lancer Mesurane\nLe programme choisi (/bin/true) n'a pas répondu comme Mesurane : il n'est pas "
+        u"gardé.\nMesurane n'a pas été trouvé."))
+        << p.boxes.messages[1].toStdString();
+    p.link.settings->sync();
+    EXPECT_FALSE(p.link.settings->contains(kChosenMesuraneKey));
+    EXPECT_FALSE(p.form->FormDDE().Found());
+    EXPECT_FALSE(p.form->Acq().DonneesSauvees);
 }
 
 TEST(TransferTest, ChoosingMesuraneIsReachableWithoutAFailedSend)

@@ -50,6 +50,21 @@ bool MesuraneAccess::ChooseMesurane(const QString& path, QString& why)
     return true;
 }
 
+bool MesuraneAccess::Found() const { return QFileInfo(m_executable).isFile(); }
+
+QString MesuraneAccess::ForgetChoice()
+{
+    const QString forgotten = m_executable;
+    if (m_place.settings) {
+        m_place.settings->remove(QLatin1String(kChosenMesuraneKey));
+        m_place.settings->sync();
+    }
+    m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder);
+    // The Wine prefix may name another: looked for again at the next send.
+    m_wineSearched = false;
+    return forgotten;
+}
+
 QString MesuraneAccess::WhereMesurane() const
 {
     if (QFileInfo(m_executable).isFile())

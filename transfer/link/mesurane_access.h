@@ -28,6 +28,12 @@ public:
     // none, and how to say where it is; in French, for the failure box and
     // the about box.
     QString WhereMesurane() const;
+    // Whether a Mesurane program is known (found or chosen).
+    bool Found() const;
+    // Forgets the user's choice (a program that did not answer as
+    // Mesurane): the settings no longer name it, and the search is made
+    // again without it. Returns the path forgotten.
+    QString ForgetChoice();
     // Where the program dialog opens: the folder of the Mesurane in use
     // when it exists, else Program Files, else the home folder.
     QString ChoiceFolder() const;
