@@ -27,6 +27,11 @@ void SetUpApplication(QApplication& app)
             break;
         }
     }
+    // The window speaks French whatever the system's language: the file
+    // dialog's dates, sizes and file types ("Dossier"), the dialogs'
+    // numbers and dates. The document's numbers keep the user's regional
+    // settings, read apart (RegionalSettings::System()).
+    if (QLocale::system().language() != QLocale::French) QLocale::setDefault(french);
     // Calibri where installed, else Carlito, which has the same metrics: the
     // system's, or the copy compiled into the Windows program.
     for (const QString& face : QDir(QStringLiteral(":/fonts")).entryList(QDir::Files))

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
 
 namespace eph {
 
@@ -73,12 +75,27 @@ QString OpenFileFilters()
         "Tous les fichiers (*)");
 }
 
+namespace {
+// Qt's own dialog lists the files with narrow columns: sizes, types and
+// dates then show cut ("1 Jan 2…"). Each column takes its contents' width.
+void WholeColumns(QFileDialog& dialog)
+{
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view->header()->setStretchLastSection(false);
+    }
+}
+}  // namespace
+
 QString QtUserDialogs::OpenFileName(QWidget* owner)
 {
     QFileDialog dialog(owner, QStringLiteral("Ouverture de fichier"), QDir::currentPath(), OpenFileFilters());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // Room for the names, sizes, types and whole dates of the files.
+    dialog.resize(880, 500);
+    WholeColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }
@@ -97,6 +114,8 @@ QString QtUserDialogs::ProgramFileName(QWidget* owner, const QString& folder)
     QFileDialog dialog(owner, QStringLiteral("Choisir Mesurane"), folder, ProgramFileFilters());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.resize(880, 500);
+    WholeColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }
