@@ -6,6 +6,7 @@
 // EPH_HORIZONS_URL and EPH_QUAERO_URL.
 
 #include <QByteArray>
+#include <QFile>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -19,6 +20,13 @@
 #include <memory>
 
 namespace eph::test {
+
+// A real answer of a service, kept in tests/data/services.
+inline QByteArray ServiceFixture(const char* name)
+{
+    QFile f(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + QString::fromUtf8(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 struct ServedAnswer {
     ServedAnswer(int s = 200, QByteArray b = {}) : status(s), body(std::move(b)) {}

@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 
 using eph::test::ServedAnswer;
+using eph::test::ServiceFixture;
 using eph::test::ServiceServer;
 
 namespace {
@@ -37,17 +38,10 @@ ConvertRun Convert(ServiceServer& server, const QStringList& args)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-QByteArray Fixture(const char* name)
-{
-    QFile f(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + QString::fromUtf8(name));
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 TEST(ConvertServicesTest, AsksMiriadeAndWritesTheDocumentOfItsAnswer)
 {
     ServiceServer server;
-    server.Answer(QStringLiteral("/miriade/ephemcc.php"), {200, Fixture("miriade-votable-rectangular.xml")});
+    server.Answer(QStringLiteral("/miriade/ephemcc.php"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
     const ConvertRun r = Convert(server, {"--miriade", "Cérès", "--debut", "2025-01-01", "--pas", "1j", "--nombre", "5",
                                           "--coordonnees", "rectangulaires", "--centre", "heliocentre"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -68,7 +62,7 @@ TEST(ConvertServicesTest, AsksTheNameThenHorizons)
     ServiceServer server;
     server.Answer(QStringLiteral("/quaero/1/sso/search"),
                   {200, R"({"data": [{"id": "Apophis", "name": "Apophis", "type": "Asteroid"}], "total": 1})"});
-    server.Answer(QStringLiteral("/horizons.api"), {200, Fixture("horizons-observer.txt")});
+    server.Answer(QStringLiteral("/horizons.api"), {200, ServiceFixture("horizons-observer.txt")});
     const ConvertRun r =
         Convert(server, {"--horizons", "Apophis", "--debut", "25/12/2024 06:00", "--pas", "10j", "--nombre", "4"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -24,13 +24,6 @@ using namespace eph::test;
 
 namespace {
 
-QByteArray Fixture(const char* name)
-{
-    QFile f(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + QString::fromUtf8(name));
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 // The services on the loopback, and a cache of answers of this test alone.
 struct Services {
     QTemporaryDir cache;
@@ -74,7 +67,7 @@ void WaitForTheAnswer(Window& w)
 TEST(MainFormComputeTest, TheAnswerIsReadAsAPasteAndTitledByItsRequest)
 {
     Services services;
-    services.server.Answer(QStringLiteral("/miriade"), {200, Fixture("miriade-votable-rectangular.xml")});
+    services.server.Answer(QStringLiteral("/miriade"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
     Window w;
     w.dialogs.answer = Fill(QStringLiteral("Cérès"));
     // The watch armed by "IMCCE" stops: what the dialog copies is no page.
@@ -95,7 +88,7 @@ TEST(MainFormComputeTest, TheAnswerIsReadAsAPasteAndTitledByItsRequest)
     EXPECT_EQ(QUrlQuery(services.server.requests[0]).queryItemValue(QStringLiteral("-name")), u"dp:Ceres");
 
     // A paste afterwards is a paste: no request's title.
-    Clipboard()->setText(QString::fromUtf8(Fixture("horizons-observer.txt")));
+    Clipboard()->setText(QString::fromUtf8(ServiceFixture("horizons-observer.txt")));
     w.Trigger("PasteBtn");
     EXPECT_EQ(w.form.Acq().Titre, u"Données de JPL Horizons (Jet Propulsion Laboratory, NASA)");
 }
@@ -120,7 +113,7 @@ TEST(MainFormComputeTest, FailuresOfferTheAddressThenTheAnswerKept)
     EXPECT_FALSE(w.form.Acq().AcqFaite);
 
     // Answered once, then the service fails: the answer kept is offered.
-    services.server.Answer(QStringLiteral("/horizons"), {200, Fixture("horizons-observer.txt")});
+    services.server.Answer(QStringLiteral("/horizons"), {200, ServiceFixture("horizons-observer.txt")});
     w.Trigger("CalculBtn");
     WaitForTheAnswer(w);
     ASSERT_TRUE(w.form.Acq().AcqFaite);
@@ -161,7 +154,7 @@ TEST(MainFormComputeTest, FailuresOfferTheAddressThenTheAnswerKept)
 TEST(MainFormComputeTest, EscapeCancelsAndSeveralBodiesAreOffered)
 {
     Services services;
-    ServedAnswer slow(200, Fixture("miriade-votable-rectangular.xml"));
+    ServedAnswer slow(200, ServiceFixture("miriade-votable-rectangular.xml"));
     slow.delayMs = 5000;
     services.server.Answer(QStringLiteral("/miriade"), slow);
     Window w;
@@ -177,7 +170,7 @@ TEST(MainFormComputeTest, EscapeCancelsAndSeveralBodiesAreOffered)
     // Another table while the answer is awaited: the question ends, the
     // answer does not replace the table chosen.
     w.Trigger("CalculBtn");
-    Clipboard()->setText(QString::fromUtf8(Fixture("horizons-observer.txt")));
+    Clipboard()->setText(QString::fromUtf8(ServiceFixture("horizons-observer.txt")));
     w.Trigger("PasteBtn");
     WaitForTheAnswer(w);
     QTest::qWait(100);
@@ -186,7 +179,7 @@ TEST(MainFormComputeTest, EscapeCancelsAndSeveralBodiesAreOffered)
     services.server.Answer(QStringLiteral("/quaero/1/sso/search"),
                            {200, R"j({"data": [{"id": "Juno", "name": "Juno", "type": "Asteroid"},
                                               {"id": "Junona", "name": "Junona", "type": "Asteroid"}]})j"});
-    services.server.Answer(QStringLiteral("/miriade"), {200, Fixture("miriade-votable-rectangular.xml")});
+    services.server.Answer(QStringLiteral("/miriade"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
     w.dialogs.answer = Fill(QStringLiteral("Jun"));
     w.dialogs.choiceTaken = 1;
     w.Trigger("CalculBtn");

@@ -23,6 +23,7 @@
 
 using namespace eph;
 using eph::test::ServedAnswer;
+using eph::test::ServiceFixture;
 using eph::test::ServiceServer;
 
 namespace {
@@ -388,17 +389,10 @@ TEST(RequestsTest, ACancelledQuestionSaysSo)
     EXPECT_FALSE(fetch.Running());
 }
 
-QByteArray Fixture(const char* name)
-{
-    QFile f(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/") + QString::fromUtf8(name));
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 TEST(RequestsTest, TheServicesOwnRefusals)
 {
-    EXPECT_EQ(AnswerProblem(Service::Miriade, Fixture("miriade-votable-rectangular.xml")), QString());
-    EXPECT_EQ(AnswerProblem(Service::Horizons, Fixture("horizons-observer.txt")), QString());
+    EXPECT_EQ(AnswerProblem(Service::Miriade, ServiceFixture("miriade-votable-rectangular.xml")), QString());
+    EXPECT_EQ(AnswerProblem(Service::Horizons, ServiceFixture("horizons-observer.txt")), QString());
     struct Case {
         Service service;
         const char* answer;
