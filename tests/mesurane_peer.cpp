@@ -64,6 +64,12 @@ int main(int argc, char** argv)
         }});
     server.onLine = [log](const QByteArray& line) { Append(log, line + '\n'); };
     server.silent = options.contains(QStringLiteral("--silent"));
+    // Slow answers: --slow MS, or MESURANE_PEER_SLOW_MS for a peer the
+    // program starts (without arguments).
+    if (const qsizetype slow = options.indexOf(QStringLiteral("--slow")); slow >= 0 && slow + 1 < options.size())
+        server.answerDelayMs = options[slow + 1].toInt();
+    else
+        server.answerDelayMs = qEnvironmentVariableIntValue("MESURANE_PEER_SLOW_MS");
     if (!server.Listen(*folder, service, error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;

@@ -34,6 +34,9 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace eph;
 using eph::test::Example;
 using eph::test::Golden;
@@ -301,6 +304,35 @@ TEST(TransferTest, MesuraneIsStartedWhenItsMarkerIsFree)
     EXPECT_TRUE(lines.first().startsWith("pid "));
     EXPECT_TRUE(p.boxes.messages.isEmpty()) << p.boxes.messages.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains("EXECUTE CLIP|LOAD"));
+}
+
+// The send's 20 s are a clock: a Mesurane started by the send whose every
+// answer comes later than it is awaited, on a machine whose processors are
+// all busy, still ends the send on time.
+TEST(TransferTest, ASlowMesuraneOnALoadedMachineKeepsTheBudget)
+{
+    Program p;
+    p.link.settings->setValue("Software/Mesurane/Path", p.PeerAsMesurane());
+    qputenv("MESURANE_PEER_SLOW_MS", "1500");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&stop] {
+            volatile double x = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                x = x + 1;
+        });
+    QElapsedTimer clock;
+    clock.start();
+    const QList<QByteArray> lines = p.OpenAndSendToAStartedPeer();
+    const qint64 elapsed = clock.elapsed();
+    stop = true;
+    for (std::thread& t : load)
+        t.join();
+    qunsetenv("MESURANE_PEER_SLOW_MS");
+    EXPECT_TRUE(lines.first().startsWith("pid "));
+    EXPECT_LE(elapsed, MesuraneLink::kSendBudgetMs + 500);
+    EXPECT_FALSE(p.form->Acq().DonneesSauvees);
 }
 
 TEST(TransferTest, AMesuraneChosenAfterAFailureGetsTheTableAndIsKept)

@@ -24,13 +24,15 @@ LocalChannel::LocalChannel(QString channelFolder, int answerTimeoutMs)
 
 LocalChannel::~LocalChannel() { Disconnect(); }
 
+int LocalChannel::Timeout() const { return WithinDeadline(m_timeoutMs, m_deadline); }
+
 bool LocalChannel::Connect(const QString& service, const QString& topic)
 {
     Disconnect();
-    if (!IsServiceName(service)) return false;
+    if (!IsServiceName(service) || m_deadline.hasExpired()) return false;
     m_socket.connectToServer(QDir(m_folder).filePath(service));
     const bool connected =
-        m_wait.Until([this] { return m_socket.state() != QLocalSocket::ConnectingState; }, m_timeoutMs) &&
+        m_wait.Until([this] { return m_socket.state() != QLocalSocket::ConnectingState; }, Timeout()) &&
         m_socket.state() == QLocalSocket::ConnectedState;
     if (connected && Accepted("CONNECT", topic)) return true;
     Disconnect();
@@ -55,7 +57,7 @@ bool LocalChannel::Accepted(const QByteArray& verb, const QString& argument)
 
 std::optional<QByteArray> LocalChannel::Ask(const QByteArray& verb, const QString& argument)
 {
-    if (m_socket.state() != QLocalSocket::ConnectedState) return std::nullopt;
+    if (m_socket.state() != QLocalSocket::ConnectedState || m_deadline.hasExpired()) return std::nullopt;
     // A line break inside the argument would cut the request in two.
     QString flat = argument;
     flat.replace(u'\n', u' ').replace(u'\r', u' ');
@@ -69,7 +71,7 @@ std::optional<QByteArray> LocalChannel::Ask(const QByteArray& verb, const QStrin
             return m_buffer.contains('\n') || m_buffer.size() > kMaxLineBytes ||
                    m_socket.state() != QLocalSocket::ConnectedState;
         },
-        m_timeoutMs);
+        Timeout());
     const qsizetype end = m_buffer.indexOf('\n');
     if (!answered || end < 0) {
         Disconnect();  // a peer that does not answer is not asked again

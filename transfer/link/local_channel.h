@@ -12,6 +12,7 @@
 #include "transfer/link/wait.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 
 #include <optional>
@@ -36,8 +37,11 @@ public:
     bool Request(const QString& item) override;
     bool Execute(const QString& command) override;
     void Disconnect() override;
+    // No wait goes past the send's deadline, however slow the peer.
+    void SetDeadline(QDeadlineTimer deadline) override { m_deadline = deadline; }
 
 private:
+    int Timeout() const;
     // Sends one request line and waits for its answer line; nothing when
     // the peer closed, did not answer in time, or answered too long a line.
     std::optional<QByteArray> Ask(const QByteArray& verb, const QString& argument);
@@ -45,6 +49,7 @@ private:
 
     QString m_folder;
     int m_timeoutMs;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     QLocalSocket m_socket;
     QByteArray m_buffer;
     EventWait m_wait;

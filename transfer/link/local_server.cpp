@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace eph {
 
@@ -116,6 +117,10 @@ void LocalServer::Serve(QLocalSocket* socket)
                 socket->write("NO verbe inconnu\n");
                 socket->disconnectFromServer();
                 return;
+            }
+            if (answerDelayMs > 0) {
+                QTimer::singleShot(answerDelayMs, socket, [socket, line = *answer + '\n'] { socket->write(line); });
+                continue;
             }
             socket->write(*answer + '\n');
             // A client that asks and never reads its answers would make

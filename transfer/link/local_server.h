@@ -51,6 +51,9 @@ public:
     std::function<void(const QByteArray& line)> onLine;
     // A peer that never answers (the test peer's --silent).
     bool silent = false;
+    // A slow peer: each answer written this long after its request (the
+    // test peer's --slow).
+    int answerDelayMs = 0;
     // How long a connection may stay silent before it is closed.
     int idleTimeoutMs = 5000;
 
