@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 using namespace eph;
 using eph::test::ReadFixture;
@@ -301,6 +304,37 @@ TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
     TFormDDE withoutHelper(place);
     EXPECT_EQ(withoutHelper.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::NoLink);
     EXPECT_TRUE(withoutHelper.FailureDetail().contains(u"ephemerides-dde.exe"));
+}
+
+// The send's 20 s are a clock through Wine too: a Windows Mesurane that
+// never answers, with every processor of the machine busy.
+TEST(DdeWineTest, ASilentWindowsMesuraneOnALoadedMachineKeepsTheBudget)
+{
+    Peer peer({"--silent"});
+    ASSERT_TRUE(peer.Ready());
+    eph::test::TempLink t;
+    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
+    LinkPlace place = t.Place();
+    place.wine = Tools();
+    TFormDDE holder(place);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&stop] {
+            volatile double x = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                x = x + 1;
+        });
+    QElapsedTimer clock;
+    clock.start();
+    const TransferOutcome outcome = holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument));
+    const qint64 elapsed = clock.elapsed();
+    stop = true;
+    for (std::thread& thread : load)
+        thread.join();
+    std::fprintf(stderr, "a silent Windows Mesurane under load: %lld ms\n", static_cast<long long>(elapsed));
+    EXPECT_NE(outcome, TransferOutcome::Sent);
+    EXPECT_LE(elapsed, MesuraneLink::kSendBudgetMs + 1000);
 }
 
 // Nothing in the user's settings: the Wine prefix's registry says where
