@@ -92,8 +92,13 @@ QString HttpFailure(int status, const QString& who, const QString& reason)
 Fetch::Fetch(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
 {
     // Schools sit behind proxies: the system's settings (or the
-    // http_proxy/https_proxy variables) say which.
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // http_proxy/https_proxy variables) say which. Taken once for the
+    // program.
+    static const bool systemProxies = [] {
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return true;
+    }();
+    (void)systemProxies;
     m_silence.setSingleShot(true);
     m_total.setSingleShot(true);
     connect(&m_silence, &QTimer::timeout, this, [this] {
@@ -148,24 +153,21 @@ void Fetch::Send(const QUrl& url)
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Ephemerides/0.1"));
     m_reply = m_manager->get(request);
     m_silence.start(m_limits.silenceMs);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+    // Past the cap, by its announced length or as it comes.
+    auto tooLarge = [this] {
+        m_abortReason = QStringLiteral("la réponse de %1 dépasse %2 Mo : demander moins de dates.")
+                            .arg(m_who, Megabytes(m_limits.maxBytes));
+        m_body.clear();
+        m_reply->abort();
+    };
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, tooLarge] {
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_limits.maxBytes) {
-            m_abortReason = QStringLiteral("la réponse de %1 dépasse %2 Mo : demander moins de dates.")
-                                .arg(m_who, Megabytes(m_limits.maxBytes));
-            m_reply->abort();
-        }
+        if (length.isValid() && length.toLongLong() > m_limits.maxBytes) tooLarge();
     });
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+    connect(m_reply, &QNetworkReply::readyRead, this, [this, tooLarge] {
         m_silence.start(m_limits.silenceMs);
         m_body += m_reply->readAll();
-        if (m_body.size() > m_limits.maxBytes) {
-            m_abortReason = QStringLiteral("la réponse de %1 dépasse %2 Mo : demander moins de dates.")
-                                .arg(m_who, Megabytes(m_limits.maxBytes));
-            m_body.clear();
-            m_reply->abort();
-            return;
-        }
+        if (m_body.size() > m_limits.maxBytes) return tooLarge();
         emit Received(m_body.size());
     });
     connect(m_reply, &QNetworkReply::finished, this, &Fetch::OnFinished);

@@ -17,10 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
-#include <vector>
+#include <optional>
 
 using namespace eph;
 using eph::test::ReadFixture;
@@ -317,21 +315,12 @@ TEST(DdeWineTest, ASilentWindowsMesuraneOnALoadedMachineKeepsTheBudget)
     LinkPlace place = t.Place();
     place.wine = Tools();
     TFormDDE holder(place);
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> load;
-    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-        load.emplace_back([&stop] {
-            volatile double x = 0;
-            while (!stop.load(std::memory_order_relaxed))
-                x = x + 1;
-        });
+    std::optional<eph::test::BusyProcessors> busy(std::in_place);
     QElapsedTimer clock;
     clock.start();
     const TransferOutcome outcome = holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument));
     const qint64 elapsed = clock.elapsed();
-    stop = true;
-    for (std::thread& thread : load)
-        thread.join();
+    busy.reset();
     std::fprintf(stderr, "a silent Windows Mesurane under load: %lld ms\n", static_cast<long long>(elapsed));
     EXPECT_NE(outcome, TransferOutcome::Sent);
     EXPECT_LE(elapsed, MesuraneLink::kSendBudgetMs + 1000);

@@ -127,9 +127,7 @@ TEST(DesktopX11Test, CalculerAsksMiriadeAndMesuraneReceivesTheConvertersDocument
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     ServiceServer server;
-    QFile answer(QStringLiteral(EPH_SOURCE_DIR "/tests/data/services/miriade-votable-rectangular.xml"));
-    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
-    server.Answer(QStringLiteral("/miriade"), {200, answer.readAll()});
+    server.Answer(QStringLiteral("/miriade"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     qputenv("EPH_MIRIADE_URL", server.Url(QStringLiteral("/miriade")).toEncoded());

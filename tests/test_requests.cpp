@@ -360,7 +360,7 @@ TEST(RequestsTest, AProxyThatRefusesIsNamed)
         ServiceServer gone;
         closed = gone.Url(QString());
     }
-    Fetch fetch;  // takes the system's settings: the test gives its own after
+    Fetch fetch;  // the program takes the system's settings once: the test gives its own after
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, closed.host(), quint16(closed.port())));
     QSignalSpy finished(&fetch, &Fetch::Finished);

@@ -34,8 +34,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <atomic>
-#include <thread>
+#include <optional>
 
 using namespace eph;
 using eph::test::Example;
@@ -314,21 +313,12 @@ TEST(TransferTest, ASlowMesuraneOnALoadedMachineKeepsTheBudget)
     Program p;
     p.link.settings->setValue("Software/Mesurane/Path", p.PeerAsMesurane());
     qputenv("MESURANE_PEER_SLOW_MS", "1500");
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> load;
-    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-        load.emplace_back([&stop] {
-            volatile double x = 0;
-            while (!stop.load(std::memory_order_relaxed))
-                x = x + 1;
-        });
+    std::optional<eph::test::BusyProcessors> busy(std::in_place);
     QElapsedTimer clock;
     clock.start();
     const QList<QByteArray> lines = p.OpenAndSendToAStartedPeer();
     const qint64 elapsed = clock.elapsed();
-    stop = true;
-    for (std::thread& t : load)
-        t.join();
+    busy.reset();
     qunsetenv("MESURANE_PEER_SLOW_MS");
     EXPECT_TRUE(lines.first().startsWith("pid "));
     EXPECT_LE(elapsed, MesuraneLink::kSendBudgetMs + 500);

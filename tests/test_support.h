@@ -12,8 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -63,7 +67,10 @@ QStringList WarningTexts(const Report& report)
     return texts;
 }
 
-inline QString Example(const char* name) { return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name); }
+inline QString Example(const char* name)
+{
+    return QStringLiteral(EPH_SOURCE_DIR "/examples/") + QString::fromUtf8(name);
+}
 inline QString Golden(const char* name)
 {
     return QStringLiteral(EPH_SOURCE_DIR "/tests/golden/") + QString::fromUtf8(name);
@@ -101,16 +108,43 @@ struct XorShift {
     }
 };
 
+// Every processor of the machine kept busy while it lives: a loaded
+// machine, for the tests that a time limit must hold on one.
+class BusyProcessors {
+public:
+    BusyProcessors()
+    {
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            m_threads.emplace_back([this] {
+                volatile double x = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+    }
+    ~BusyProcessors()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    BusyProcessors(const BusyProcessors&) = delete;
+    BusyProcessors& operator=(const BusyProcessors&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
 }  // namespace eph::test
 
 // Runs the statement and checks that it raises the conversion error with
 // exactly this message.
-#define EXPECT_CONVERSION_ERROR(statement, expected)                                  \
-    do {                                                                               \
-        try {                                                                          \
-            statement;                                                                 \
+#define EXPECT_CONVERSION_ERROR(statement, expected)                                           \
+    do {                                                                                       \
+        try {                                                                                  \
+            statement;                                                                         \
             ADD_FAILURE() << "no error raised, expected: " << QString(expected).toStdString(); \
-        } catch (const eph::ConversionError& e) {                                     \
-            EXPECT_EQ(e.Message(), QString(expected));                                 \
-        }                                                                              \
+        } catch (const eph::ConversionError& e) {                                              \
+            EXPECT_EQ(e.Message(), QString(expected));                                         \
+        }                                                                                      \
     } while (0)
