@@ -28,7 +28,8 @@ void SetUpApplication(QApplication& app)
         }
     }
     // The window speaks French whatever the system's language: the file
-    // dialog's dates, sizes and file types ("Dossier"), the dialogs'
+    // dialog's file types ("Dossier") and, written again for Qt's file list
+    // (FileDetailsInProgramLanguage), its sizes and dates; the dialogs'
     // numbers and dates. The document's numbers keep the user's regional
     // settings, read apart (RegionalSettings::System()).
     if (QLocale::system().language() != QLocale::French) QLocale::setDefault(french);

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -75,12 +77,36 @@ QString OpenFileFilters()
         "Tous les fichiers (*)");
 }
 
+QString FileDetailsInProgramLanguage::Text(const QModelIndex& index) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
+    if (!files || files->isDir(index)) return QString();
+    const QLocale language;  // the program's
+    if (index.column() == kSizeColumn) {
+        const qint64 bytes = files->size(index);
+        // Qt writes "1 octets"; French says "0 octet", "1 octet".
+        return bytes < 2 ? QStringLiteral("%1 octet").arg(bytes)
+                         : language.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    }
+    if (index.column() == kDateColumn) return language.toString(files->lastModified(index), QLocale::ShortFormat);
+    return QString();
+}
+
+void FileDetailsInProgramLanguage::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (const QString text = Text(index); !text.isEmpty()) option->text = text;
+}
+
 namespace {
 // Qt's own dialog lists the files with narrow columns: sizes, types and
-// dates then show cut ("1 Jan 2…"). Each column takes its contents' width.
+// dates then show cut ("1 Jan 2…"). Each column takes its contents' width,
+// written in the program's language. (A system's own dialog, when Qt uses
+// one, has no such list.)
 void WholeColumns(QFileDialog& dialog)
 {
     if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        view->setItemDelegate(new FileDetailsInProgramLanguage(view));
         view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->header()->setStretchLastSection(false);
     }

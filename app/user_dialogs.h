@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 class QDialog;
@@ -47,6 +48,26 @@ QString OpenFileFilters();
 // The program dialog's filters: Windows programs first, then (outside
 // Windows) any file, for a Mesurane of this system.
 QString ProgramFileFilters();
+
+// Qt's own file list writes the files' sizes and dates in the system's
+// language ("0 bytes", "2 Jan 2027 03:13:52" on a system in English or
+// without a language), whatever the program's: this writes them in the
+// program's own (French: "120,6 ko", "02/01/2027 03:13").
+class FileDetailsInProgramLanguage : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // A file's size or date as shown; empty for the other cells, which
+    // keep the model's text.
+    QString Text(const QModelIndex& index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // QFileSystemModel's columns: name, size, type, date.
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kDateColumn = 3;
+};
 
 // The real boxes. A browser command given in EPHEMERIDES_BROWSER replaces
 // the default browser (the end-to-end test uses it).

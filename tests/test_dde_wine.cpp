@@ -326,6 +326,59 @@ TEST(DdeWineTest, ASilentWindowsMesuraneOnALoadedMachineKeepsTheBudget)
     EXPECT_LE(elapsed, MesuraneLink::kSendBudgetMs + 1000);
 }
 
+// A teacher's first Windows program under Wine is often Mesurane itself:
+// the first send makes Wine build its prefix, every processor busy. The
+// send keeps its budget, whatever Wine's first boot takes, and the prefix it
+// leaves (half-made when a run was cut) serves the next send.
+TEST(DdeWineTest, AFirstSendIntoAPrefixWineMustMakeKeepsTheBudget)
+{
+    QTemporaryDir home;
+    const QString prefix = home.filePath(QStringLiteral("wine"));
+    // Only the display driver chosen, as the tests' own prefix has it (no
+    // display here): the rest Wine makes at its first run.
+    ASSERT_TRUE(QDir().mkpath(prefix));
+    {
+        QFile reg(QDir(prefix).filePath(QStringLiteral("user.reg")));
+        ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
+        reg.write("WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\Drivers]\n\"Graphics\"=\"null\"\n");
+    }
+    const QByteArray previousPrefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", QFile::encodeName(prefix));
+    // Mesurane as the send starts it, by its path alone.
+    const QString log = home.filePath(QStringLiteral("peer.log"));
+    qputenv("DDE_PEER_LOG", WindowsPathOf(log).toUtf8());
+
+    eph::test::TempLink t;
+    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
+    LinkPlace place = t.Place();
+    place.wine = Tools();
+    place.winePrefix = prefix;
+    TFormDDE holder(place);
+    std::optional<eph::test::BusyProcessors> busy(std::in_place);
+    QElapsedTimer clock;
+    clock.start();
+    const TransferOutcome first = holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument));
+    const qint64 elapsed = clock.elapsed();
+    busy.reset();
+    std::fprintf(stderr, "a first send into a prefix Wine must make, under load: %lld ms (%s)\n",
+                 static_cast<long long>(elapsed),
+                 first == TransferOutcome::Sent ? "sent" : qPrintable(TransferMessage(first)));
+    EXPECT_LE(elapsed, MesuraneLink::kSendBudgetMs + 1000);
+    EXPECT_TRUE(QFileInfo(QDir(prefix).filePath(QStringLiteral("drive_c/windows"))).isDir());
+
+    // The Mesurane started then may still be coming up: the next send
+    // reaches it, or starts it in the prefix now made.
+    if (first != TransferOutcome::Sent) {
+        EXPECT_TRUE(holder.FailureDetail().contains(u"pour la première fois")) << qPrintable(holder.FailureDetail());
+        EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadIfThere(log).contains("EXECUTE CLIP|LOAD"); }, 10000));
+
+    QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+    qunsetenv("DDE_PEER_LOG");
+    qputenv("WINEPREFIX", previousPrefix);
+}
+
 // Nothing in the user's settings: the Wine prefix's registry says where
 // Mesurane is, read at the first transfer.
 TEST(DdeWineTest, TheProgramFindsMesuraneInTheWinePrefixsRegistry)

@@ -219,6 +219,48 @@ TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
     EXPECT_EQ(starts, 1);
 }
 
+// A Windows Mesurane that does not answer: in a Wine prefix not yet made
+// (the send is Wine's first run there), the box says Wine was building it
+// and that a later send will do; in a made one, the usual words.
+TEST(MesuraneAccessTest, AFailedSendWhileWineMakesItsPrefixSaysSo)
+{
+    TempLink t;
+    const QString wine = t.dir.filePath(QStringLiteral("wine"));
+    {
+        QFile script(wine);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 1\n");
+    }
+    QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString helper = t.dir.filePath(QStringLiteral("ephemerides-dde.exe"));
+    const QString mesurane = t.dir.filePath(QStringLiteral("Mesurane.exe"));
+    for (const QString& file : {helper, mesurane})
+        QFile(file).open(QIODevice::WriteOnly);
+    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), mesurane);
+    // No wine to start Mesurane with: the send ends after one retry.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(t.dir.filePath(QStringLiteral("bin"))));
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "prefix made" : "prefix being made");
+        QTemporaryDir prefix;
+        if (made) QFile(QDir(prefix.path()).filePath(QStringLiteral("system.reg"))).open(QIODevice::WriteOnly);
+        LinkPlace place = t.Place();
+        place.wine = WineToolsFrom(wine, helper);
+        place.winePrefix = prefix.path();
+        MesuraneAccess holder(place);
+        EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QStringLiteral("t\n")), TransferOutcome::NoLink);
+        if (made)
+            EXPECT_EQ(holder.FailureDetail(), QString());
+        else
+            EXPECT_EQ(holder.FailureDetail(),
+                      QStringLiteral("Wine préparait son dossier %1 pour la première fois (jusqu'à une minute) : "
+                                     "Mesurane n'a pas encore répondu. Le document reste dans le presse-papiers ; "
+                                     "renvoyer avec « Mesurane » dans un moment.")
+                          .arg(prefix.path()));
+    }
+    qputenv("PATH", path);
+}
+
 // Sends raw bytes to a service and returns all it answered until it closed
 // (or a second passed).
 QByteArray Exchange(const QString& socketPath, const QByteArray& bytes)

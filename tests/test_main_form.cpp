@@ -5,6 +5,10 @@
 #include "window_support.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFileDialog>
+#include <QMap>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QToolBar>
 #include <QTemporaryDir>
@@ -180,6 +184,45 @@ TEST(MainFormTest, TheRealSeamSaysWhenNoBrowserOpensThePage)
     EXPECT_TRUE(real.OpenUrl(page));
     qputenv("PATH", path);
     if (!browser.isEmpty()) qputenv("EPHEMERIDES_BROWSER", browser);
+}
+
+// Qt's own file list writes sizes and dates in the system's language (the
+// tests' is C): the open dialog writes them in French.
+TEST(MainFormTest, TheOpenDialogWritesSizesAndDatesInFrench)
+{
+    QTemporaryDir folder;
+    const QDateTime christmas(QDate(2026, 12, 25), QTime(14, 3));
+    for (const auto& [name, bytes] : {std::pair{"mars.txt", 123456}, std::pair{"vide.txt", 0}}) {
+        QFile f(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(bytes, 'x'));
+        ASSERT_TRUE(f.setFileTime(christmas, QFileDevice::FileModificationTime));
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    QMap<QString, QStringList> shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_TRUE(view);
+        const auto* details = dynamic_cast<FileDetailsInProgramLanguage*>(view->itemDelegate());
+        QAbstractItemModel* model = view->model();
+        const QModelIndex root = view->rootIndex();
+        (void)QTest::qWaitFor([&] { return model->rowCount(root) == 2; }, 5000);
+        for (int row = 0; details && row < model->rowCount(root); ++row)
+            shown[model->index(row, 0, root).data().toString()] = {details->Text(model->index(row, 1, root)),
+                                                                   details->Text(model->index(row, 3, root))};
+        dialog->reject();
+    });
+    QtUserDialogs real;
+    EXPECT_EQ(real.OpenFileName(nullptr), QString());
+    QDir::setCurrent(current);
+    QLocale::setDefault(before);
+    EXPECT_EQ(shown, (QMap<QString, QStringList>{{"mars.txt", {"120,6 ko", "25/12/2026 14:03"}},
+                                                 {"vide.txt", {"0 octet", "25/12/2026 14:03"}}}));
 }
 
 TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)

@@ -97,9 +97,21 @@ TransferOutcome MesuraneAccess::EnvoieDonnees(Destination destination, const QSt
         m_failureDetail = route.why;
         return TransferOutcome::NoLink;
     }
+    // A Windows Mesurane is often the first Windows program of the user:
+    // Wine then builds its prefix during the send, and Mesurane may not be
+    // up within the budget. Said so, the user knows a later send will do.
+    const bool prefixBeingMade =
+        IsWindowsProgram(m_executable) && !m_place.winePrefix.isEmpty() && !WinePrefixMade(m_place.winePrefix);
     MesuraneLink link(*route.channel, m_executable, route.running, StartProgram, WaitRunningEvents);
     link.sendBudgetMs = WithinDeadline(MesuraneLink::kSendBudgetMs, budget);
-    return link.EnvoieDonnees(destination);
+    const TransferOutcome outcome = link.EnvoieDonnees(destination);
+    if (outcome == TransferOutcome::NoLink && prefixBeingMade)
+        m_failureDetail = QStringLiteral(
+                              "Wine préparait son dossier %1 pour la première fois (jusqu'à une minute) : Mesurane "
+                              "n'a pas encore répondu. Le document reste dans le presse-papiers ; renvoyer avec "
+                              "« Mesurane » dans un moment.")
+                              .arg(QDir::toNativeSeparators(m_place.winePrefix));
+    return outcome;
 }
 
 }  // namespace eph

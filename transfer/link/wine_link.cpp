@@ -75,6 +75,11 @@ HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int ti
     return run;
 }
 
+bool WinePrefixMade(const QString& winePrefix)
+{
+    return QFileInfo(QDir(winePrefix).filePath(QStringLiteral("system.reg"))).isFile();
+}
+
 bool WineMesuraneRunning(const WineTools& tools, int timeoutMs)
 {
     const HelperRun run = RunHelper(tools, {QStringLiteral("running")}, timeoutMs);

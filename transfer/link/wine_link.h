@@ -52,6 +52,10 @@ struct HelperRun {
 HelperRun RunHelper(const WineTools& tools, const QStringList& arguments, int timeoutMs,
                     const QByteArray& input = QByteArray());
 
+// Whether Wine has made this prefix: its first run in a new one builds it
+// (from seconds to a minute on a slow machine).
+bool WinePrefixMade(const QString& winePrefix);
+
 // Mesurane's semaphore, as the helper sees it.
 bool WineMesuraneRunning(const WineTools& tools, int timeoutMs);
 // The three registry values where Mesurane records its path, in the order
