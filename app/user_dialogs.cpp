@@ -1,9 +1,9 @@
 #include "app/user_dialogs.h"
 
-#include <QDesktopServices>
+#include "app/open_page.h"
+
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -14,8 +14,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTimer>
 #include <QTreeView>
 
 namespace eph {
@@ -152,41 +150,7 @@ bool QtUserDialogs::OpenUrl(const QUrl& url)
 {
     const QString browser = qEnvironmentVariable("EPHEMERIDES_BROWSER");
     if (!browser.isEmpty()) return QProcess::startDetached(browser, {url.toString()});
-#ifdef Q_OS_LINUX
-    // Qt hands the address to xdg-open and says yes as soon as it starts;
-    // xdg-open itself says within a moment whether a browser took it (it
-    // ends with 3 or 4 when none is found). Its answer is awaited a few
-    // seconds, the window still painted; a browser that takes longer is
-    // taken as found.
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) return false;
-    auto* process = new QProcess;
-    QEventLoop loop;
-    bool ended = false, started = true;
-    QObject::connect(process, &QProcess::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        ended = true;
-        started = false;
-        loop.quit();
-    });
-    // It goes when it ends, whenever that is.
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->start(opener, {url.toString(QUrl::FullyEncoded)});
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    if (!ended) loop.exec();
-    if (!ended) return true;
-    if (!started) {
-        process->deleteLater();
-        return false;
-    }
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-#else
-    return QDesktopServices::openUrl(url);
-#endif
+    return OpenPageInBrowser(url);
 }
 
 }  // namespace eph
