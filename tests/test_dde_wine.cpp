@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 using namespace eph;
 using eph::test::ReadFixture;
@@ -304,6 +305,17 @@ TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
     EXPECT_TRUE(withoutHelper.FailureDetail().contains(u"ephemerides-dde.exe"));
 }
 
+// A send made while every processor of the machine is busy: its outcome
+// and how long it took, in milliseconds.
+std::pair<TransferOutcome, qint64> SendWithEveryProcessorBusy(TFormDDE& holder)
+{
+    const eph::test::BusyProcessors busy;
+    QElapsedTimer clock;
+    clock.start();
+    const TransferOutcome outcome = holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument));
+    return {outcome, clock.elapsed()};
+}
+
 // The send's 20 s are a clock through Wine too: a Windows Mesurane that
 // never answers, with every processor of the machine busy.
 TEST(DdeWineTest, ASilentWindowsMesuraneOnALoadedMachineKeepsTheBudget)
@@ -315,12 +327,7 @@ TEST(DdeWineTest, ASilentWindowsMesuraneOnALoadedMachineKeepsTheBudget)
     LinkPlace place = t.Place();
     place.wine = Tools();
     TFormDDE holder(place);
-    std::optional<eph::test::BusyProcessors> busy(std::in_place);
-    QElapsedTimer clock;
-    clock.start();
-    const TransferOutcome outcome = holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument));
-    const qint64 elapsed = clock.elapsed();
-    busy.reset();
+    const auto [outcome, elapsed] = SendWithEveryProcessorBusy(holder);
     std::fprintf(stderr, "a silent Windows Mesurane under load: %lld ms\n", static_cast<long long>(elapsed));
     EXPECT_NE(outcome, TransferOutcome::Sent);
     EXPECT_LE(elapsed, MesuraneLink::kSendBudgetMs + 1000);
@@ -354,12 +361,7 @@ TEST(DdeWineTest, AFirstSendIntoAPrefixWineMustMakeKeepsTheBudget)
     place.wine = Tools();
     place.winePrefix = prefix;
     TFormDDE holder(place);
-    std::optional<eph::test::BusyProcessors> busy(std::in_place);
-    QElapsedTimer clock;
-    clock.start();
-    const TransferOutcome first = holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument));
-    const qint64 elapsed = clock.elapsed();
-    busy.reset();
+    const auto [first, elapsed] = SendWithEveryProcessorBusy(holder);
     std::fprintf(stderr, "a first send into a prefix Wine must make, under load: %lld ms (%s)\n",
                  static_cast<long long>(elapsed),
                  first == TransferOutcome::Sent ? "sent" : qPrintable(TransferMessage(first)));

@@ -187,20 +187,26 @@ TEST(MesuraneLinkTest, ASlowMesuraneIsStartedOnceThenWaitedFor)
     }
 }
 
-TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
+// A wine that runs `script`, and a helper that is there, in the link's
+// folder.
+WineTools FakeWine(const TempLink& t, const char* script)
 {
-    // A wine that never ends, and a helper that is there.
-    TempLink t;
     const QString wine = t.dir.filePath(QStringLiteral("wine"));
-    {
-        QFile script(wine);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 60\n");
-    }
-    QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(wine);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString helper = t.dir.filePath(QStringLiteral("ephemerides-dde.exe"));
     QFile(helper).open(QIODevice::WriteOnly);
-    const WineTools tools = WineToolsFrom(wine, helper);
+    return WineToolsFrom(wine, helper);
+}
+
+TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
+{
+    // A wine that never ends.
+    TempLink t;
+    const WineTools tools = FakeWine(t, "#!/bin/sh\nexec sleep 60\n");
     ASSERT_TRUE(tools.Ready());
     WineDdeChannel channel(tools);
     int starts = 0;
@@ -225,17 +231,9 @@ TEST(MesuraneLinkTest, AWineThatHangsCostsOneTimeBudget)
 TEST(MesuraneAccessTest, AFailedSendWhileWineMakesItsPrefixSaysSo)
 {
     TempLink t;
-    const QString wine = t.dir.filePath(QStringLiteral("wine"));
-    {
-        QFile script(wine);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 1\n");
-    }
-    QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString helper = t.dir.filePath(QStringLiteral("ephemerides-dde.exe"));
+    const WineTools wine = FakeWine(t, "#!/bin/sh\nexit 1\n");
     const QString mesurane = t.dir.filePath(QStringLiteral("Mesurane.exe"));
-    for (const QString& file : {helper, mesurane})
-        QFile(file).open(QIODevice::WriteOnly);
+    QFile(mesurane).open(QIODevice::WriteOnly);
     t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), mesurane);
     // No wine to start Mesurane with: the send ends after one retry.
     const QByteArray path = qgetenv("PATH");
@@ -245,7 +243,7 @@ TEST(MesuraneAccessTest, AFailedSendWhileWineMakesItsPrefixSaysSo)
         QTemporaryDir prefix;
         if (made) QFile(QDir(prefix.path()).filePath(QStringLiteral("system.reg"))).open(QIODevice::WriteOnly);
         LinkPlace place = t.Place();
-        place.wine = WineToolsFrom(wine, helper);
+        place.wine = wine;
         place.winePrefix = prefix.path();
         MesuraneAccess holder(place);
         EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QStringLiteral("t\n")), TransferOutcome::NoLink);
