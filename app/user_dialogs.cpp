@@ -78,16 +78,24 @@ QString OpenFileFilters()
 QString FileDetailsInProgramLanguage::Text(const QModelIndex& index) const
 {
     const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
-    if (!files || files->isDir(index)) return QString();
+    if (!files) return QString();
     const QLocale language;  // the program's
-    if (index.column() == kSizeColumn) {
+    switch (index.column()) {
+    case kSizeColumn: {
+        if (files->isDir(index)) return QString();
         const qint64 bytes = files->size(index);
         // Qt writes "1 octets"; French says "0 octet", "1 octet".
         return bytes < 2 ? QStringLiteral("%1 octet").arg(bytes)
                          : language.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
     }
-    if (index.column() == kDateColumn) return language.toString(files->lastModified(index), QLocale::ShortFormat);
-    return QString();
+    case kTypeColumn:
+        // Qt's French texts do not name a folder ("Folder" shows).
+        return files->isDir(index) ? QStringLiteral("Dossier") : QString();
+    case kDateColumn:
+        return language.toString(files->lastModified(index), QLocale::ShortFormat);
+    default:
+        return QString();
+    }
 }
 
 void FileDetailsInProgramLanguage::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

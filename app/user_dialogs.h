@@ -51,13 +51,14 @@ QString ProgramFileFilters();
 
 // Qt's own file list writes the files' sizes and dates in the system's
 // language ("0 bytes", "2 Jan 2027 03:13:52" on a system in English or
-// without a language), whatever the program's: this writes them in the
-// program's own (French: "120,6 ko", "02/01/2027 03:13").
+// without a language) and folders as "Folder", whatever the program's:
+// this writes them in the program's own (French: "120,6 ko",
+// "02/01/2027 03:13", "Dossier").
 class FileDetailsInProgramLanguage : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    // A file's size or date as shown; empty for the other cells, which
-    // keep the model's text.
+    // A file's size, a folder's type, a file's or folder's date as shown;
+    // empty for the other cells, which keep the model's text.
     QString Text(const QModelIndex& index) const;
 
 protected:
@@ -66,6 +67,7 @@ protected:
 private:
     // QFileSystemModel's columns: name, size, type, date.
     static constexpr int kSizeColumn = 1;
+    static constexpr int kTypeColumn = 2;
     static constexpr int kDateColumn = 3;
 };
 

@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <random>
 
+#include <utime.h>
+
 using namespace eph;
 using namespace eph::test;
 
@@ -186,9 +188,9 @@ TEST(MainFormTest, TheRealSeamSaysWhenNoBrowserOpensThePage)
     if (!browser.isEmpty()) qputenv("EPHEMERIDES_BROWSER", browser);
 }
 
-// Qt's own file list writes sizes and dates in the system's language (the
-// tests' is C): the open dialog writes them in French.
-TEST(MainFormTest, TheOpenDialogWritesSizesAndDatesInFrench)
+// Qt's own file list writes sizes, dates and folders in the system's
+// language (the tests' is C): the open dialog writes them in French.
+TEST(MainFormTest, TheOpenDialogWritesSizesDatesAndFoldersInFrench)
 {
     QTemporaryDir folder;
     const QDateTime christmas(QDate(2026, 12, 25), QTime(14, 3));
@@ -198,6 +200,10 @@ TEST(MainFormTest, TheOpenDialogWritesSizesAndDatesInFrench)
         f.write(QByteArray(bytes, 'x'));
         ASSERT_TRUE(f.setFileTime(christmas, QFileDevice::FileModificationTime));
     }
+    const QString sub = folder.filePath(QStringLiteral("séances"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const utimbuf times{christmas.toSecsSinceEpoch(), christmas.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(QFile::encodeName(sub).constData(), &times), 0);
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QString current = QDir::currentPath();
@@ -211,18 +217,20 @@ TEST(MainFormTest, TheOpenDialogWritesSizesAndDatesInFrench)
         const auto* details = dynamic_cast<FileDetailsInProgramLanguage*>(view->itemDelegate());
         QAbstractItemModel* model = view->model();
         const QModelIndex root = view->rootIndex();
-        (void)QTest::qWaitFor([&] { return model->rowCount(root) == 2; }, 5000);
+        (void)QTest::qWaitFor([&] { return model->rowCount(root) == 3; }, 5000);
         for (int row = 0; details && row < model->rowCount(root); ++row)
-            shown[model->index(row, 0, root).data().toString()] = {details->Text(model->index(row, 1, root)),
-                                                                   details->Text(model->index(row, 3, root))};
+            for (int column = 1; column <= 3; ++column)
+                shown[model->index(row, 0, root).data().toString()] << details->Text(model->index(row, column, root));
         dialog->reject();
     });
     QtUserDialogs real;
     EXPECT_EQ(real.OpenFileName(nullptr), QString());
     QDir::setCurrent(current);
     QLocale::setDefault(before);
-    EXPECT_EQ(shown, (QMap<QString, QStringList>{{"mars.txt", {"120,6 ko", "25/12/2026 14:03"}},
-                                                 {"vide.txt", {"0 octet", "25/12/2026 14:03"}}}));
+    // (The files' types are the system's descriptions, already in French.)
+    EXPECT_EQ(shown, (QMap<QString, QStringList>{{"mars.txt", {"120,6 ko", "", "25/12/2026 14:03"}},
+                                                 {"vide.txt", {"0 octet", "", "25/12/2026 14:03"}},
+                                                 {"séances", {"", "Dossier", "25/12/2026 14:03"}}}));
 }
 
 TEST(MainFormTest, ClipboardIsEmptiedOnceWhenTheWindowFirstTakesTheFocus)
