@@ -28,9 +28,9 @@ void SetUpApplication(QApplication& app)
         }
     }
     // The window speaks French whatever the system's language: the file
-    // dialog's file types ("Dossier") and, written again for Qt's file list
-    // (FileDetailsInProgramLanguage), its sizes and dates; the dialogs'
-    // numbers and dates. The document's numbers keep the user's regional
+    // dialog's file types and, written again for Qt's file list
+    // (FileDetailsInProgramLanguage), its sizes, dates and folders
+    // ("Dossier"); the dialogs' numbers and dates. The document's numbers keep the user's regional
     // settings, read apart (RegionalSettings::System()).
     if (QLocale::system().language() != QLocale::French) QLocale::setDefault(french);
     // Calibri where installed, else Carlito, which has the same metrics: the
