@@ -101,6 +101,16 @@ struct Peer {
     }
 };
 
+// The link's place where the settings name the DDE test peer as Mesurane,
+// reached through Wine and the helper.
+LinkPlace PeerAsMesurane(eph::test::TempLink& t)
+{
+    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
+    LinkPlace place = t.Place();
+    place.wine = Tools();
+    return place;
+}
+
 // A document as Mesurane gets it: CR LF line ends, accents, Greek letters.
 const QByteArray kDocument = "Données de l'IMCCE\r\nt\t\xCE\xB1\t\xCE\xB4\r\njour\t\xC2\xB0\t\xC2\xB0\r\n0\t120,05\t24,52\r\n";
 
@@ -258,9 +268,7 @@ TEST(DdeWineTest, ATemporaryFolderWindowsCannotSpellIsNoObstacle)
         ASSERT_TRUE(peer.waitForReadyRead(30000));
         ASSERT_EQ(peer.readLine().trimmed(), "ready");
         eph::test::TempLink t;
-        t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
-        LinkPlace place = t.Place();
-        place.wine = Tools();
+        LinkPlace place = PeerAsMesurane(t);
         TFormDDE holder(place);
         EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
         EXPECT_TRUE(QTest::qWaitFor([&] { return ReadIfThere(log).contains("CLIPBOARD "); }, 10000));
@@ -283,9 +291,7 @@ TEST(DdeWineTest, TheProgramsLinkReachesAWindowsMesurane)
     ASSERT_TRUE(peer.Ready());
 
     eph::test::TempLink t;
-    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
-    LinkPlace place = t.Place();
-    place.wine = Tools();
+    LinkPlace place = PeerAsMesurane(t);
     TFormDDE holder(place);
     EXPECT_EQ(holder.ServiceApplication(), kPeer);
     EXPECT_EQ(holder.EnvoieDonnees(Destination::NewFile, QString::fromUtf8(kDocument)), TransferOutcome::Sent);
@@ -323,9 +329,7 @@ TEST(DdeWineTest, ASilentWindowsMesuraneOnALoadedMachineKeepsTheBudget)
     Peer peer({"--silent"});
     ASSERT_TRUE(peer.Ready());
     eph::test::TempLink t;
-    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
-    LinkPlace place = t.Place();
-    place.wine = Tools();
+    LinkPlace place = PeerAsMesurane(t);
     TFormDDE holder(place);
     const auto [outcome, elapsed] = SendWithEveryProcessorBusy(holder);
     std::fprintf(stderr, "a silent Windows Mesurane under load: %lld ms\n", static_cast<long long>(elapsed));
@@ -356,9 +360,7 @@ TEST(DdeWineTest, AFirstSendIntoAPrefixWineMustMakeKeepsTheBudget)
     qputenv("DDE_PEER_LOG", WindowsPathOf(log).toUtf8());
 
     eph::test::TempLink t;
-    t.settings->setValue(QStringLiteral("Software/Mesurane/Mesurane/Path"), kPeer);
-    LinkPlace place = t.Place();
-    place.wine = Tools();
+    LinkPlace place = PeerAsMesurane(t);
     place.winePrefix = prefix;
     TFormDDE holder(place);
     const auto [first, elapsed] = SendWithEveryProcessorBusy(holder);
