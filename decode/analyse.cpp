@@ -122,11 +122,20 @@ template <class ReadRows>
 void ReadTable(Analysis& a, const QStringList& leftOut, int minRows, ReadRows&& readRows)
 {
     Acquisition& acq = a.acq;
+    QStringList labels = a.run.columnLabels;
+    for (qsizetype i = labels.size(); i < acq.NbreVoies; ++i)
+        labels << QStringLiteral("colonne %1 (%2)").arg(i + 1).arg(acq.Voie(static_cast<int>(i)).Nom);
     const QStringList unknown = leftOut + IdentifyColumns(acq);
     RowsRead rows = readRows();
+    // The rows are read by the names the vocabulary gave: renamed after.
+    for (const QString& note : NameEachChannelOnce(acq, labels))
+        a.report.warnings.append({0, note, true});
     a.report.rowsTruncated = rows.truncated;
     a.report.warnings += rows.warnings;
     a.refusal = rows.refusal;
+    a.report.stopLine = rows.stopLine;
+    a.report.stopColumn = rows.stopColumn;
+    const int rowsCounted = rows.rowsCounted;
     if (!unknown.isEmpty()) {
         // A header holds at most 24 columns; a service's file may name
         // eighty (Horizons' "all quantities"): the first ten then say enough.
@@ -153,7 +162,7 @@ void ReadTable(Analysis& a, const QStringList& leftOut, int minRows, ReadRows&& 
     acq.AcqFaite = acq.NbreVoies > 1 && acq.NbreData >= minRows && HasSentChannel(acq) && a.refusal.isEmpty();
     a.report.countsShown = true;
     a.report.lineCount = a.pane.count;
-    a.report.rowCount = acq.NbreData;
+    a.report.rowCount = rowsCounted >= 0 ? rowsCounted : acq.NbreData;
 }
 
 void ReportEnd(Analysis& a, bool headerRead, int minRows)

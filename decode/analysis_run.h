@@ -88,6 +88,11 @@ struct AnalysisRun {
     // The first heading that holds a blank between the separators (a
     // spreadsheet's "Ascension droite"), which the splitter cuts in two.
     QString splitHeading;
+    // The headings are the heading line's cells between its separators
+    // (none holds a blank): a row that disagrees with them may then be cut
+    // at its separators alone, keeping an empty cell or a value with a
+    // blank under its heading.
+    bool headingsAreCells = false;
     // A rebuilt table's columns as the user's file names them ("colonne 5
     // (R.A._(ICRF))"), one per channel, for the messages; empty otherwise.
     QStringList columnLabels;

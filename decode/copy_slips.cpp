@@ -239,25 +239,34 @@ QStringView MendedLine(const PaneLines& pane, const Slips& slips, qsizetype k)
     return slips.chopTabs && line.endsWith(u'\t') ? line.chopped(1) : line;
 }
 
-// Whether the headings line, the last line above the first row that is
-// not blank, names a time of day in its second column (its unit in
+// Whether a line names a time of day in its second column (its unit in
 // parentheses aside).
-bool SecondHeadingIsATime(const PaneLines& pane, const Slips& slips)
+bool SecondHeadingIsATime(QStringView headings)
 {
-    qsizetype k = slips.first;
-    while (k < slips.mendedEnd && (pane.at(k).isEmpty() || !pane.at(k)[0].isDigit()))
-        ++k;
-    qsizetype h = k - 1;
-    while (h >= slips.first && Trim(pane.at(h)).isEmpty())
-        --h;
-    if (h < slips.first) return false;
-    const QStringView headings = MendedLine(pane, slips, h);
     const qsizetype end = FirstFieldEnd(headings);
     if (end >= headings.size()) return false;
     QStringView second = headings.sliced(end + 1);
     second = second.first(FirstFieldEnd(second));
     if (const qsizetype open = second.indexOf(u'('); open >= 0) second = second.first(open);
     return FormOf(Trim(second).toString()) == ValueForm::Time;
+}
+
+// Whether the headings name a time of day in their second column: the
+// last line above the first row that is not blank, or the one above it
+// when that one is the table's units line ("<TAB>jour<TAB>h").
+bool SecondHeadingIsATime(const PaneLines& pane, const Slips& slips)
+{
+    qsizetype k = slips.first;
+    while (k < slips.mendedEnd && (pane.at(k).isEmpty() || !pane.at(k)[0].isDigit()))
+        ++k;
+    qsizetype h = k - 1;
+    for (int above = 0; above < 2; ++above, --h) {
+        while (h >= slips.first && Trim(pane.at(h)).isEmpty())
+            --h;
+        if (h < slips.first) return false;
+        if (SecondHeadingIsATime(MendedLine(pane, slips, h))) return true;
+    }
+    return false;
 }
 
 // Dates a spreadsheet rewrote, in the first field of the rows. Only the

@@ -2,6 +2,7 @@
 
 #include "decode/field_splitter.h"
 #include "decode/row_reader.h"
+#include "model/conversion_error.h"
 #include "model/text_helpers.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@ namespace eph {
 bool IsDataRow(QStringView line) { return line.size() > 16 && line[0] >= u'0' && line[0] <= u'9'; }
 
 namespace {
+
+// The rows that make "most rows disagree with the headings" worth saying.
+constexpr int kShiftEvidenceRows = 3;
 
 // Rows whose field count differs from the header's: the first one, and
 // how many more.
@@ -84,12 +88,13 @@ struct FieldChecks {
         fewer.Report(result.warnings, headings, false);
         result.refusal = Refusal(run, headingLine, rows);
     }
-    // Most rows disagreeing with the headings is no odd row: the columns
-    // are shifted, and sending them would send wrong data. Why, or empty.
+    // A row that disagrees with the headings has its values under other
+    // headings than theirs, from the first missing or extra field on: sent,
+    // they would be wrong data, however few such rows. Why, or empty.
     // `headingLine` is the 1-based line of the headings, 0 when unknown.
     QString Refusal(const AnalysisRun& run, int headingLine, int rows) const
     {
-        if (disagreeing == 0 || disagreeing * 2 <= rows) return QString();
+        if (disagreeing == 0) return QString();
         const QString where = headingLine > 0 ? QStringLiteral("ligne %1 : ").arg(headingLine) : QString();
         QString why;
         if (!run.splitHeading.isEmpty())
@@ -98,20 +103,48 @@ struct FieldChecks {
             why = QStringLiteral("une valeur contient sans doute un blanc");
         else
             why = QStringLiteral("des valeurs manquent");
+        const QString which = disagreeing == 1
+                                  ? QStringLiteral("1 ligne de données sur %1 a").arg(rows)
+                                  : QStringLiteral("%1 lignes de données sur %2 ont").arg(disagreeing).arg(rows);
         return QStringLiteral(
-                   "%1%2 titres de colonnes, mais %3 lignes de données sur %4 ont un autre nombre de "
-                   "champs (%5 à la ligne %6) : %7 ; les valeurs seraient envoyées dans d'autres "
-                   "colonnes que les leurs. Vérifier le séparateur des colonnes, ou enregistrer le "
-                   "tableau en séparant les colonnes par des tabulations ou des points-virgules")
+                   "%1%2 titres de colonnes, mais %3 un autre nombre de champs (%4 à la ligne %5) : %6 ; "
+                   "les valeurs seraient envoyées dans d'autres colonnes que les leurs. Corriger %7, "
+                   "vérifier le séparateur des colonnes, ou enregistrer le tableau en séparant les "
+                   "colonnes par des tabulations ou des points-virgules")
             .arg(where)
             .arg(headings)
-            .arg(disagreeing)
-            .arg(rows)
+            .arg(which)
             .arg(firstCount)
             .arg(firstLine)
-            .arg(why);
+            .arg(why, disagreeing == 1 ? QStringLiteral("cette ligne") : QStringLiteral("ces lignes"));
     }
 };
+
+// A value that does not convert stops the reading, unless the structure
+// is what is wrong: the row then has another number of fields than there
+// are headings, and the value the error names is a neighbour's. `checks`
+// has counted every row of the table (`rows` in all): when most of them
+// disagree with the headings, the table is refused as shifted (as it is
+// when every value converts); otherwise the error stands, and says that
+// its own row does not line up. A field missing is itself the structure's
+// error, and a table of one or two rows tells nothing of most rows.
+void StructureBeforeValues(ConversionError& e, RowsRead& result, const FieldChecks& checks, const AnalysisRun& run,
+                           int headingLine, int rows, qsizetype fieldCount)
+{
+    if (e.Column() >= fieldCount || fieldCount == checks.headings) throw e;
+    if (rows >= kShiftEvidenceRows) checks.Report(result, run, headingLine, rows);
+    if (!result.refusal.isEmpty()) {
+        result.stopLine = e.Line();
+        result.stopColumn = e.Column();
+        result.rowsCounted = rows;
+        return;
+    }
+    e.SetDetail(e.Detail() + QStringLiteral(" ; cette ligne compte %1 champs pour %2 colonnes : ses valeurs ne "
+                                            "sont pas sous leurs titres")
+                                 .arg(fieldCount)
+                                 .arg(checks.headings));
+    throw e;
+}
 
 // Data rows further on, after a blank line or a stray line in the middle
 // of the table, that were not read: a warning, when there are.
@@ -135,6 +168,66 @@ void ReportUnreadRows(const PaneLines& pane, const AnalysisRun& run, IsRow&& isR
 
 }  // namespace
 
+namespace {
+
+// A row's fields, cut as every line is (blanks end a field too), unless
+// that cut disagrees with the headings and the cut at the separator alone
+// agrees: a tab table's empty cell (a "Remarque" left blank), or a value
+// holding a blank in a ";" table ("5 5"), would otherwise move every
+// value after it under the next heading.
+struct RowCutter {
+    RowCutter(const AnalysisRun& r, int h, bool nul) : run(r), headings(h), mayHoldNul(nul) {}
+    const AnalysisRun& run;
+    const int headings;
+    const bool mayHoldNul;
+    FieldList fields;
+    QStringList cells;
+    CellList cellViews;
+    bool alone = false;  // the last row was cut at its separator alone
+    int cutAlone = 0, firstCutAlone = 0;
+
+    // Cuts `line`; returns its number of fields.
+    qsizetype Cut(QStringView line, int lineNumber)
+    {
+        SplitLine(line, run.Separator, fields, kFieldLimit, mayHoldNul);
+        // Only the fields of the table's width are kept, but the row is
+        // checked with all of them: a value holding a blank in a wide
+        // table shifts the columns just as in a narrow one.
+        const qsizetype count = FieldCount(fields, kFieldLimit, run.Separator);
+        alone = false;
+        if (count == headings || !run.headingsAreCells || run.Separator == u' ' || run.anyLengthRows) return count;
+        qsizetype total = 0;
+        cells = CutAtSeparator(line, run.Separator, kFieldLimit, &total);
+        if (total != headings) return count;
+        alone = true;
+        cellViews.cells.assign(cells.cbegin(), cells.cend());
+        if (cutAlone++ == 0) firstCutAlone = lineNumber;
+        return total;
+    }
+    void Read(RowReader& reader, qsizetype count, int line)
+    {
+        if (alone)
+            reader.Read(cellViews, count, line);
+        else
+            reader.Read(fields, count, line);
+    }
+    void Report(QList<AnalysisWarning>& warnings) const
+    {
+        if (cutAlone == 0) return;
+        const QString separators =
+            run.Separator == u'\t' ? QStringLiteral("tabulations") : QStringLiteral("« %1 »").arg(run.Separator);
+        const QString rows = cutAlone == 1 ? QStringLiteral("cette ligne est coupée")
+                                           : QStringLiteral("%1 lignes, à partir de celle-ci, sont coupées").arg(cutAlone);
+        warnings.append({firstCutAlone,
+                         QStringLiteral("%1 à leurs seules %2 : une case vide, ou une valeur qui contient un "
+                                        "blanc, y reste sous son titre")
+                             .arg(rows, separators),
+                         true});
+    }
+};
+
+}  // namespace
+
 RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane, const RegionalSettings& rs)
 {
     RowsRead result;
@@ -142,6 +235,7 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     RowReader reader(acq, run, pane.count - run.CurrentLine, pane.lines.Text(), rs);
     FieldChecks checks(run, acq);
     const int headings = checks.headings;
+    const int headingLine = run.headingLine >= 0 ? pane.LineNumber(run.headingLine) : 0;
     const qsizetype lastTextLine = LastTextLine(pane);
     auto isRow = [&](qsizetype k) {
         const QStringView line = pane.at(k);
@@ -149,19 +243,14 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
     };
     bool lastRowCut = false;
     qsizetype previousCount = 0;
-    FieldList fields;
-    const bool mayHoldNul = pane.lines.MayHoldNul();
+    RowCutter cutter(run, headings, pane.lines.MayHoldNul());
     while (run.CurrentLine < pane.count && isRow(run.CurrentLine)) {
         if (acq.NbreData >= kRowCapacity) {
             result.truncated = true;
             break;
         }
-        SplitLine(pane.at(run.CurrentLine), run.Separator, fields, kFieldLimit, mayHoldNul);
-        // Only the fields of the table's width are kept, but the row is
-        // checked with all of them: a value holding a blank in a wide
-        // table shifts the columns just as in a narrow one.
-        const qsizetype fieldCount = FieldCount(fields, kFieldLimit, run.Separator);
         const int line = pane.LineNumber(run.CurrentLine);
+        const qsizetype fieldCount = cutter.Cut(pane.at(run.CurrentLine), line);
         // The text's last line, short of fields: a copy that stopped in
         // the middle of a row. The complete rows are kept.
         if (run.CurrentLine == lastTextLine && acq.NbreData > 0 && fieldCount < headings &&
@@ -173,12 +262,22 @@ RowsRead ReadDataRows(Acquisition& acq, AnalysisRun& run, const PaneLines& pane,
         }
         previousCount = fieldCount;
         checks.Add(line, fieldCount);
-        reader.Read(fields, fieldCount, line);
+        try {
+            cutter.Read(reader, fieldCount, line);
+        } catch (ConversionError& e) {
+            // the rest of the table counted, as far as it would have been read
+            int rows = acq.NbreData + 1;
+            for (qsizetype k = run.CurrentLine + 1; k < pane.count && isRow(k) && rows < kRowCapacity; ++k, ++rows)
+                checks.Add(pane.LineNumber(k), cutter.Cut(pane.at(k), pane.LineNumber(k)));
+            StructureBeforeValues(e, result, checks, run, headingLine, rows, fieldCount);
+            return result;
+        }
         ++acq.NbreData;
         ++run.CurrentLine;
     }
     reader.Finish();
-    checks.Report(result, run, run.headingLine >= 0 ? pane.LineNumber(run.headingLine) : 0, acq.NbreData);
+    cutter.Report(result.warnings);
+    checks.Report(result, run, headingLine, acq.NbreData);
 
     // A last line that starts like a row but is too short to be one: the
     // copy stopped in its middle.
@@ -208,7 +307,18 @@ RowsRead ReadServiceRows(Acquisition& acq, AnalysisRun& run, ServiceTable& table
         table.RowCells(r, places, cells.cells);
         const int line = table.RowLine(r);
         checks.Add(line, cells.count());
-        reader.Read(cells, cells.count(), line);
+        try {
+            reader.Read(cells, cells.count(), line);
+        } catch (ConversionError& e) {
+            const qsizetype fieldCount = cells.count();
+            const qsizetype last = std::min<qsizetype>(table.RowCount(), kRowCapacity);
+            for (qsizetype k = r + 1; k < last; ++k) {
+                table.RowCells(k, places, cells.cells);
+                checks.Add(table.RowLine(k), cells.count());
+            }
+            StructureBeforeValues(e, result, checks, run, table.HeadingLine(), static_cast<int>(last), fieldCount);
+            return result;
+        }
         ++acq.NbreData;
     }
     reader.Finish();

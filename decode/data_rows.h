@@ -23,6 +23,12 @@ struct RowsRead {
     // disagree with the headings: every value would land in the wrong
     // column); empty when they can.
     QString refusal;
+    // Where a value that did not convert stopped the reading of a table
+    // refused as shifted (its 1-based line and 0-based column), 0 and -1
+    // otherwise.
+    int stopLine = 0, stopColumn = -1;
+    // The rows of such a table, counted though not all read; -1 otherwise.
+    int rowsCounted = -1;
 };
 
 // Reads the rows from run.CurrentLine on, until the first line that is not

@@ -164,7 +164,9 @@ QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit, q
     for (qsizetype i = 0; i <= line.size(); ++i) {
         const bool end = i == line.size();
         const QChar c = end ? QChar() : line[i];
-        if (!end && c == u'"') {
+        // A quote opens a quoted cell only as its first character: the
+        // seconds' mark of 24°31'12" is part of the value.
+        if (!end && c == u'"' && (quoted || Trim(cell).isEmpty())) {
             if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
                 cell.append(c);
                 ++i;

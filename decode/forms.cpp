@@ -105,7 +105,10 @@ Attempt ReadMended(Trial& t, const Form&)
     guess->ResetForAnalysis();
     guess->DonneesSauvees = t.acq.DonneesSauvees;
     AnalysisReport report = ReadLayouts(mended->lines, &mended->numbers, *guess, t.rs);
-    if (!guess->AcqFaite && !StoppedFurther(report, *t.own)) return {};
+    // A copy that reads a table where the user's text read none (blank
+    // lines above it) says what is wrong with that table.
+    const bool readFurther = report.countsShown && !t.own->countsShown;
+    if (!guess->AcqFaite && !StoppedFurther(report, *t.own) && !readFurther) return {};
     if (guess->AcqFaite) t.acq = std::move(*guess);
     report.lineCount = t.pane.count;
     for (qsizetype i = mended->notes.size() - 1; i >= 0; --i)

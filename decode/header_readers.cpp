@@ -23,18 +23,6 @@ const QString kWhatToCopy = QStringLiteral(
 
 int HeaderWidth(qsizetype fields) { return static_cast<int>(std::min<qsizetype>(fields, kHeaderChannels)); }
 
-// A units line that reads like a data row: a digit first, and as many
-// number-like fields as there are columns.
-bool LooksLikeDataRow(QStringView line, const FieldList& fields, int columns)
-{
-    if (line.isEmpty() || !line[0].isDigit() || fields.count() < columns || columns < 1) return false;
-    for (int j = 0; j < columns; ++j) {
-        const QStringView f = fields[j];
-        if (f.isEmpty() || !(f[0].isDigit() || f[0] == u'+' || f[0] == u'-' || f[0] == u'.')) return false;
-    }
-    return true;
-}
-
 // "px (au)" as the IMCCE's own CSV export writes its headings: the blanks
 // right before a "(" outside double quotes go, so that the splitter keeps
 // name and unit together ("px(au)"). Quoted headings stay as they are.
@@ -134,9 +122,11 @@ QStringList HeadingCells(Analysis& a, qsizetype k, QStringView line, qsizetype r
     qsizetype wholeCount = 0;
     const QStringList wholeCells = CutAtSeparator(line, a.run.Separator, kHeadingsNamed, &wholeCount);
     const qsizetype rowFields = FirstRowFieldCount(a, rowsFrom);
+    a.run.headingsAreCells = count == wholeCount;
     if (rowFields > 0 && count != rowFields && wholeCount == rowFields) {
         cells = wholeCells;
         count = wholeCount;
+        a.run.headingsAreCells = true;
     } else {
         a.run.splitHeading = FirstSplitHeading(wholeCells.first(std::min<qsizetype>(wholeCells.size(), kFieldLimit)));
     }
@@ -160,6 +150,17 @@ void ReadNamesLine(Analysis& a, qsizetype k)
 // swallowed by the splitter, hence the "undefined" put in front).
 void ReadUnitsLine(Analysis& a, qsizetype k)
 {
+    // Headings cut at the separators alone: so are their units, empty ones
+    // kept in their place ("<TAB><TAB>mag" under "Date<TAB>Remarque<TAB>Mv").
+    if (a.run.headingsAreCells) {
+        qsizetype total = 0;
+        const QStringList cells = CutAtSeparator(a.pane.at(k), a.run.Separator, kFieldLimit, &total);
+        if (total == a.acq.NbreVoies) {
+            for (int j = 0; j < a.acq.NbreVoies; ++j)
+                a.acq.Voie(j).Unite = cells[j];
+            return;
+        }
+    }
     QString line = a.pane.at(k).toString();
     FieldList fields;
     SplitLine(line, a.run.Separator, fields, kFieldLimit);
@@ -227,11 +228,13 @@ bool ReadTabHeader(Analysis& a)
 {
     a.run.Separator = u'\t';
     ReadNamesLine(a, 0);
-    FieldList second;
-    SplitLine(a.pane.at(1), a.run.Separator, second, kFieldLimit);
     // A first line that is itself a row is no line of headings: the table
-    // was copied without them, which the analysis says.
-    if (IsDataRow(a.pane.at(0)) || !LooksLikeDataRow(a.pane.at(1), second, a.acq.NbreVoies)) {
+    // was copied without them, which the analysis says. A units line starts
+    // with the date's empty unit, a letter or a symbol: a second line that
+    // is a row by the row rule is the first row, whatever words it holds
+    // ("Gem", a body's name). Taken for units, it would be a row lost and
+    // its values sent as units.
+    if (IsDataRow(a.pane.at(0)) || !IsDataRow(a.pane.at(1))) {
         ReadUnitsLine(a, 1);
         a.run.CurrentLine = 2;
         return true;
@@ -242,7 +245,7 @@ bool ReadTabHeader(Analysis& a)
     for (int j = 0; j < a.acq.NbreVoies; ++j)
         SplitUnit(cells[j], a.acq.Voie(j), false);
     a.run.CurrentLine = 1;
-    a.report.warnings.append({2,
+    a.report.warnings.append({a.pane.LineNumber(1),
                               QStringLiteral("pas de ligne des unités : c'est la première ligne de données ; les "
                                              "unités sont lues dans les titres"),
                               true});
@@ -294,6 +297,15 @@ bool ReadImccePageHeader(Analysis& a)
             if (U.contains(u"DATE")) {
                 ReadNamesLine(a, a.run.CurrentLine);
                 ++a.run.CurrentLine;
+                // A page copied without its units line: the line under the
+                // names is the first row, and is read as one.
+                if (IsDataRow(a.pane.at(a.run.CurrentLine))) {
+                    a.report.warnings.append({a.pane.LineNumber(a.run.CurrentLine),
+                                              QStringLiteral("pas de ligne des unités sous les titres : cette ligne "
+                                                             "est lue comme la première ligne de données"),
+                                              true});
+                    return true;
+                }
                 ReadUnitsLine(a, a.run.CurrentLine);
                 found = true;
             }

@@ -88,19 +88,41 @@ ServiceRead ReadMiriadeCsv(const PaneLines& pane)
         if (dateColumn < 0 && headings[c].compare(u"Date", Qt::CaseInsensitive) == 0) dateColumn = c;
         if (targetColumn < 0 && headings[c].compare(u"Target", Qt::CaseInsensitive) == 0) targetColumn = c;
     }
+    // The first row tells which angles are sexagesimal ("-04 20 32.14",
+    // "08:24:37.39"): those are written for the row reader as it reads
+    // them, with their unit; the others are decimal degrees.
+    std::vector<QStringView> fields;
+    qsizetype firstRow = headingsLine + 1;
+    while (firstRow < pane.count && (Trim(pane.at(firstRow)).isEmpty() || IsComment(pane.at(firstRow))))
+        ++firstRow;
+    if (firstRow < pane.count) SplitAt(pane.at(firstRow), u',', fields);
+    auto sexagesimal = [&](qsizetype c) {
+        if (c >= static_cast<qsizetype>(fields.size())) return false;
+        const QStringView value = Trim(fields[static_cast<size_t>(c)]);
+        return value.contains(u':') || value.contains(u' ');
+    };
     std::vector<qsizetype> sources{dateColumn};
+    std::vector<ValueForm> forms{ValueForm::Date};
     QList<ServiceColumn> carried{{QStringLiteral("Date"), QString(), headings[dateColumn], int(dateColumn) + 1}};
     for (qsizetype c = 0; c < headings.size(); ++c) {
         if (c == dateColumn || c == targetColumn || headings[c].isEmpty()) continue;
         auto [name, unit] = NameAndUnit(headings[c]);
         const QString alias = VocabularyHeading(ServiceVocabulary::MiriadeText, name);
-        if (name.compare(u"RA", Qt::CaseInsensitive) == 0 && unit == u"deg") table.rightAscensionInDegrees = true;
+        const ValueForm form = alias.isEmpty() ? ValueForm::Number : FormOf(alias);
+        const bool angle = form == ValueForm::Hours || form == ValueForm::Degrees;
+        if (angle && sexagesimal(c)) {
+            forms.push_back(form);
+            unit = form == ValueForm::Hours ? QStringLiteral("h:m:s") : QStringLiteral("d:m:s");
+        } else {
+            forms.push_back(ValueForm::Number);
+            if (form == ValueForm::Hours && unit.compare(u"deg", Qt::CaseInsensitive) == 0)
+                table.rightAscensionInDegrees = true;
+        }
         carried.append({alias.isEmpty() ? name : alias, unit, headings[c], int(c) + 1});
         sources.push_back(c);
     }
 
     // The rows, each cut at its commas into as many values as headings.
-    std::vector<QStringView> fields;
     QString body;
     table.ExpectRows(pane.count - headingsLine - 1);
     for (qsizetype k = headingsLine + 1; k < pane.count; ++k) {
@@ -114,8 +136,13 @@ ServiceRead ReadMiriadeCsv(const PaneLines& pane)
                                                             .arg(headings.size())));
         if (body.isEmpty() && targetColumn >= 0) body = Trim(fields[static_cast<size_t>(targetColumn)]).toString();
         table.StartRow();
-        for (const qsizetype source : sources)
-            Append(table.NextValue(), Trim(fields[static_cast<size_t>(source)]));
+        for (size_t j = 0; j < sources.size(); ++j) {
+            const QStringView value = Trim(fields[static_cast<size_t>(sources[j])]);
+            if (forms[j] == ValueForm::Hours || forms[j] == ValueForm::Degrees)
+                AppendSexagesimal(table.NextValue(), value, forms[j]);
+            else
+                Append(table.NextValue(), value);
+        }
         if (!table.EndRow(pane.LineNumber(k))) break;
     }
     if (table.RowCount() == 0)

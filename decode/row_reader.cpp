@@ -43,6 +43,7 @@ QString ColumnLabel(int i, const Tvoie& v, const AnalysisRun& run)
 // A right ascension written as a decimal number in a column that does not
 // say whether it counts hours or degrees.
 constexpr QStringView kDecimalWithoutUnit = u"n'est pas une ascension droite en heures, minutes et secondes";
+constexpr QStringView kHoursOutOfRange = u"elle va de 0 à moins de 24";
 
 // Whether the field is one decimal number: a sign, digits, then perhaps a
 // point or a comma and digits (blanks around it aside).
@@ -74,6 +75,17 @@ bool IsHoursUnit(QStringView unit)
     return false;
 }
 
+// A value sent as the table wrote it is sent as a number: Mesurane would
+// take "11x.2" for a value. An empty cell is a value missing, and stays.
+void CheckReal(QStringView field)
+{
+    if (IsRealText(field) || Trim(field).isEmpty()) return;
+    // A stray field may be megabytes long: the message quotes its start.
+    constexpr qsizetype kQuoted = 60;
+    const QString quoted = field.size() <= kQuoted ? field.toString() : field.first(kQuoted).toString() + u'…';
+    throw ConversionError(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(quoted));
+}
+
 // The detail of an error on row `line` (1-based), channel i.
 QString RowErrorDetail(int line, const QString& column, Reading reading, qsizetype fieldCount, bool missing,
                        const QString& message)
@@ -90,6 +102,10 @@ QString RowErrorDetail(int line, const QString& column, Reading reading, qsizety
     case Reading::Utc:
         return where + QStringLiteral("heure attendue sous la forme 06:00:00");
     case Reading::RightAscension:
+        if (message.endsWith(kHoursOutOfRange))
+            return where + QStringLiteral(
+                               "une ascension droite en heures va de 0 à moins de 24 : pour des degrés, écrire "
+                               "« RA(deg) » dans le titre ; sinon la ligne est décalée");
         if (message.endsWith(kDecimalWithoutUnit))
             return where + QStringLiteral(
                                "une ascension droite écrite en nombre décimal demande son unité dans le titre : "
@@ -97,37 +113,53 @@ QString RowErrorDetail(int line, const QString& column, Reading reading, qsizety
         return where + QStringLiteral("ascension droite attendue en heures, sous la forme 8:00:12");
     case Reading::Angle:
         return where + QStringLiteral("angle attendu en degrés, sous la forme 24°31'12\", 24:31:12 ou 24.52");
+    case Reading::AsIs:
+        return where + QStringLiteral("nombre attendu, sous la forme 0.6489 ou 0,6489 (ou case vide)");
     default:
         return where + QStringLiteral("valeur illisible");
     }
 }
 
-// An angle written "d:m:s" ("-02:42:24", "+24:31:12.5"): every part read,
-// the sign belonging to the whole value, the seconds' fraction kept. Any
-// other text goes to AppendAngle (markers ° ' ", or decimal degrees). The
-// degrees are appended to `out`; says whether the text was converted.
+// An angle written "d:m:s" ("-02:42:24", "+24:31:12.5") or "d m s" (as the
+// services write it, "+24 31 12"): every part read, the sign belonging to
+// the whole value, the seconds' fraction kept. Any other text goes to
+// AppendAngle (markers ° ' ", or decimal degrees). The degrees are appended
+// to `out`; says whether the text was converted.
 bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettings& rs)
 {
-    // A number with no marker and no colon, the usual angle of a table,
-    // goes as it stands (the search takes four characters: the colon twice).
-    if (FastPaths() && !HasAnyOf(text.utf16(), text.size(), u':', u'°', u'\'', u':')) {
+    // A number with no marker, no colon and no blank, the usual angle of a
+    // table, goes as it stands.
+    if (FastPaths() && !HasAnyOf(text.utf16(), text.size(), u':', u'°', u'\'', u' ')) {
         out.append(text.utf16(), static_cast<size_t>(text.size()));
         return false;
     }
     if (FastPaths() && AppendMarkedAngle(out, text, rs)) return true;
-    bool hasColon = false, marker = false;
-    for (const QChar c : text) {
-        hasColon = hasColon || c == u':';
+    const QStringView trimmed = Trim(text);
+    bool parted = false, marker = false;
+    for (const QChar c : trimmed) {
+        parted = parted || c == u':' || c == u' ';
         marker = marker || c == u'°' || c == u'\'';
     }
-    if (!hasColon || marker) return AppendAngle(out, text, rs);
+    if (!parted || marker) return AppendAngle(out, text, rs);
+    // The parts between colons, or between runs of spaces.
     QStringView parts[3] = {u"0", u"0", u"0"};
     qsizetype start = 0;
     for (int p = 0; p < 3; ++p) {
-        const qsizetype colon = p < 2 ? IndexOf(text, u':', start) : -1;
-        parts[p] = colon < 0 ? text.sliced(start) : text.sliced(start, colon - start);
-        if (colon < 0) break;
-        start = colon + 1;
+        qsizetype end = start;
+        while (end < trimmed.size() && trimmed[end] != u':' && trimmed[end] != u' ')
+            ++end;
+        parts[p] = trimmed.sliced(start, end - start);
+        if (end == trimmed.size()) break;
+        start = end + 1;
+        if (trimmed[end] != u':')
+            while (start < trimmed.size() && trimmed[start] == u' ')
+                ++start;
+        // a fourth part ("1 2 3 4") is left in the seconds, which then
+        // fail to convert
+        if (p == 1) {
+            parts[2] = trimmed.sliced(start);
+            break;
+        }
     }
     AppendDegMinSec(out, parts[0], parts[1], parts[2], rs);
     return true;
@@ -205,6 +237,7 @@ void RowReader::ReadChannel(int i, QStringView field, int r)
     case Reading::Angle: {
         bool converted = false;
         v.Valeur.Write(r, [&](std::u16string& out) { converted = AppendReadAngle(out, field, m_rs); });
+        if (!converted) CheckReal(field);
         m_convertedAngle[i] = m_convertedAngle[i] || converted;
         return;
     }
@@ -219,6 +252,7 @@ void RowReader::ReadChannel(int i, QStringView field, int r)
         return;
     }
     case Reading::AsIs:
+        CheckReal(field);
         return v.Valeur.Set(r, field);
     case Reading::Skip:
         return;
@@ -322,6 +356,11 @@ void RowReader::ReadDecimalRightAscension(int i, QStringView field, int r)
         break;
     }
     const long double hours = StrToFloatLocal(field, m_rs);
+    // 357.35 "hours" are degrees under a wrong unit, or another column's
+    // value on a shifted row: either way no right ascension.
+    if (!(hours >= 0 && hours < 24))
+        throw ConversionError(
+            QStringLiteral("'%1' n'est pas une ascension droite en heures : %2").arg(Trim(field), kHoursOutOfRange));
     m_channel[i]->Valeur.Write(r, [&](std::u16string& out) { AppendFloatToStr(out, hours * 15.0L, m_rs); });
 }
 

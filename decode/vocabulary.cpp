@@ -35,8 +35,12 @@ struct Rule {
 const Rule kRules[] = {
     {{u"DATE"}, nullptr, u"durée en jours depuis le premier point", u"t", u"jour", Angle::Keep, Axis::None, false, nullptr,
      ValueForm::Date},
-    {{u"DG", u"DGEO"}, nullptr, u"Distance géocentrique"},
-    {{u"DH", u"DHELIO"}, nullptr, u"Distance héliocentrique"},
+    // a heading the rules name alike whatever its letter case ("phase",
+    // "PHASE"): the same quantity is one variable in every table sent
+    {{u"DG"}, nullptr, u"Distance géocentrique", u"Dg"},
+    {{u"DGEO"}, nullptr, u"Distance géocentrique", u"Dgeo"},
+    {{u"DH"}, nullptr, u"Distance héliocentrique", u"Dh"},
+    {{u"DHELIO"}, nullptr, u"Distance héliocentrique", u"Dhelio"},
     {{u"DOBS"}, nullptr, u"Distance entre le centre de l’astre et l’observateur", u"d", nullptr, Angle::Keep,
      Axis::Distance},
     {{u"X", u"PX"}, nullptr, u"position cartésienne", u"x", nullptr, Angle::Clear, Axis::X},
@@ -44,15 +48,15 @@ const Rule kRules[] = {
     {{u"Z", u"PZ"}, nullptr, u"position cartésienne", u"z", nullptr, Angle::Clear},
     {{u"ELONG", u"ELONG."}, nullptr, u"Elongation (angle entre les directions Terre/corps et Terre/Soleil)", u"Elong"},
     {{u"LONG"}, u"λ", u"Longitude", u"λ", nullptr, Angle::Set, Axis::Longitude, false, nullptr, ValueForm::Degrees},
-    {{u"UTC"}, nullptr, u"Temps universel coordonné (heure en fraction de jour)", nullptr, u"jour", Angle::Keep,
+    {{u"UTC"}, nullptr, u"Temps universel coordonné (heure en fraction de jour)", u"UTC", u"jour", Angle::Keep,
      Axis::None, false, nullptr, ValueForm::Time},
     {{u"T-L"}, nullptr, u"Temps mis par la lumière pour parcourir la distance séparant l’astre de l’observateur",
      u"TL", u"jour"},
     {{}, u"h", u"Hauteur compté de 0 à 90° à partir de l'horizon"},
     {{}, u"H", u"Angle horaire"},
-    {{u"AZ"}, nullptr, u"azimut compté de 0 à 360° à partir du nord"},
+    {{u"AZ"}, nullptr, u"azimut compté de 0 à 360° à partir du nord", u"Az"},
     {{u"LAT"}, u"β", u"Latitude", u"β", nullptr, Angle::Set, Axis::None, false, nullptr, ValueForm::Degrees},
-    {{u"PHASE"}, nullptr, u"angle de phase en degré"},
+    {{u"PHASE"}, nullptr, u"angle de phase en degré", u"Phase"},
     {{u"DEC"}, u"δ", u"Déclinaison", u"δ", nullptr, Angle::Set, Axis::None, true, nullptr, ValueForm::Degrees},
     {{u"RA"}, u"α", u"ascension droite", u"α", nullptr, Angle::Set, Axis::Longitude, true, nullptr, ValueForm::Hours},
     {{u"MV", u"VMAG"}, nullptr, u"magnitude visuelle apparente", u"Vmag"},
@@ -187,8 +191,8 @@ QString RuleHeading(const QString& heading)
     return heading;
 }
 
-// Units as the files write them, to the unit sent (exact case: a table's
-// "AU" is its author's and stays).
+// Units as the files write them, to the unit sent, letter case aside: "AU"
+// and "Deg" are the astronomical unit and the degree too.
 struct UnitRewrite {
     const char16_t* written;
     const char16_t* sent;
@@ -217,7 +221,8 @@ void Apply(const Rule& rule, Tvoie& v, Acquisition& acq, int i)
     // A distance in kilometres (Horizons' "KM-S" tables) is not in the
     // astronomical unit the meaning names.
     static const QString kInAu = QStringLiteral(" en unité astronomique");
-    if (v.Signif.endsWith(kInAu) && !v.Unite.isEmpty() && v.Unite != u"ua" && v.Unite != u"au")
+    if (v.Signif.endsWith(kInAu) && !v.Unite.isEmpty() && v.Unite.compare(u"ua", Qt::CaseInsensitive) != 0 &&
+        v.Unite.compare(u"au", Qt::CaseInsensitive) != 0)
         v.Signif.chop(kInAu.size());
     if (rule.angle != Angle::Keep) v.Angulaire = rule.angle == Angle::Set;
     switch (rule.axis) {
@@ -281,7 +286,7 @@ QStringList IdentifyColumns(Acquisition& acq)
         Tvoie& v = channels[c];
         const int i = static_cast<int>(c);
         for (const UnitRewrite& r : kUnitRewrites)
-            if (v.Unite == QStringView(r.written)) v.Unite = QString::fromUtf16(r.sent);
+            if (v.Unite.compare(QStringView(r.written), Qt::CaseInsensitive) == 0) v.Unite = QString::fromUtf16(r.sent);
 
         const QString U = UpperCase(RuleHeading(v.Nom));
         v.Utile = false;
@@ -332,6 +337,30 @@ QStringList IdentifyColumns(Acquisition& acq)
         acq.AngulaireGlb = false;
     }
     return unknown;
+}
+
+QStringList NameEachChannelOnce(Acquisition& acq, const QStringList& labels)
+{
+    QStringList notes;
+    QStringList taken{acq.VoieDateTexte.Nom};
+    const auto channels = acq.Channels();
+    for (size_t c = 0; c < channels.size(); ++c) {
+        Tvoie& v = channels[c];
+        if (!v.Utile) continue;
+        if (!taken.contains(v.Nom)) {
+            taken << v.Nom;
+            continue;
+        }
+        QString name;
+        for (int n = 2; name.isEmpty() || taken.contains(name); ++n)
+            name = v.Nom + u'_' + QString::number(n);
+        const qsizetype i = static_cast<qsizetype>(c);
+        notes << QStringLiteral("deux colonnes sont nommées %1 : la %2 est envoyée sous le nom %3")
+                     .arg(v.Nom, i < labels.size() ? labels[i] : QStringLiteral("colonne %1").arg(i + 1), name);
+        v.Nom = name;
+        taken << name;
+    }
+    return notes;
 }
 
 }  // namespace eph

@@ -42,4 +42,11 @@ ValueForm FormOf(const QString& headingOrName);
 // on purpose, such as "TT" or "ΔT", are not among them).
 QStringList IdentifyColumns(Acquisition& acq);
 
+// Gives every sent channel a name of its own once the rows are read: two
+// headings the vocabulary names alike ("Magnitude" and "Mv", both Vmag)
+// would be one variable twice in Mesurane. The later ones get "_2", "_3"...
+// `labels` name the columns as the user's text does ("colonne 5 (Mv)").
+// Returns one sentence for each channel renamed.
+QStringList NameEachChannelOnce(Acquisition& acq, const QStringList& labels);
+
 }  // namespace eph

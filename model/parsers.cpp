@@ -236,4 +236,30 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs)
     return StrToFloat(QStringView(copy.data(), copy.size()), rs);
 }
 
+bool IsRealText(QStringView text)
+{
+    text = Trim(text);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+    qsizetype mantissa = digits();
+    if (i < n && (text[i] == u'.' || text[i] == u',')) {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
 }  // namespace eph

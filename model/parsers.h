@@ -25,6 +25,11 @@ long double StrToFloat(QStringView text, const RegionalSettings& rs);
 // is taken for the user's separator.
 long double StrToFloatLocal(QStringView text, const RegionalSettings& rs);
 
+// Whether `text` is one real as tables write them, with either decimal
+// mark: blanks around it, a sign, digits with perhaps one "." or ",", an
+// exponent ("1.5E-3"). What StrToFloatLocal reads, the range aside.
+bool IsRealText(QStringView text);
+
 // std::from_chars for an x87 extended real, correctly rounded on every
 // platform: mingw-w64's library reads a long double only to a double's
 // precision and range, so there its own correct reader stands in.

@@ -83,20 +83,22 @@ TEST(AnalyseMemoTest, WarningsCarryTheirLineAndInformationStandsApart)
 {
     Session run(QStringLiteral("Date;Remarque;Mv\n"
                                "2024-12-25T00:00:00;5;1\n"
-                               "2024-12-26T00:00:00;5 5;1\n"  // a blank shifts the columns
-                               "2024-12-27T00:00:00;5;1\n"
+                               "2024-12-26T00:00:00;5 5;2\n"  // a blank inside a cell: cut at the ";" alone
+                               "2024-12-27T00:00:00;5;3\n"
                                "Fin du tableau\n"
                                "2024-12-28T00:00:00;5;1\n"));
     run.Analyse();
     ASSERT_TRUE(run.acq.AcqFaite);
+    EXPECT_EQ(run.acq.Voie(2).Valeur[1], u"2");
     ASSERT_EQ(run.report.warnings.size(), 3);
     EXPECT_EQ(run.report.warnings[0].line, 3);
-    EXPECT_TRUE(run.report.warnings[0].text.startsWith(u"4 champs pour 3 colonnes"));
+    EXPECT_TRUE(run.report.warnings[0].text.startsWith(u"cette ligne est coupée à leurs seules « ; »"));
+    EXPECT_TRUE(run.report.warnings[0].information);
     EXPECT_EQ(run.report.warnings[1].line, 5);
     EXPECT_TRUE(run.report.warnings[1].text.contains(u"1 lignes de données plus loin, à partir de la ligne 6"));
     EXPECT_EQ(run.report.warnings[2].Text(), u"colonnes non reconnues, non envoyées : Remarque");
     EXPECT_TRUE(run.report.warnings[2].information);
-    EXPECT_EQ(run.report.WarningCount(), 2);
+    EXPECT_EQ(run.report.WarningCount(), 1);
     EXPECT_TRUE(run.report.messages.isEmpty());
 }
 
@@ -362,9 +364,12 @@ TEST(AnalyseMemoTest, WideTablesAreCheckedWithEveryField)
     };
     const Case cases[] = {
         {"tab, plain values", u'\t', "9:04:46", true},
-        {"tab, blanks in a value", u'\t', "09 04 46", false},
+        // cut at the separator alone, the rows agree with the headings
+        {"tab, blanks in a value", u'\t', "09 04 46", true},
         {"semicolon, plain values", u';', "9:04:46", true},
-        {"semicolon, blanks in a value", u';', "09 04 46", false},
+        {"semicolon, blanks in a value", u';', "09 04 46", true},
+        // a blank between two cells is no separator: 29 fields for 28 headings
+        {"tab, a value cut by a blank", u'\t', "09\t04 46", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -150,13 +150,27 @@ TEST(ConvertTest, ExitStatusTellsWhatWentWrong)
          1,
          "'25/13/2024' n'est pas une date correcte\n"
          "ligne 2, colonne 1 (t) : date attendue sous la forme 2024-12-25T00:00:00\n"},
-        {"non-numeric angle in radians",
+        // a value sent as a number is one, in either unit: refused where it stands
+        {"non-numeric angle",
          {"--locale", "fr_FR", "--radians", "-o", output},
          "Date;DEC(deg)\n2024-12-25T00:00:00;n/a\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;2\n",
          1,
-         "4 lignes\n3 données\n'n/a' n'est pas une valeur en virgule flottante correcte\n"
-         "donnée n° 1, colonne δ : en radians, chaque angle doit être un nombre ; l'envoyer en degrés, ou corriger "
-         "le tableau\n"},
+         "'n/a' n'est pas une valeur en virgule flottante correcte\n"
+         "ligne 2, colonne 2 (δ) : angle attendu en degrés, sous la forme 24°31'12\", 24:31:12 ou 24.52\n"},
+        {"non-numeric value passed as it stands",
+         {"--locale", "fr_FR", "-o", output},
+         "Date;Mv\n2024-12-25T00:00:00;1.5\n2024-12-26T00:00:00;11x.2\n2024-12-27T00:00:00;2\n",
+         1,
+         "'11x.2' n'est pas une valeur en virgule flottante correcte\n"
+         "ligne 3, colonne 2 (Vmag) : nombre attendu, sous la forme 0.6489 ou 0,6489 (ou case vide)\n"},
+        {"a right ascension in hours of 24 or more",
+         {"--locale", "fr_FR", "-o", output},
+         "Date;RA(h);DEC(deg)\n2024-12-25T00:00:00;23.9;1\n2024-12-26T00:00:00;357.35;1\n"
+         "2024-12-27T00:00:00;2;1\n",
+         1,
+         "'357.35' n'est pas une ascension droite en heures : elle va de 0 à moins de 24\n"
+         "ligne 3, colonne 2 (α) : une ascension droite en heures va de 0 à moins de 24 : pour des degrés, écrire "
+         "« RA(deg) » dans le titre ; sinon la ligne est décalée\n"},
         {"missing file", {"/nonexistent/mars.txt"}, "", 2, "Fichier introuvable : /nonexistent/mars.txt\n"},
         // Its rows taken for headings, a table copied without them would
         // list its values as columns: the reason alone is said.
@@ -277,18 +291,26 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          1,
          "Index de liste hors limites (2)\nligne 2 : 2 champs, la colonne 3 (δ) manque\n",
          {}},
-        // most rows shifted: refused, whatever the cause
-        {"a blank inside an angle of most rows shifts the columns",
+        // blanks inside the angles of a ";" table: the rows are cut at the ";" alone
+        {"blanks inside the angles of most rows",
          "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;+24° 31' 12\";1\n"
          "2024-12-27T00:00:00;24.5;1\n",
          {},
+         0,
+         "4 lignes\n3 données\nInformation : ligne 2 : 2 lignes, à partir de celle-ci, sont coupées à leurs seules "
+         "« ; » : une case vide, ou une valeur qui contient un blanc, y reste sous son titre\n",
+         {{6, "0\t24,520000000000\t1\t"}}},
+        // a row with a field more: never sent moved, however few such rows
+        {"one row with a field more",
+         "Date;DEC;Mv\n2024-12-25T00:00:00;24.5;1;7\n2024-12-26T00:00:00;24.5;1\n2024-12-27T00:00:00;24.5;1\n",
+         {},
          1,
-         "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes (et 1 autres lignes de données "
-         "dans ce cas) : une valeur contient sans doute un blanc, qui décale les colonnes suivantes\n"
-         "Impossible de récupérer les données\nligne 1 : 3 titres de colonnes, mais 2 lignes de données sur 3 ont un "
-         "autre nombre de champs (5 à la ligne 2) : une valeur contient sans doute un blanc ; les valeurs seraient "
-         "envoyées dans d'autres colonnes que les leurs. Vérifier le séparateur des colonnes, ou enregistrer le "
-         "tableau en séparant les colonnes par des tabulations ou des points-virgules\n",
+         "4 lignes\n3 données\nAttention : ligne 2 : 4 champs pour 3 colonnes : une valeur contient sans doute un "
+         "blanc, qui décale les colonnes suivantes\nImpossible de récupérer les données\nligne 1 : 3 titres de "
+         "colonnes, mais 1 ligne de données sur 3 a un autre nombre de champs (4 à la ligne 2) : une valeur contient "
+         "sans doute un blanc ; les valeurs seraient envoyées dans d'autres colonnes que les leurs. Corriger cette "
+         "ligne, vérifier le séparateur des colonnes, ou enregistrer le tableau en séparant les colonnes par des "
+         "tabulations ou des points-virgules\n",
          {}},
         {"headings holding blanks, as a spreadsheet saves them",
          "Date,Ascension droite (deg),Distance,Magnitude\n2024-12-25T00:00:00,120.05,0.648912,-0.82\n"
@@ -297,15 +319,6 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          0,
          "4 lignes\n3 données\n",
          {{2, "t\tα\tr\tVmag\tDate"}, {6, "0\t120.05\t0.648912\t-0.82\t"}}},
-        // a few odd rows: the document is written as before; --strict refuses it
-        {"the same with --strict",
-         "Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n2024-12-27T00:00:00;24.5;1\n",
-         {"--strict"},
-         1,
-         "4 lignes\n3 données\nAttention : ligne 2 : 5 champs pour 3 colonnes : une valeur contient "
-         "sans doute un blanc, qui décale les colonnes suivantes\n--strict : des avertissements, aucun document "
-         "écrit.\n",
-         {}},
         {"rows after a blank line are not read",
          "Date;Mv\n2024-12-25T00:00:00;1\n2024-12-26T00:00:00;1\n2024-12-27T00:00:00;1\n\n2024-12-28T00:00:00;1\n"
          "2024-12-29T00:00:00;1\n",

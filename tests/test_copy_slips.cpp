@@ -89,8 +89,11 @@ TEST(CopySlipsTest, WarningsPointIntoTheUserText)
                             "2024-12-25T06:00:00\t7:56:54\t24.53\textra\n"
                             "2024-12-25T12:00:00\t7:53:36\t24.54\n"))
         .Analyse();
-    ASSERT_TRUE(run.acq.AcqFaite);
+    // a row with a field more is never sent moved: the table is refused there
+    ASSERT_FALSE(run.acq.AcqFaite);
     EXPECT_EQ(run.Warnings().value(1).left(9), QStringLiteral("ligne 6 :"));
+    EXPECT_TRUE(run.report.messages.value(0).detail.contains(u"(4 à la ligne 6)"))
+        << run.report.messages.value(0).Full().toStdString();
 }
 
 // What the four layouts read never reaches the other readers: a tab table
@@ -136,7 +139,8 @@ TEST(CopySlipsTest, TheMessageNamesWhatFailed)
         {"an IMCCE text file with a $$SOE line, its rows shifted", jupiter, kUnusable,
          "5 titres de colonnes, mais 10 lignes de données sur 10 ont un autre nombre de champs (6 à la ligne 14) : "
          "une valeur contient sans doute un blanc ; les valeurs seraient envoyées dans d'autres colonnes que les "
-         "leurs. Vérifier le séparateur des colonnes, ou enregistrer le tableau en séparant les colonnes par des "
+         "leurs. Corriger ces lignes, vérifier le séparateur des colonnes, ou enregistrer le tableau en séparant les "
+         "colonnes par des "
          "tabulations ou des points-virgules"},
     };
     for (const Case& c : cases) {

@@ -115,7 +115,7 @@ TEST(ReadDataRowsTest, FailuresCarryTheExactMessage)
     const Case cases[] = {
         {"bad date", {"Date"}, {"2024-13-25T00:00:00"}, "'25/13/2024' n'est pas une date correcte"},
         {"bad time", {"Date"}, {"2024-12-25T25:00:00"}, "'25:00:00' n'est pas une heure correcte"},
-        {"first t without T", {"Date"}, {"2024-12-25 00:00:00"}, "'2024-12-25' n'est pas une date correcte"},
+        {"first t without T", {"Date", "Mv", "Phase"}, {"2024-12-25 00:00:00"}, "'2024-12-25' n'est pas une date correcte"},
         {"short row", {"Date", "RA", "DEC"}, {"2024-12-25T00:00:00\t6:45:08"}, "Index de liste hors limites (2)"},
         {"bad angle", {"DEC"}, {"12°x'00\"           "}, "'' n'est pas une valeur entière correcte"},
         {"bad right ascension", {"RA"}, {"25:00:00          "}, "'25:00:00' n'est pas une heure correcte"},

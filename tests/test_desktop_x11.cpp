@@ -171,10 +171,11 @@ TEST(DesktopX11Test, CalculerAsksMiriadeAndMesuraneReceivesTheConvertersDocument
     qunsetenv("XDG_CACHE_HOME");
 }
 
-// A table copied elsewhere with a blank inside an angle: "Coller" takes it,
-// the window warns in one box and in the status bar, and the document sent
-// still says the angle is in degrees.
-TEST(DesktopX11Test, PastedTableWithAShiftedRowIsReadWithAWarning)
+// A table copied elsewhere with blanks inside an angle: "Coller" takes it,
+// its row cut at the ";" alone keeps every value under its heading (said
+// as information, with no box), and the document sent says the angle is in
+// degrees.
+TEST(DesktopX11Test, PastedTableWithBlanksInsideAnAngleIsReadInPlace)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     eph::test::TempLink link;
@@ -196,17 +197,19 @@ TEST(DesktopX11Test, PastedTableWithAShiftedRowIsReadWithAWarning)
     ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text().startsWith(u"Date;"); }, 5000));
     QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("PasteBtn")), Qt::LeftButton);
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), u"3 données");
-    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel2"))->text(), u"⚠ 1");
-    ASSERT_EQ(boxes.messages.size(), 1);
-    EXPECT_TRUE(boxes.messages[0].startsWith(u"Les données ont été lues, mais :\n– ligne 2 : 5 champs pour 3 colonnes"));
+    EXPECT_TRUE(form.findChild<QLabel*>(QStringLiteral("StatusPanel2"))->text().isEmpty());
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join(u'|').toStdString();
+    ASSERT_TRUE(form.Acq().AcqFaite);
+    EXPECT_EQ(form.Acq().Voie(1).Valeur[0], u"24,520000000000");
+    EXPECT_EQ(form.Acq().Voie(2).Valeur[0], u"1");
 
     // No Mesurane here: the document stays on the X clipboard, and says so.
     QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn")), Qt::LeftButton);
     const QList<QByteArray> lines = RunToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"}).split('\n');
     ASSERT_GT(lines.size(), 3);
     EXPECT_EQ(lines[3], "jour\t\xC2\xB0\t\t\r");
-    ASSERT_EQ(boxes.messages.size(), 2);
-    EXPECT_TRUE(boxes.messages[1].startsWith(u"Impossible de lancer Mesurane\n"));
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_TRUE(boxes.messages[0].startsWith(u"Impossible de lancer Mesurane\n"));
 }
 
 #ifdef EPH_DDE_HELPER

@@ -170,7 +170,7 @@ TEST(DesktopX11Test, WideShiftedTablesAndTheirCauseInOneBox)
     };
     auto* send = form.findChild<QToolButton*>(QStringLiteral("RegSaveBtn"));
 
-    pasteText(wide("09 04 46"));
+    pasteText(wide("9:04:46;1"));  // a cell more on every row
     EXPECT_FALSE(form.Acq().AcqFaite);
     EXPECT_FALSE(send->isEnabled());
     ASSERT_EQ(boxes.messages.size(), 1);

@@ -380,23 +380,22 @@ TEST(MainFormTest, FailedAnalysisRefreshesTheButtonsAndShowsItsMessage)
     // A table refused with warnings: why first, then what the reading met,
     // never "the data were read".
     w.dialogs.messages.clear();
-    w.Paste(QStringLiteral("Date;DEC;Mv\n") +
-            QStringLiteral("2024-12-25T00:00:00;+24° 31' 12\";1\n").repeated(3));
+    w.Paste(QStringLiteral("Date;DEC;Mv\n") + QStringLiteral("2024-12-25T00:00:00;24.5;1;7\n").repeated(3));
     ASSERT_EQ(w.dialogs.messages.size(), 1);
     EXPECT_TRUE(w.dialogs.messages[0].startsWith(u"Impossible de récupérer les données\nligne 1 : 3 titres"));
-    EXPECT_TRUE(w.dialogs.messages[0].contains(u"\n\nRemarqué pendant la lecture :\n– ligne 2 : 5 champs"));
+    EXPECT_TRUE(w.dialogs.messages[0].contains(u"\n\nRemarqué pendant la lecture :\n– ligne 2 : 4 champs"));
     EXPECT_FALSE(w.dialogs.messages[0].contains(u"Les données ont été lues"));
 }
 
 TEST(MainFormTest, WarningsShowInOneBoxTheStatusBarAndThePreview)
 {
     Window w;
-    w.Paste(QStringLiteral("Date;DEC;Mv\n2024-12-25T00:00:00;+24° 31' 12\";1\n2024-12-26T00:00:00;24.5;1\n"
-                           "2024-12-27T00:00:00;24.5;1\n"));
+    w.Paste(QStringLiteral("Date;DEC;Mv\n2024-12-25T00:00:00;24.5;1\n2024-12-26T00:00:00;24.5;1\n"
+                           "2024-12-27T00:00:00;24.5;1\n\n2024-12-28T00:00:00;24.5;1\n"));
     EXPECT_TRUE(w.form.Acq().AcqFaite);
     const QString warning = QStringLiteral(
-        "ligne 2 : 5 champs pour 3 colonnes : une valeur contient sans doute un blanc, qui décale les colonnes "
-        "suivantes");
+        "ligne 5 : la lecture du tableau s'arrête ici (ligne vide, ou qui ne commence pas par un chiffre) : 1 "
+        "lignes de données plus loin, à partir de la ligne 6, n'ont pas été lues");
     EXPECT_EQ(w.dialogs.messages, QStringList{"Les données ont été lues, mais :\n– " + warning});
     EXPECT_EQ(w.Panel(2), u"⚠ 1");
     EXPECT_EQ(w.form.findChild<QLabel*>(QStringLiteral("StatusPanel2"))->toolTip(), warning);

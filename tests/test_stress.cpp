@@ -91,9 +91,12 @@ TEST(StressTest, SingleLineOfTenMegabytes)
         // the third heading, x, is a sent cartesian axis that the rows lack
         {"heading of half a million fields", QStringLiteral("Date;Mv;") + QStringLiteral("x;").repeated(2621440) + u'\n' + rows,
          Result::Error, "Index de liste hors limites (2)"},
+        // no number: refused, the message quoting its start alone
         {"a data row of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;") + tenMega + u'\n' + rows,
-         Result::Usable, nullptr},
+         Result::Error, "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…' n'est pas une valeur"},
         {"a quoted field of ten megabytes", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;\"") + tenMega + u'\n' + rows,
+         Result::Error, "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…' n'est pas une valeur"},
+        {"a number of ten megabytes of digits", QStringLiteral("Date;Mv\n2024-12-25T00:00:00;") + QString(5242880, u'7') + u'\n' + rows,
          Result::Usable, nullptr},
         {"mis-decoded accents all along", QStringLiteral("Date;D") + QString::fromUtf16(u"\u00C3\u00A9").repeated(2621440) + u'\n' + rows,
          Result::Unusable, nullptr},  // the dates alone: nothing to send

@@ -63,11 +63,15 @@ TEST(SpreadsheetTest, RowsThatMostlyDisagreeWithTheHeadingsAreRefused)
          "Date;Ascension droite;DEC\n2024-12-25T00:00:00;120.5;24 31;x\n2024-12-26T00:00:00;120.5;24 31;x\n"
          "2024-12-27T00:00:00;120.5;24 31;x\n",
          "le titre « Ascension droite » semble coupé en deux par un blanc"},
-        {"angles written with blanks in every row",
-         "Date\tRA\tDEC\tMv\n\th\tdeg\tmag\n2024-12-25T00:00:00\t8:00:12\t+24 31 12\t1.5\n"
-         "2024-12-26T00:00:00\t8:00:12\t+24 31 12\t1.5\n2024-12-27T00:00:00\t8:00:12\t+24 31 12\t1.5\n",
+        {"angles written with blanks in every row, cut by a blank from the next value",
+         "Date\tRA\tDEC\tMv\n\th\tdeg\tmag\n2024-12-25T00:00:00\t8:00:12\t+24 31 12 1.5\n"
+         "2024-12-26T00:00:00\t8:00:12\t+24 31 12 1.5\n2024-12-27T00:00:00\t8:00:12\t+24 31 12 1.5\n",
          "ligne 1 : 4 titres de colonnes, mais 3 lignes de données sur 3 ont un autre nombre de champs (6 à la "
          "ligne 3) : une valeur contient sans doute un blanc"},
+        {"one odd row among four",
+         "Date;DEC;Mv\n2024-12-25T00:00:00;24.5;1\n2024-12-26T00:00:00;24.5;1;1\n"
+         "2024-12-27T00:00:00;24.5;1\n2024-12-28T00:00:00;24.5;1\n",
+         "1 ligne de données sur 4 a un autre nombre de champs (4 à la ligne 3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,13 +81,34 @@ TEST(SpreadsheetTest, RowsThatMostlyDisagreeWithTheHeadingsAreRefused)
         ASSERT_EQ(eph::test::MessageTexts(run.report), QStringList{kUnusable});
         EXPECT_TRUE(Detail(run).contains(QString::fromUtf8(c.detailPart))) << Detail(run).toStdString();
     }
-    // One odd row among four stays a warning.
-    Reading few;
-    few.Text(QStringLiteral("Date;DEC;Mv\n2024-12-25T00:00:00;24.5;1\n2024-12-26T00:00:00;24 31;1\n"
-                            "2024-12-27T00:00:00;24.5;1\n2024-12-28T00:00:00;24.5;1\n"))
-        .Analyse();
-    EXPECT_TRUE(few.acq.AcqFaite);
-    EXPECT_EQ(few.report.WarningCount(), 1);
+    // A row whose cells line up once cut at the separator alone is read
+    // there: an angle with blanks, an empty remark in a tab table.
+    struct Aligned {
+        const char* name;
+        const char* text;
+        const char* column;
+        QStringList values;
+    };
+    const Aligned aligned[] = {
+        {"an angle with blanks in a \";\" table",
+         "Date;DEC;Mv\n2024-12-25T00:00:00;24.5;1\n2024-12-26T00:00:00;24 30;2\n"
+         "2024-12-27T00:00:00;24.5;3\n2024-12-28T00:00:00;-00 13 35.3;4\n",
+         "δ",
+         {"24.5", "24,500000000000", "24.5", "-0,226472222222"}},
+        {"an empty remark in a tab table",
+         "Date\tRemarque\tMv\tPhase\n\t\tmag\tdeg\n2024-12-25T00:00:00\tnuageux\t1\t20\n"
+         "2024-12-26T00:00:00\t\t2\t21\n2024-12-27T00:00:00\tclair\t3\t22\n",
+         "Phase",
+         {"20", "21", "22"}},
+    };
+    for (const Aligned& c : aligned) {
+        SCOPED_TRACE(c.name);
+        Reading few;
+        few.Text(QString::fromUtf8(c.text)).Analyse();
+        ASSERT_TRUE(few.acq.AcqFaite) << Detail(few).toStdString();
+        EXPECT_EQ(few.report.WarningCount(), 0);
+        EXPECT_EQ(few.Column(c.column), c.values);
+    }
 }
 
 // --- A spreadsheet's CSV of a copied page ---------------------------------
@@ -202,7 +227,7 @@ TEST(SpreadsheetTest, DayCountsAreExactAndTakeTheTimeColumn)
         .Text(QStringLiteral("Date;Heure;Mv\n2024-12-25T06:00:00;06:00;1\n2024-12-25T07:00:00;07:30;1\n"
                              "2024-12-25T08:00:00;08:00;1\n"))
         .Analyse();
-    EXPECT_EQ(clock.Column("Heure"), QStringList({"0,25", "0,3125", "0,333333333333333"}));
+    EXPECT_EQ(clock.Column("UTC"), QStringList({"0,25", "0,3125", "0,333333333333333"}));
 }
 
 TEST(SpreadsheetTest, ThePagesUnitsLineSecond)
@@ -416,8 +441,9 @@ TEST(SmallFaultsTest, AUtcHeadingInOtherLettersIsConverted)
                             "2024-12-25T06:00:00;06:30:00;1.5\n2024-12-25T12:00:00;12:30:00;1.5\n"))
         .Analyse();
     ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
-    EXPECT_EQ(run.Channel("utc").Unite, QStringLiteral("jour"));
-    EXPECT_EQ(run.Column("utc"), QStringList({"0,0208333333333333", "0,270833333333333", "0,520833333333333"}));
+    // named as the vocabulary names it, whatever the heading's letters
+    EXPECT_EQ(run.Channel("UTC").Unite, QStringLiteral("jour"));
+    EXPECT_EQ(run.Column("UTC"), QStringList({"0,0208333333333333", "0,270833333333333", "0,520833333333333"}));
 }
 
 TEST(SmallFaultsTest, BinaryAndEmptyFilesSayWhatTheyAre)

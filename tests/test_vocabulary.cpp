@@ -41,8 +41,8 @@ TEST(IdentifyColumnsTest, NamesEachKnownHeading)
     const Case cases[] = {
         {{"Date", "undefined"}, "t", "jour", "durée en jours depuis le premier point", false},
         {{"date", ""}, "t", "jour", "durée en jours depuis le premier point", false},
-        {{"dg", "au"}, "dg", "ua", "Distance géocentrique", false},
-        {{"DG", "au"}, "DG", "ua", "Distance géocentrique", false},
+        {{"dg", "au"}, "Dg", "ua", "Distance géocentrique", false},
+        {{"DG", "au"}, "Dg", "ua", "Distance géocentrique", false},
         {{"Dgeo", "au"}, "Dgeo", "ua", "Distance géocentrique", false},
         {{"Dhelio", "au"}, "Dhelio", "ua", "Distance héliocentrique", false},
         {{"Dobs", "au"}, "d", "ua", "Distance entre le centre de l’astre et l’observateur", false},
@@ -53,7 +53,7 @@ TEST(IdentifyColumnsTest, NamesEachKnownHeading)
         {{"long", "deg"}, "λ", "°", "Longitude", true},
         {{"λ", "deg"}, "λ", "°", "Longitude", true},
         {{"UTC", "h:m:s"}, "UTC", "jour", "Temps universel coordonné (heure en fraction de jour)", false},
-        {{"utc", ""}, "utc", "jour", "Temps universel coordonné (heure en fraction de jour)", false},
+        {{"utc", ""}, "UTC", "jour", "Temps universel coordonné (heure en fraction de jour)", false},
         {{"T-L", "s"},
          "TL",
          "jour",
@@ -87,8 +87,8 @@ TEST(IdentifyColumnsTest, NamesEachKnownHeading)
          "Elongation (angle entre les directions Terre/corps et Terre/Soleil)",
          false},
         {{"elongation", ""}, "Elong", "", "Elongation (angle entre les directions Terre/corps et Terre/Soleil)", false},
-        {{"Heure", ""}, "Heure", "jour", "Temps universel coordonné (heure en fraction de jour)", false},
-        {{"phase", "deg"}, "phase", "°", "angle de phase en degré", false},
+        {{"Heure", ""}, "UTC", "jour", "Temps universel coordonné (heure en fraction de jour)", false},
+        {{"phase", "deg"}, "Phase", "°", "angle de phase en degré", false},
         {{"Ascension", "h"}, "Ascension", "h", nullptr, false},
         // excluded headings are never sent
         {{"ΔT", "s"}, "ΔT", "s", nullptr, false},
@@ -112,7 +112,11 @@ TEST(IdentifyColumnsTest, NamesEachKnownHeading)
         // unknown headings keep their texts; units are rewritten only whole
         {{"t", "deg."}, "t", "deg.", nullptr, false},
         {{"RA ", "deg"}, "RA ", "°", nullptr, false},
-        {{"Mag", "Au"}, "Mag", "Au", nullptr, false},
+        {{"Mag", "Au"}, "Mag", "ua", nullptr, false},
+        // units are one whatever their letter case
+        {{"DEC", "Deg"}, "δ", "°", "Déclinaison", true},
+        {{"Distance", "AU"}, "r", "ua", "distance au soleil en unité astronomique", false},
+        {{"PHASE", "DEG"}, "Phase", "°", "angle de phase en degré", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.nom);
@@ -280,3 +284,29 @@ TEST(VocabularyTest, ServicesHeadingsStandForTheVocabularys)
 }
 
 }  // namespace
+
+TEST(IdentifyColumnsTest, EverySentChannelHasANameOfItsOwn)
+{
+    // "Magnitude" and "Mv" are both Vmag; a third Vmag and a column already
+    // named Vmag_2 push the names further on. Columns not sent keep theirs.
+    Acquisition acq = Identify({{"Date", ""},
+                                {"Magnitude", ""},
+                                {"Mv", ""},
+                                {"Target", ""},
+                                {"Target", ""},
+                                {"Vmag_2", ""},
+                                {"VMAG", ""}});
+    acq.Voies[5].Utile = true;  // as if the vocabulary knew it
+    const QStringList notes = NameEachChannelOnce(
+        acq, {"colonne 1 (Date)", "colonne 2 (Magnitude)", "colonne 3 (Mv)", "colonne 4 (Target)",
+              "colonne 5 (Target)", "colonne 6 (Vmag_2)", "colonne 7 (VMAG)"});
+    QStringList names;
+    for (const Tvoie& v : acq.Channels())
+        names << v.Nom;
+    EXPECT_EQ(names, QStringList({"t", "Vmag", "Vmag_2", "Target", "Target", "Vmag_2_2", "Vmag_3"}));
+    EXPECT_EQ(notes, QStringList({"deux colonnes sont nommées Vmag : la colonne 3 (Mv) est envoyée sous le nom Vmag_2",
+                                  "deux colonnes sont nommées Vmag_2 : la colonne 6 (Vmag_2) est envoyée sous le "
+                                  "nom Vmag_2_2",
+                                  "deux colonnes sont nommées Vmag : la colonne 7 (VMAG) est envoyée sous le nom "
+                                  "Vmag_3"}));
+}

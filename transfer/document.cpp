@@ -21,7 +21,8 @@ constexpr long double kRadiansPerDegree = 0.017453292519943295769L;
 // A value of an angle channel as it is sent, appended to `out`.
 void AppendAngleValue(std::u16string& out, QStringView value, AngleUnit unit, const RegionalSettings& rs)
 {
-    if (unit == AngleUnit::Degrees)
+    // An empty cell is a value missing, in either unit.
+    if (unit == AngleUnit::Degrees || value.isEmpty())
         out.append(value.utf16(), static_cast<size_t>(value.size()));
     else
         AppendFloatToStrF(out, StrToFloatLocal(value, rs) * kRadiansPerDegree, rs);
