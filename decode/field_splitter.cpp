@@ -161,12 +161,14 @@ QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit, q
     QString cell;
     qsizetype count = 0;
     bool quoted = false;
+    bool started = false;  // the cell holds a character other than a blank
     for (qsizetype i = 0; i <= line.size(); ++i) {
         const bool end = i == line.size();
         const QChar c = end ? QChar() : line[i];
         // A quote opens a quoted cell only as its first character: the
         // seconds' mark of 24°31'12" is part of the value.
-        if (!end && c == u'"' && (quoted || Trim(cell).isEmpty())) {
+        if (!end && c == u'"' && (quoted || !started)) {
+            started = true;
             if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
                 cell.append(c);
                 ++i;
@@ -179,9 +181,11 @@ QStringList CutAtSeparator(QStringView line, QChar separator, qsizetype limit, q
             if (cells.size() < limit) cells.append(Trim(cell).toString());
             ++count;
             cell.clear();
+            started = false;
             if (end || c.isNull() || (cells.size() >= limit && !total)) break;
             continue;
         }
+        started = started || !IsBlank(c);
         // past the limit, the cells are only counted
         if (cells.size() < limit) cell.append(c);
     }

@@ -94,14 +94,17 @@ QString FirstSplitHeading(const QStringList& cells)
 }
 
 // How many fields the first data row from line `from` has, cut as the
-// row reader cuts it; -1 when no row follows.
-qsizetype FirstRowFieldCount(const Analysis& a, qsizetype from)
+// row reader cuts it, and how many cells between its separators alone;
+// -1 when no row follows.
+std::pair<qsizetype, qsizetype> FirstRowFieldCount(const Analysis& a, qsizetype from)
 {
     for (qsizetype k = from; k < a.pane.count && k < from + 2; ++k) {
         if (!IsDataRow(a.pane.at(k))) continue;
-        return CountFields(a.pane.at(k), a.run.Separator);
+        qsizetype cells = 0;
+        CutAtSeparator(a.pane.at(k), a.run.Separator, 0, &cells);
+        return {CountFields(a.pane.at(k), a.run.Separator), cells};
     }
-    return -1;
+    return {-1, -1};
 }
 
 // The headings past the table's width that the information names.
@@ -112,7 +115,9 @@ constexpr qsizetype kHeadingsNamed = kHeaderChannels + 10;
 // rows have fields and the usual cut does not. That is a spreadsheet's
 // heading line, whose headings hold blanks ("Ascension droite").
 // Every heading is counted, those past the table's width too: the rows
-// are checked against them all.
+// are checked against them all. Headings and rows whose cells between the
+// separators agree are cut so too: the blanks inside cells ("Ascension
+// droite", "-61 30 58,9") then cut neither.
 QStringList HeadingCells(Analysis& a, qsizetype k, QStringView line, qsizetype rowsFrom)
 {
     FieldList fields;
@@ -121,9 +126,12 @@ QStringList HeadingCells(Analysis& a, qsizetype k, QStringView line, qsizetype r
     qsizetype count = FieldCount(fields, kHeadingsNamed, a.run.Separator);
     qsizetype wholeCount = 0;
     const QStringList wholeCells = CutAtSeparator(line, a.run.Separator, kHeadingsNamed, &wholeCount);
-    const qsizetype rowFields = FirstRowFieldCount(a, rowsFrom);
+    // A row may hold blanks inside its cells too ("-61 30 58,9"): its cells
+    // between separators then tell.
+    const auto [rowFields, rowCells] = FirstRowFieldCount(a, rowsFrom);
     a.run.headingsAreCells = count == wholeCount;
-    if (rowFields > 0 && count != rowFields && wholeCount == rowFields) {
+    const bool cellsAgree = rowCells > 0 && count != wholeCount && wholeCount == rowCells;
+    if ((rowFields > 0 && count != rowFields && wholeCount == rowFields) || cellsAgree) {
         cells = wholeCells;
         count = wholeCount;
         a.run.headingsAreCells = true;

@@ -30,8 +30,9 @@ bool IsTimeHeading(QStringView h) { return h.startsWith(u"Date_") || h.startsWit
 
 // Two headings in one, over the values of both: "R.A._____(ICRF)_____DEC"
 // is "R.A._(ICRF)" and "DEC_(ICRF)" in CSV, "Azi_(a-appr)_Elev" is
-// "Azi_(a-appr)" and "Elev_(a-appr)". The second name is letters alone
-// ("d(DEC)/dt" is one heading).
+// "Azi_(a-appr)" and "Elev_(a-appr)", "R.A._(a-appar)_DEC." is
+// "R.A._(a-appar)" and "DEC._(a-appar)". The second name is letters, and
+// perhaps points ("d(DEC)/dt" is one heading).
 bool SplitPair(QStringView token, QString& first, QString& second)
 {
     const qsizetype open = token.indexOf(u'('), close = token.indexOf(u')');
@@ -39,9 +40,9 @@ bool SplitPair(QStringView token, QString& first, QString& second)
     QStringView tail = token.sliced(close + 1);
     while (!tail.isEmpty() && tail.front() == u'_')
         tail = tail.sliced(1);
-    if (tail.isEmpty()) return false;
+    if (tail.isEmpty() || !tail.front().isLetter()) return false;
     for (QChar c : tail)
-        if (!c.isLetter()) return false;
+        if (!c.isLetter() && c != u'.') return false;
     first = token.first(close + 1).toString();
     second = tail.toString() + u'_' + token.sliced(open, close + 1 - open).toString();
     return true;

@@ -3,9 +3,10 @@
 // how the right ascension is written (decimal hours or degrees under their
 // unit, hours, minutes and seconds with a point or a comma), the
 // declination (decimal, d:m:s, marked), the dates (ISO, a spreadsheet's
-// day/month/year, a date and its time in two columns). Every value the
-// document carries must be the one computed from the generator's own
-// numbers.
+// day/month/year, a date and its time in two columns), a tab table's units
+// line or none, a column of remarks with empty cells and blanks inside, a
+// column of words, two magnitudes. Every value the document carries must
+// be the one computed from the generator's own numbers.
 
 #include "model/fast_paths.h"
 #include "reading_support.h"
@@ -25,7 +26,7 @@ namespace {
 struct Generated {
     QString text;
     QString description;
-    std::vector<double> t, ra, dec, distance;
+    std::vector<double> t, ra, dec, distance, magnitude, magnitude2;
 };
 
 // d°m's with `decimals` decimals of seconds, as a sexagesimal text's parts.
@@ -63,18 +64,26 @@ Generated Generate(std::mt19937& rng)
     const QChar decimal = sep == u',' ? QChar(u'.') : pick(2) ? QChar(u',') : QChar(u'.');
     const bool french = pick(2);
     const int raForm = pick(4);                            // decimal hours, decimal degrees, h:m:s, h:m:s with comma
-    const int decForm = pick(3);                           // decimal, d:m:s, marked
+    const int decForm = pick(4);                           // decimal, d:m:s, marked, d m s
     const int dateForm = sep == u',' ? pick(2) : pick(3);  // ISO, spreadsheet, date and time apart
     const int rows = 3 + pick(18);
     const int stepMinutes = 1 + pick(600);
-    g.description = QStringLiteral("sep %1, French %2, RA %3, DEC %4, dates %5, %6 rows every %7 min")
+    // a tab table's units line under its headings, which then say no unit
+    const bool unitsLine = sep == u'\t' && pick(2);
+    const int extra = pick(3);  // none, remarks (some empty, some with blanks), a word on every row
+    const bool twoMagnitudes = pick(3) == 0;
+    g.description = QStringLiteral("sep %1, French %2, RA %3, DEC %4, dates %5, %6 rows every %7 min, units line %8, "
+                                   "extra %9, two magnitudes %10")
                         .arg(sep == u'\t' ? QStringLiteral("tab") : QString(sep))
                         .arg(french)
                         .arg(raForm)
                         .arg(decForm)
                         .arg(dateForm)
                         .arg(rows)
-                        .arg(stepMinutes);
+                        .arg(stepMinutes)
+                        .arg(unitsLine)
+                        .arg(extra)
+                        .arg(twoMagnitudes);
 
     auto cased = [&](QString h) {
         switch (pick(3)) {
@@ -87,15 +96,34 @@ Generated Generate(std::mt19937& rng)
         }
     };
     const QString raUnit = raForm == 0 ? QStringLiteral("h") : raForm == 1 ? QStringLiteral("deg") : QString();
-    QStringList headings{QStringLiteral("Date")};
-    if (dateForm == 2) headings << (french ? QStringLiteral("Heure") : QStringLiteral("UTC"));
+    auto withUnit = [&](const QString& heading, const QString& unit) {
+        return unitsLine || unit.isEmpty() ? heading : heading + QStringLiteral(" (%1)").arg(unit);
+    };
+    QStringList headings{QStringLiteral("Date")}, units{QString()};
+    if (dateForm == 2) {
+        headings << (french ? QStringLiteral("Heure") : QStringLiteral("UTC"));
+        units << QStringLiteral("jour");
+    }
     QString ra = french ? (pick(2) ? QStringLiteral("Ascension droite") : QStringLiteral("Ascension Droite"))
                         : QStringLiteral("RA");
     QString dec =
         french ? (pick(2) ? QStringLiteral("Déclinaison") : QStringLiteral("Declinaison")) : QStringLiteral("DEC");
-    headings << cased(ra) + (raUnit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(raUnit))
-             << cased(dec) + QStringLiteral(" (deg)") << QStringLiteral("Distance (au)");
+    headings << withUnit(cased(ra), raUnit) << withUnit(cased(dec), QStringLiteral("deg"));
+    units << (raUnit.isEmpty() ? QStringLiteral("h:m:s") : raUnit) << QStringLiteral("deg");
+    if (extra > 0) {
+        headings << (extra == 1 ? QStringLiteral("Remarque") : QStringLiteral("Const"));
+        units << QString();
+    }
+    headings << withUnit(QStringLiteral("Distance"), QStringLiteral("au"));
+    units << QStringLiteral("au");
+    if (twoMagnitudes) {
+        headings << QStringLiteral("Magnitude") << QStringLiteral("Mv");
+        units << QStringLiteral("mag") << QStringLiteral("mag");
+    }
     g.text = headings.join(sep) + u'\n';
+    if (unitsLine) g.text += units.join(sep) + u'\n';
+    const QStringList remarks{QString(), QStringLiteral("nuageux"), QStringLiteral("voile léger"), QString(),
+                              QStringLiteral("clair")};
 
     // A day past the 12th in the first row: the column then says itself
     // which of day and month comes first (otherwise the regional settings
@@ -144,15 +172,26 @@ Generated Generate(std::mt19937& rng)
             const Parts p = ToParts(degrees, 1);
             g.dec.push_back(FromParts(p, degrees < 0));
             const QString sign = degrees < 0 ? QStringLiteral("-") : QStringLiteral("+");
-            cells << (decForm == 1 ? QStringLiteral("%1%2:%3:%4") : QStringLiteral("%1%2°%3'%4\""))
+            cells << (decForm == 1   ? QStringLiteral("%1%2:%3:%4")
+                      : decForm == 2 ? QStringLiteral("%1%2°%3'%4\"")
+                                     : QStringLiteral("%1%2 %3 %4"))
                          .arg(sign)
                          .arg(p.whole)
                          .arg(p.minutes, 2, 10, QChar(u'0'))
                          .arg(Seconds(p.seconds, 1, secondsMark));
         }
+        if (extra == 1) cells << remarks[pick(static_cast<int>(remarks.size()))];
+        if (extra == 2) cells << QStringLiteral("Gem");
         const QString distance = QString::number(std::uniform_real_distribution<double>(0.3, 5)(rng), 'f', 9);
         g.distance.push_back(distance.toDouble());
         cells << QString(distance).replace(u'.', decimal);
+        if (twoMagnitudes) {
+            const QString m1 = QString::number(std::uniform_real_distribution<double>(-3, 15)(rng), 'f', 2);
+            const QString m2 = QString::number(std::uniform_real_distribution<double>(-3, 15)(rng), 'f', 2);
+            g.magnitude.push_back(m1.toDouble());
+            g.magnitude2.push_back(m2.toDouble());
+            cells << QString(m1).replace(u'.', decimal) << QString(m2).replace(u'.', decimal);
+        }
         g.text += cells.join(sep) + u'\n';
     }
     return g;
@@ -191,6 +230,10 @@ TEST(GeneratedSpreadsheetsTest, EveryValueReadsBackAsGenerated)
             ExpectNear(doc.Column(QStringLiteral("α")), g.ra, 1e-9, "α");
             ExpectNear(doc.Column(QStringLiteral("δ")), g.dec, 1e-9, "δ");
             ExpectNear(doc.Column(QStringLiteral("r")), g.distance, 1e-12, "r");
+            if (!g.magnitude.empty()) {
+                ExpectNear(doc.Column(QStringLiteral("Vmag")), g.magnitude, 1e-12, "Vmag");
+                ExpectNear(doc.Column(QStringLiteral("Vmag_2")), g.magnitude2, 1e-12, "Vmag_2");
+            }
         }
     }
 }
