@@ -3,7 +3,8 @@
 // dates, Julian days or both, times in a zone, right ascension in hours or
 // degrees, the presence flags of the Sun and the Moon, columns of "n.a.",
 // any line end), its vectors in CSV, with named values over several lines
-// or without names, in au and days or km and seconds, and Miriade's CSV.
+// or without names, in au and days or km and seconds, and Miriade's CSV in
+// rectangular or equatorial coordinates (sexagesimal or decimal angles).
 // Every value the document carries must be the one written by the
 // generator, and the day counts the exact differences of its dates.
 
@@ -313,6 +314,51 @@ Generated Vectors(std::mt19937& rng)
     return g;
 }
 
+// Miriade's CSV in equatorial coordinates: the body first, then the date,
+// the right ascension and the declination in h m s / d m s or in degrees,
+// the distance and the magnitude.
+Generated MiriadeEquatorial(std::mt19937& rng)
+{
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    Generated g;
+    const bool degrees = pick(3) == 0;
+    const int rows = 1 + pick(30);
+    g.description = QStringLiteral("Miriade CSV, equatorial, degrees %1, %2 rows").arg(degrees).arg(rows);
+    g.text = QStringLiteral(
+        "# Miriade.ephemcc.results\n"
+        "# Request: -name=p:Mars -ep=2024-12-25 -nbd=3 -step=1d -tcoor=1 -mime=text/csv\n"
+        "# Solar system object ephemeris by IMCCE, Coordinates: Equatorial, frameCentre: Geocenter\n");
+    g.text += degrees ? QStringLiteral("Target, Date, RA (deg), DEC (deg), Dobs (au), VMag\n")
+                      : QStringLiteral("Target, Date, RA, DEC, Dobs (au), VMag\n");
+    g.sent = {QStringLiteral("t"), QStringLiteral("α"), QStringLiteral("δ"), QStringLiteral("d"),
+              QStringLiteral("Vmag")};
+    const QDate day0(2024, 12, 25);
+    for (int r = 0; r < rows; ++r) {
+        g.values[QStringLiteral("t")].push_back(r);
+        const double hours = std::uniform_real_distribution<double>(0, 23.99)(rng);
+        const double dec = std::uniform_real_distribution<double>(-89, 89)(rng);
+        QString ra, de;
+        if (degrees) {
+            ra = QString::number(hours * 15.0, 'f', 6);
+            de = QString::number(dec, 'f', 6);
+            g.values[QStringLiteral("α")].push_back(ra.toDouble());
+            g.values[QStringLiteral("δ")].push_back(de.toDouble());
+        } else {
+            ra = Sexagesimal(hours, 4, false);
+            de = Sexagesimal(dec, 3, true);
+            g.values[QStringLiteral("α")].push_back(FromSexagesimal(ra) * 15.0);
+            g.values[QStringLiteral("δ")].push_back(FromSexagesimal(de));
+        }
+        const QString d = QString::number(std::uniform_real_distribution<double>(0.3, 3)(rng), 'f', 9);
+        const QString m = QString::number(std::uniform_real_distribution<double>(-3, 9)(rng), 'f', 2);
+        g.values[QStringLiteral("d")].push_back(d.toDouble());
+        g.values[QStringLiteral("Vmag")].push_back(m.toDouble());
+        g.text += QStringLiteral("Mars, %1T00:00:00.00, %2, %3, %4, %5\n")
+                      .arg(day0.addDays(r).toString(Qt::ISODate), ra, de, d, m);
+    }
+    return g;
+}
+
 QString WithLineEnds(const QString& text, int form)
 {
     if (form == 0) return text;
@@ -323,8 +369,8 @@ QString WithLineEnds(const QString& text, int form)
 TEST(GeneratedServicesTest, EveryValueReadsBackAsGenerated)
 {
     std::mt19937 rng(20270102);
-    for (int file = 0; file < 2000; ++file) {
-        Generated g = file % 2 ? Observer(rng) : Vectors(rng);
+    for (int file = 0; file < 3000; ++file) {
+        Generated g = file % 3 == 0 ? Observer(rng) : file % 3 == 1 ? Vectors(rng) : MiriadeEquatorial(rng);
         const int lineEnds = std::uniform_int_distribution<int>(0, 2)(rng);
         g.text = WithLineEnds(g.text, lineEnds);
         SCOPED_TRACE(g.description.toStdString() + ", line ends " + std::to_string(lineEnds) + "\n" +
