@@ -2,6 +2,8 @@
 
 #include "app/compute_dialog.h"
 
+#include "transfer/link/settings_sync.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -296,7 +298,8 @@ void TCalculDlg::Save() const
     set("latitude", m_latitude->value());
     set("altitude", m_altitude->value());
     set("service", m_service->currentIndex());
-    m_settings->sync();
+    // a request not kept is asked again next time: nothing more to say
+    SyncSettings(*m_settings);
 }
 
 }  // namespace eph

@@ -17,7 +17,9 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #ifdef _WIN32
@@ -326,18 +328,64 @@ std::optional<TextLines> ReadInput(const QString& input, QString& error)
     return std::move(file.lines);
 }
 
-bool WriteDocument(const QByteArray& bytes, const std::optional<QString>& output)
+// Why a file could not be written, in French where the system's words are
+// known (they come in the system's language, English on most Linux ones).
+QString FrenchWriteError(const QString& systemWords)
+{
+    struct Known {
+        int code;
+        const char* french;
+    };
+    static const Known kKnown[] = {
+        {ENOSPC, "le disque est plein : faire de la place, ou écrire ailleurs"},
+#ifdef EDQUOT
+        {EDQUOT, "le quota de ce disque est atteint : faire de la place, ou écrire ailleurs"},
+#endif
+        {EACCES, "accès refusé : écrire dans un dossier à soi"},
+        {EROFS, "le disque est en lecture seule : écrire ailleurs"},
+        {EFBIG, "le fichier dépasse la taille permise sur ce disque : écrire ailleurs"},
+        {EIO, "erreur d'entrée/sortie du disque"},
+    };
+    for (const Known& k : kKnown)
+        if (systemWords == QString::fromLocal8Bit(std::strerror(k.code))) return QString::fromUtf8(k.french);
+    return systemWords;
+}
+
+// Writes the document; false with the reason in `why` when it could not be
+// written whole.
+bool WriteDocument(const QByteArray& bytes, const std::optional<QString>& output, QString& why)
 {
     if (!output) {
-        return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
-                   static_cast<size_t>(bytes.size()) &&
-               std::fflush(stdout) == 0;
+        const bool whole = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+                               static_cast<size_t>(bytes.size()) &&
+                           std::fflush(stdout) == 0;
+        if (!whole) why = FrenchWriteError(QString::fromLocal8Bit(std::strerror(errno)));
+        return whole;
     }
-    // Written whole or not at all.
+    // Written whole or not at all: into a file of its own beside the old
+    // document, which replaces it only once every byte is on the disk. The
+    // writes go straight to the file, so that a full disk is seen at the
+    // byte where it fills, not lost in a buffer flushed at the end.
     QSaveFile file(*output);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(bytes);
-    return file.commit();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        why = FrenchWriteError(file.errorString());
+        return false;
+    }
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+        // A write cut short says nothing more than its count: the system's
+        // own error tells why.
+        const int code = errno;
+        why = FrenchWriteError(code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString());
+        file.cancelWriting();
+        file.commit();  // removes the file of its own; the old document stays
+        return false;
+    }
+    if (!file.commit()) {
+        why = FrenchWriteError(file.errorString());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -466,9 +514,11 @@ int main(int argc, char** argv)
         PrintError(e.Full());
         return kExitUnusable;
     }
-    if (!WriteDocument(document, options->output)) {
+    if (QString why; !WriteDocument(document, options->output, why)) {
         PrintError(QStringLiteral("Impossible d'écrire le document") +
-                   (options->output ? QStringLiteral(" : ") + *options->output : QString()));
+                   (options->output ? QStringLiteral(" : ") + QDir::toNativeSeparators(*options->output) : QString()) +
+                   (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)) +
+                   (options->output ? QStringLiteral(" ; le fichier tel qu'il était est gardé") : QString()));
         return kExitUsage;
     }
     return kExitUsable;

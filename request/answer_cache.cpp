@@ -55,13 +55,18 @@ QString AnswerCache::FileOf(const QUrl& url) const
 void AnswerCache::Store(const QUrl& url, const QString& title, const QByteArray& body)
 {
     if (body.size() > m_maxBytes || !QDir().mkpath(m_folder)) return;
+    // Kept whole or not at all: a full disk leaves the cache as it was.
     QSaveFile file(FileOf(url));
-    if (!file.open(QIODevice::WriteOnly)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
     QString oneLine = title;
     oneLine.replace(u'\n', u' ').replace(u'\r', u' ');
-    file.write(url.toEncoded() + '\n' + oneLine.toUtf8() + '\n' +
-               QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + '\n');
-    file.write(body);
+    const QByteArray head = url.toEncoded() + '\n' + oneLine.toUtf8() + '\n' +
+                            QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + '\n';
+    if (file.write(head) != head.size() || file.write(body) != body.size()) {
+        file.cancelWriting();
+        file.commit();
+        return;
+    }
     if (!file.commit()) return;
     // The oldest go until the rest fits.
     QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Time);

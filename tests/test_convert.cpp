@@ -465,3 +465,50 @@ TEST(ConvertTest, HelpIsInFrench)
 }
 
 }  // namespace
+
+// A document is written whole or not at all: a disk that fills up in the
+// middle of it (here, the largest file size allowed made a few hundred
+// bytes, which fails the write where a full disk would) leaves the old
+// document as it was and exits with 2, saying why in French. So does an
+// output that takes nothing (/dev/full).
+TEST(ConvertTest, ADiskThatFillsUpLeavesTheOldDocumentAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("mars.txt"));
+    const QByteArray old = "Un document complet, d'avant.\r\n";
+    {
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QString input = eph::test::Example("imcce-page-mars.txt");
+    QProcess p;
+    // ulimit -f counts blocks of 512 bytes in sh; SIGXFSZ ignored, the write
+    // fails with EFBIG instead of ending the program
+    p.start(QStringLiteral("sh"), {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", QStringLiteral(EPH_CONVERT),
+                                   "--locale", "fr_FR", "-o", output, input});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.endsWith(QStringLiteral("Impossible d'écrire le document : %1 (le fichier dépasse la taille "
+                                            "permise sur ce disque : écrire ailleurs) ; le fichier tel qu'il était "
+                                            "est gardé\n")
+                                 .arg(output)))
+        << err.toStdString();
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    // nothing else left beside it
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mars.txt"});
+
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        QProcess full;
+        full.setStandardOutputFile(QStringLiteral("/dev/full"));
+        full.start(QStringLiteral(EPH_CONVERT), {"--locale", "fr_FR", input});
+        ASSERT_TRUE(full.waitForFinished(60000));
+        EXPECT_EQ(full.exitCode(), 2);
+        EXPECT_TRUE(QString::fromUtf8(full.readAllStandardError())
+                        .endsWith(u"Impossible d'écrire le document (le disque est plein : faire de la place, ou "
+                                  u"écrire ailleurs)\n"));
+    }
+}

@@ -11,6 +11,7 @@
 #include "transfer/link/mesurane_access.h"
 #include "transfer/link/mesurane_link.h"
 #include "transfer/link/platform.h"
+#include "transfer/link/settings_sync.h"
 #include "transfer/link/wait.h"
 #include "transfer/link/wine_link.h"
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,4 +224,73 @@ TEST(MesuraneAccessTest, WithoutAChannelFolderNothingIsLookedForElsewhere)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QDir::setCurrent(before);
 }
+}  // namespace
+
+namespace {
+
+// A program's exit code, -1 when it does not run to its end.
+int ExitCodeOf(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit) return -1;
+    return p.exitCode();
+}
+
+// The settings written whole or not at all: on a disk that fills up while
+// they are written, they stay as they were, and the change is said not
+// kept; Qt alone leaves a cut file and reports no error. The disk is a
+// small file system of its own (mounting one needs root, as CI runs).
+TEST(SettingsTest, ADiskThatFillsUpLeavesTheSettingsAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disque"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (ExitCodeOf(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+        GTEST_SKIP() << "no small file system could be mounted (root is needed)";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ExitCodeOf(QStringLiteral("umount"), {path}); }
+    } unmount{disk};
+
+    const QString path = disk + QStringLiteral("/Mesurane.ini");
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        for (int k = 0; k < 40; ++k)
+            settings.setValue(QStringLiteral("Calculer/cle%1").arg(k), QString(40, u'a'));
+        ASSERT_TRUE(SyncSettings(settings));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // the rest of the disk filled
+    {
+        QFile fill(disk + QStringLiteral("/plein"));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size()) {
+        }
+    }
+
+    bool kept = true;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Mesurane/Chemin"), QStringLiteral("/opt/mesurane/Mesurane"));
+        kept = SyncSettings(settings);
+    }
+    EXPECT_FALSE(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    // with room again, the same change is kept
+    QFile::remove(disk + QStringLiteral("/plein"));
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Mesurane/Chemin"), QStringLiteral("/opt/mesurane/Mesurane"));
+    EXPECT_TRUE(SyncSettings(settings));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Chemin=/opt/mesurane/Mesurane"));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // names. No test reaches the internet.
 
 #include "request/answer.h"
+#include "request/answer_cache.h"
 #include "request/ask.h"
 #include "request/fetch.h"
 #include "request/names.h"
@@ -12,14 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QNetworkProxyFactory>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUrlQuery>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using namespace eph;
 using eph::test::ServedAnswer;
@@ -482,3 +490,32 @@ TEST(RequestsTest, BodiesByTheirNames)
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// An answer kept whole or not at all: a disk that fills up while it is
+// written (here, the largest file size allowed made a few bytes) leaves
+// the answer kept before it as it was, and nothing cut beside it.
+TEST(AnswerCacheTest, ADiskThatFillsUpLeavesTheAnswersKeptAsTheyWere)
+{
+    QTemporaryDir dir;
+    AnswerCache cache(dir.path());
+    const QUrl url(QStringLiteral("https://example.invalid/ephemcc?-name=p:Mars"));
+    cache.Store(url, QStringLiteral("Mars"), QByteArray("first answer\n"));
+    ASSERT_TRUE(cache.Find(url));
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    cache.Store(url, QStringLiteral("Mars"), QByteArray(4096, 'x'));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    const std::optional<CachedAnswer> kept = cache.Find(url);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->body, QByteArray("first answer\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+#endif

@@ -3,6 +3,7 @@
 #include "transfer/link/locate.h"
 #include "transfer/link/platform.h"
 #include "transfer/link/route.h"
+#include "transfer/link/settings_sync.h"
 #include "transfer/link/wait.h"
 
 #include <QDir>
@@ -36,8 +37,7 @@ bool MesuraneAccess::ChooseMesurane(const QString& path, QString& why)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (m_place.settings) {
         m_place.settings->setValue(QLatin1String(kChosenMesuraneKey), absolute);
-        m_place.settings->sync();
-        if (m_place.settings->status() != QSettings::NoError)
+        if (!SyncSettings(*m_place.settings))
             why = QStringLiteral(
                       "Ce choix vaut jusqu'à la fermeture du programme : les réglages (%1) ne peuvent "
                       "pas être écrits.")
@@ -57,7 +57,7 @@ QString MesuraneAccess::ForgetChoice()
     const QString forgotten = m_executable;
     if (m_place.settings) {
         m_place.settings->remove(QLatin1String(kChosenMesuraneKey));
-        m_place.settings->sync();
+        SyncSettings(*m_place.settings);
     }
     m_executable = LocateMesurane(m_place.settings, m_place.programFiles, m_place.ownFolder);
     // The Wine prefix may name another: looked for again at the next send.
