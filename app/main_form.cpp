@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <new>
 
 // The images are compiled into this static library, which must register
 // them itself.
@@ -340,7 +341,17 @@ void TMainForm::OpenFile(const QString& path)
     // over it (as "Coller" stops it too), nor a service's answer.
     m_watch.Stop();
     CancelQuestion();
-    TextFile file = ReadTextFile(path);
+    TextFile file;
+    try {
+        file = ReadTextFile(path);
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory left: refused, the pane as it was.
+        file = TextFile{};
+        file.error = QStringLiteral("Mémoire insuffisante");
+        file.detail = QStringLiteral(
+            "le fichier est trop grand pour la mémoire libre de cet ordinateur : le couper en plusieurs fichiers "
+            "(au plus 10001 lignes de données chacun), ou fermer d'autres programmes");
+    }
     if (!file.ok) {
         // The pane keeps its text.
         QString message = file.error + QStringLiteral(" : ") + QDir::toNativeSeparators(path);

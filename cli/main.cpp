@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #ifdef _WIN32
@@ -312,12 +313,12 @@ std::optional<TextLines> ReadInput(const QString& input, QString& error)
             error = QStringLiteral("Impossible de lire l'entrée standard");
             return std::nullopt;
         }
-        const QByteArray bytes = in.readAll();
-        if (const std::optional<QString> notText = NotTextDetail(bytes)) {
-            error = QStringLiteral("Impossible de récupérer les données : entrée standard\n") + *notText;
+        TextFile text = ReadTextDevice(in);
+        if (!text.ok) {
+            error = text.error + QStringLiteral(" : entrée standard\n") + text.detail;
             return std::nullopt;
         }
-        return DecodeTextFile(bytes);
+        return std::move(text.lines);
     }
     TextFile file = ReadTextFile(input);
     if (!file.ok) {
@@ -390,7 +391,12 @@ bool WriteDocument(const QByteArray& bytes, const std::optional<QString>& output
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+// What the run reads, for the message of a memory that runs out.
+QString g_reading;
+
+int Run(int argc, char** argv)
 {
 #ifdef __GLIBC__
     // One run reads a text, builds a table and writes a document, each some
@@ -477,6 +483,8 @@ int main(int argc, char** argv)
         asked = answer.request;
         lines = DecodeTextFile(answer.body);
     } else {
+        g_reading = options->input == u"-" ? QStringLiteral("l'entrée standard")
+                                           : QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(options->input));
         lines = ReadInput(options->input, error);
         if (!lines) {
             PrintError(error);
@@ -522,4 +530,21 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     return kExitUsable;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A text too large for this computer's memory is refused, and said so,
+    // never ended by an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        PrintError(QStringLiteral("Mémoire insuffisante pour lire %1 : le texte est trop grand pour la mémoire "
+                                  "libre de cet ordinateur. Le couper en plusieurs fichiers (au plus 10001 lignes "
+                                  "de données chacun), ou fermer d'autres programmes.")
+                       .arg(g_reading.isEmpty() ? QStringLiteral("le tableau") : g_reading));
+        return kExitUsage;
+    }
 }

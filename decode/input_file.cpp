@@ -5,13 +5,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace eph {
 
-QString FromWindows1252(const QByteArray& bytes)
+QString FromWindows1252(QByteArrayView bytes)
 {
     // 0x80..0x9F differ from Latin-1; the five bytes that Windows-1252
     // leaves undefined map to the C1 controls, as Windows itself does.
@@ -62,7 +64,7 @@ std::optional<QStringConverter::Encoding> Utf16WithoutMark(const QByteArray& byt
 // mark) one at a time. Nothing when anything else turns up (four bytes, an
 // invalid byte): Qt's decoder then reads the whole text, and says whether
 // it is UTF-8 at all.
-std::optional<QString> DecodeUsualUtf8(const QByteArray& bytes)
+std::optional<QString> DecodeUsualUtf8(QByteArrayView bytes)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
@@ -165,13 +167,15 @@ bool HasControlByte(const QByteArray& bytes)
 
 QStringList LinesOfText(QStringView text) { return TextLines(text.toString()).ToStringList(); }
 
-TextLines DecodeTextFile(const QByteArray& bytes)
+TextLines DecodeTextFile(const QByteArray& bytes) { return TextLinesWithoutNul(DecodeBytes(bytes)); }
+
+TextLines TextLinesWithoutNul(QString text)
 {
     // The lines exactly as a paste of the same text gives them (the pane
     // itself leaves out a last empty line, once), then the NULs taken out
     // of each: a NUL between CR and LF leaves two line ends, as it always
     // did.
-    TextLines lines(DecodeBytes(bytes));
+    TextLines lines(std::move(text));
     if (lines.HeldNul()) {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (!lines[i].contains(QChar(0))) continue;
@@ -224,6 +228,204 @@ std::optional<QString> NotTextDetail(const QByteArray& bytes)
         .arg(what);
 }
 
+namespace {
+
+// A text decoded piece by piece as it is read, as DecodeBytes decodes it
+// whole: the bytes of a file are never all held beside their text, so a
+// file takes about twice its size in memory, not three times. Each piece
+// ends where a character does (the bytes of a character cut by the piece's
+// end go with the next one), so that every piece decodes as it would
+// within the whole. Text that is no UTF-8 is found so in some piece: what
+// came before was UTF-8 read right, so its bytes are its text written back
+// in UTF-8, and the whole is read again as Windows-1252 from there.
+class PieceDecoder {
+public:
+    // `head`: the first bytes, which decide the encoding as DecodeBytes
+    // does; `sizeHint` the size of the whole, when known (room is made for
+    // its text at once).
+    PieceDecoder(const QByteArray& head, qint64 sizeHint)
+    {
+        qsizetype skip = 0;
+        if (head.startsWith("\xEF\xBB\xBF")) {
+            m_mode = Mode::Utf8Marked;
+            skip = 3;
+        } else if (head.startsWith("\xFF\xFE")) {
+            m_mode = Mode::Utf16LE;
+            skip = 2;
+        } else if (head.startsWith("\xFE\xFF")) {
+            m_mode = Mode::Utf16BE;
+            skip = 2;
+        } else if (const auto wide = Utf16WithoutMark(head)) {
+            m_mode = *wide == QStringConverter::Utf16LE ? Mode::Utf16LE : Mode::Utf16BE;
+        }
+        m_skip = skip;
+        const bool wide = m_mode == Mode::Utf16LE || m_mode == Mode::Utf16BE;
+        if (sizeHint > 0) m_text.reserve(static_cast<qsizetype>(wide ? sizeHint / 2 : sizeHint) + 16);
+    }
+
+    void Feed(QByteArrayView piece, bool last)
+    {
+        if (m_skip > 0) {
+            const qsizetype skipped = std::min<qsizetype>(m_skip, piece.size());
+            piece = piece.sliced(skipped);
+            m_skip -= skipped;
+        }
+        QByteArray joined;
+        if (!m_carry.isEmpty()) {
+            joined = m_carry;
+            joined.append(piece);
+            piece = joined;
+            m_carry.clear();
+        }
+        const qsizetype end = last ? piece.size() : CharacterEnd(piece);
+        m_carry = piece.sliced(end).toByteArray();
+        Decode(piece.first(end));
+        m_first = false;
+    }
+
+    QString Take() { return std::move(m_text); }
+
+private:
+    enum class Mode { Utf8, Utf8Marked, Utf16LE, Utf16BE, Windows1252 };
+
+    // Where the last whole character of the piece ends.
+    qsizetype CharacterEnd(QByteArrayView piece) const
+    {
+        const qsizetype n = piece.size();
+        const auto* b = reinterpret_cast<const unsigned char*>(piece.data());
+        switch (m_mode) {
+        case Mode::Windows1252:
+            return n;
+        case Mode::Utf16LE:
+        case Mode::Utf16BE: {
+            qsizetype end = n & ~qsizetype(1);
+            // a pair of surrogates stays together
+            if (end >= 2) {
+                const unsigned unit = m_mode == Mode::Utf16LE ? b[end - 2] | b[end - 1] << 8 : b[end - 2] << 8 | b[end - 1];
+                if (unit >= 0xD800 && unit < 0xDC00) end -= 2;
+            }
+            return end;
+        }
+        case Mode::Utf8:
+        case Mode::Utf8Marked:
+            break;
+        }
+        // back over the continuation bytes to the lead byte of the last
+        // character; cut before it when its bytes run past the piece
+        for (qsizetype back = 1; back <= 4 && back <= n; ++back) {
+            const unsigned c = b[n - back];
+            if ((c & 0xC0) == 0x80) continue;
+            const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            return length > back ? n - back : n;
+        }
+        return n;
+    }
+
+    // Qt's decoder for one piece: a byte-order mark at the start of the
+    // whole is the whole's to drop, not each piece's.
+    QString QtDecode(QStringConverter::Encoding encoding, QByteArrayView piece, bool& error) const
+    {
+        QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
+        if (!m_first) flags |= QStringConverter::Flag::ConvertInitialBom;
+        QStringDecoder decoder(encoding, flags);
+        QString text = decoder(piece);
+        error = decoder.hasError();
+        return text;
+    }
+
+    void Decode(QByteArrayView piece)
+    {
+        bool error = false;
+        switch (m_mode) {
+        case Mode::Windows1252:
+            m_text.append(FromWindows1252(piece));
+            return;
+        case Mode::Utf16LE:
+            m_text.append(QtDecode(QStringConverter::Utf16LE, piece, error));
+            return;
+        case Mode::Utf16BE:
+            m_text.append(QtDecode(QStringConverter::Utf16BE, piece, error));
+            return;
+        case Mode::Utf8Marked:
+            m_text.append(QtDecode(QStringConverter::Utf8, piece, error));
+            return;
+        case Mode::Utf8:
+            break;
+        }
+        if (m_usual) {
+            if (std::optional<QString> text = DecodeUsualUtf8(piece)) {
+                m_text.append(*text);
+                return;
+            }
+            m_usual = false;
+        }
+        QString text = QtDecode(QStringConverter::Utf8, piece, error);
+        if (!error) {
+            m_text.append(text);
+            return;
+        }
+        // No UTF-8: everything read again as Windows-1252.
+        text = QString();
+        QByteArray bytes = m_text.toUtf8();
+        m_text = QString();
+        bytes.append(piece);
+        m_text = FromWindows1252(bytes);
+        m_mode = Mode::Windows1252;
+    }
+
+    Mode m_mode = Mode::Utf8;
+    bool m_usual = FastPaths();  // the usual UTF-8, read at once, so far
+    bool m_first = true;
+    qsizetype m_skip = 0;
+    QByteArray m_carry;
+    QString m_text;
+};
+
+// The bytes of a text that NotTextDetail looks at.
+constexpr qsizetype kHeadBytes = 1 << 16;
+
+}  // namespace
+
+TextFile ReadTextDevice(QIODevice& in, qint64 sizeHint, qsizetype pieceBytes)
+{
+    TextFile result;
+    // The reference reading: every byte, then their text.
+    if (!FastPaths()) {
+        const QByteArray bytes = in.readAll();
+        if (const std::optional<QString> notText = NotTextDetail(bytes)) {
+            result.error = QStringLiteral("Impossible de récupérer les données");
+            result.detail = *notText;
+            return result;
+        }
+        result.lines = DecodeTextFile(bytes);
+        result.ok = true;
+        return result;
+    }
+    QByteArray head;
+    while (head.size() < kHeadBytes) {
+        const QByteArray more = in.read(kHeadBytes - head.size());
+        if (more.isEmpty()) break;
+        head += more;
+    }
+    if (const std::optional<QString> notText = NotTextDetail(head)) {
+        result.error = QStringLiteral("Impossible de récupérer les données");
+        result.detail = *notText;
+        return result;
+    }
+    PieceDecoder decoder(head, sizeHint);
+    QByteArray piece = std::move(head);
+    while (true) {
+        QByteArray next = in.read(pieceBytes);
+        const bool last = next.isEmpty();
+        decoder.Feed(piece, last);
+        if (last) break;
+        piece = std::move(next);
+    }
+    result.lines = TextLinesWithoutNul(decoder.Take());
+    result.ok = true;
+    return result;
+}
+
 TextFile ReadTextFile(const QString& path)
 {
     TextFile result;
@@ -244,18 +446,11 @@ TextFile ReadTextFile(const QString& path)
                            : QStringLiteral("Erreur d'entrée/sortie : ") + file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    result = ReadTextDevice(file, file.size());
     if (file.error() != QFileDevice::NoError) {
+        result = TextFile{};
         result.error = QStringLiteral("Erreur de lecture : ") + file.errorString();
-        return result;
     }
-    if (const std::optional<QString> notText = NotTextDetail(bytes)) {
-        result.error = QStringLiteral("Impossible de récupérer les données");
-        result.detail = *notText;
-        return result;
-    }
-    result.lines = DecodeTextFile(bytes);
-    result.ok = true;
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "decode/text_lines.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ namespace eph {
 // break leaves an empty last line, which the pane does not count). NUL
 // characters are removed from every line.
 TextLines DecodeTextFile(const QByteArray& bytes);
+// The same once decoded: the text's lines, the NULs taken out.
+TextLines TextLinesWithoutNul(QString text);
 
 struct TextFile {
     bool ok = false;
@@ -33,6 +36,13 @@ struct TextFile {
 // when they are text.
 std::optional<QString> NotTextDetail(const QByteArray& bytes);
 
+// Reads and decodes a whole device (a file, the standard input) as
+// DecodeTextFile decodes its bytes, `pieceBytes` at a time: the bytes read
+// are let go as their text is made, so that the text alone is held at the
+// end. `sizeHint`, when known, makes room for the text at once. Bytes that
+// are no text give the French message and no lines.
+TextFile ReadTextDevice(QIODevice& in, qint64 sizeHint = -1, qsizetype pieceBytes = 4 << 20);
+
 // Reads and decodes a whole file; an unreadable one gives the French
 // input/output message and no lines, and so does a file that is empty or
 // no text at all.
@@ -43,6 +53,6 @@ TextFile ReadTextFile(const QString& path);
 QStringList LinesOfText(QStringView text);
 
 // Windows-1252 bytes to text.
-QString FromWindows1252(const QByteArray& bytes);
+QString FromWindows1252(QByteArrayView bytes);
 
 }  // namespace eph

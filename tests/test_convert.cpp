@@ -512,3 +512,36 @@ TEST(ConvertTest, ADiskThatFillsUpLeavesTheOldDocumentAndSaysSo)
                                   u"écrire ailleurs)\n"));
     }
 }
+
+// A text larger than the memory left is refused with a French message and
+// exit status 2, never ended by an abort. (A limit on the address space is
+// no test under AddressSanitizer, which reserves terabytes of it.)
+TEST(ConvertTest, ATextLargerThanTheMemoryLeftIsRefusedAndSaid)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("grand.txt"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Date\tRA\tDEC\n\th\tdeg\n");
+        const QByteArray rows = QByteArray("2024-12-25T00:00:00\t8:00:12\t24.52\n").repeated(30000);
+        while (file.size() < (100 << 20))
+            file.write(rows);
+    }
+    QProcess p;
+    // the text of 100 MB takes 200 MB: more than the 200 MB allowed in all
+    p.start(QStringLiteral("sh"), {"-c", "ulimit -v 200000; exec \"$0\" \"$@\"", QStringLiteral(EPH_CONVERT), input});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              QStringLiteral("Mémoire insuffisante pour lire « %1 » : le texte est trop grand pour la mémoire libre de "
+                             "cet ordinateur. Le couper en plusieurs fichiers (au plus 10001 lignes de données "
+                             "chacun), ou fermer d'autres programmes.\n")
+                  .arg(input));
+#endif
+}

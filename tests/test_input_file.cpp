@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -339,6 +340,93 @@ TEST(TextLinesTest, LineMarksAnswerAsEachLineSearched)
                 EXPECT_EQ(marks.Holds(line), line.contains(u'$') || line.contains(u'O'));
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A text read piece by piece as it comes gives the lines its bytes give
+// read whole, whatever the pieces' size: characters of two, three and four
+// bytes and pairs of UTF-16 surrogates cut by a piece's end, byte-order
+// marks, U+FEFF inside, NULs, and text that turns out not to be UTF-8 far
+// into it (read again as Windows-1252).
+TEST(ReadTextDeviceTest, PiecesReadAsTheWhole)
+{
+    const QString accents = QStringLiteral("Déclinaison δ (°) – été 𝛼\u00A0\uFEFF€\n");
+    const QByteArray utf8 = accents.toUtf8().repeated(40);
+    QByteArray late1252 = utf8 + QByteArray("\nfin : caf\xE9 cr\xE8me\n");
+    QByteArray nul = QByteArray("Date\tRA\n2024\x00-12\t8\n", 20).repeated(5);
+    const QByteArray bom = QByteArray("\xEF\xBB\xBF") + utf8;
+    const QByteArray bomInvalid = QByteArray("\xEF\xBB\xBF") + utf8 + QByteArray("\xE9t\xE9\n");
+    const QByteArray le = QByteArray("\xFF\xFE") + Encode(QStringConverter::Utf16LE, accents.repeated(30));
+    const QByteArray be = QByteArray("\xFE\xFF") + Encode(QStringConverter::Utf16BE, accents.repeated(30));
+    const QByteArray leNoMark = Encode(QStringConverter::Utf16LE, QStringLiteral("Date\tRA\r\n1\t2\r\n").repeated(50));
+    QByteArray cutAtEnd = utf8 + QByteArray("\xE2\x82");  // a character cut by the file's end
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {{"UTF-8", utf8},
+                          {"Windows-1252 found late", late1252},
+                          {"NULs", nul},
+                          {"UTF-8 with its mark", bom},
+                          {"UTF-8 with its mark and a wrong byte", bomInvalid},
+                          {"UTF-16LE", le},
+                          {"UTF-16BE", be},
+                          {"UTF-16LE without its mark", leNoMark},
+                          {"UTF-8 cut in a character at the end", cutAtEnd},
+                          {"empty", QByteArray()},
+                          {"one byte", QByteArray("x")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Past the first 64 KiB, read at once, come the pieces: the text
+        // is made longer than that for them to count.
+        QByteArray bytes = c.bytes;
+        const qsizetype mark = c.bytes.startsWith("\xEF\xBB\xBF") ? 3
+                               : c.bytes.startsWith("\xFF\xFE") || c.bytes.startsWith("\xFE\xFF") ? 2
+                                                                                                 : 0;
+        while (!c.bytes.isEmpty() && bytes.size() < 70000)
+            bytes += c.bytes.sliced(mark);
+        for (const QByteArray& text : {c.bytes, bytes}) {
+            const std::optional<QString> notText = NotTextDetail(text);
+            const QStringList whole = DecodeTextFile(text).ToStringList();
+            for (const qsizetype piece : {1, 2, 3, 5, 7, 64, 4 << 20}) {
+                SCOPED_TRACE(piece);
+                QBuffer buffer;
+                buffer.setData(text);
+                ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+                const TextFile read = ReadTextDevice(buffer, text.size(), piece);
+                EXPECT_EQ(read.ok, !notText);
+                if (read.ok) EXPECT_EQ(read.lines.ToStringList(), whole);
+            }
+        }
+    }
+    // Random bytes, mostly text: read in pieces as whole.
+    std::mt19937 rng(20270104);
+    const QByteArray fragments[] = {"a", "\n", "\r\n", "\xC3\xA9", "\xE2\x80\x93", "\xF0\x9D\x9B\xBC", "\xE9",
+                                    "\xEF\xBB\xBF", QByteArray("\x00", 1), "\t", "\x80", "\xC3"};
+    for (int trial = 0; trial < 300; ++trial) {
+        QByteArray bytes;
+        const int n = std::uniform_int_distribution<int>(1, 200000)(rng);
+        const int rare = std::uniform_int_distribution<int>(0, 3)(rng);  // how often the odd fragments come
+        while (bytes.size() < n) {
+            const int k = std::uniform_int_distribution<int>(0, 99)(rng);
+            bytes += k < 90 - rare * 5 ? fragments[k % 3] : fragments[3 + k % 9];
+        }
+        const QStringList whole = DecodeTextFile(bytes).ToStringList();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const qsizetype piece = std::uniform_int_distribution<qsizetype>(1, 5000)(rng);
+        const TextFile read = ReadTextDevice(buffer, trial % 2 ? bytes.size() : -1, piece);
+        if (!read.ok) {
+            // bytes that are no text are said so, as read whole
+            EXPECT_TRUE(NotTextDetail(bytes).has_value());
+            continue;
+        }
+        ASSERT_EQ(read.lines.ToStringList(), whole) << "trial " << trial << ", piece " << piece;
     }
 }
 
