@@ -227,6 +227,17 @@ bool ReadCsvHeader(Analysis& a, QChar separator)
     return true;
 }
 
+// A names line with no units line under it: the units, if any, stand in
+// the headings ("RA(h)"), as in a semicolon table.
+void ReadHeadingsWithUnits(Analysis& a, qsizetype k)
+{
+    a.acq.ClearChannels();
+    const QStringList cells = HeadingCells(a, k, JoinUnitsToNames(a.pane.at(k)), k + 1);
+    a.acq.NbreVoies = HeaderWidth(cells.size());
+    for (int j = 0; j < a.acq.NbreVoies; ++j)
+        SplitUnit(cells[j], a.acq.Voie(j), false);
+}
+
 }  // namespace
 
 // Tab table: a names line, then a units line. A table a spreadsheet copied
@@ -247,11 +258,7 @@ bool ReadTabHeader(Analysis& a)
         a.run.CurrentLine = 2;
         return true;
     }
-    a.acq.ClearChannels();
-    const QStringList cells = HeadingCells(a, 0, JoinUnitsToNames(a.pane.at(0)), 1);
-    a.acq.NbreVoies = HeaderWidth(cells.size());
-    for (int j = 0; j < a.acq.NbreVoies; ++j)
-        SplitUnit(cells[j], a.acq.Voie(j), false);
+    ReadHeadingsWithUnits(a, 0);
     a.run.CurrentLine = 1;
     a.report.warnings.append({a.pane.LineNumber(1),
                               QStringLiteral("pas de ligne des unités : c'est la première ligne de données ; les "
@@ -308,6 +315,7 @@ bool ReadImccePageHeader(Analysis& a)
                 // A page copied without its units line: the line under the
                 // names is the first row, and is read as one.
                 if (IsDataRow(a.pane.at(a.run.CurrentLine))) {
+                    ReadHeadingsWithUnits(a, a.run.CurrentLine - 1);
                     a.report.warnings.append({a.pane.LineNumber(a.run.CurrentLine),
                                               QStringLiteral("pas de ligne des unités sous les titres : cette ligne "
                                                              "est lue comme la première ligne de données"),

@@ -70,10 +70,13 @@ Generated Generate(std::mt19937& rng)
     const int stepMinutes = 1 + pick(600);
     // a tab table's units line under its headings, which then say no unit
     const bool unitsLine = sep == u'\t' && pick(2);
+    // a tab table as a copied result page of the IMCCE: the page's lines
+    // above it, with or without its units line
+    const bool page = sep == u'\t' && pick(3) == 0;
     const int extra = pick(3);  // none, remarks (some empty, some with blanks), a word on every row
     const bool twoMagnitudes = pick(3) == 0;
     g.description = QStringLiteral("sep %1, French %2, RA %3, DEC %4, dates %5, %6 rows every %7 min, units line %8, "
-                                   "extra %9, two magnitudes %10")
+                                   "extra %9, two magnitudes %10, page %11")
                         .arg(sep == u'\t' ? QStringLiteral("tab") : QString(sep))
                         .arg(french)
                         .arg(raForm)
@@ -83,7 +86,8 @@ Generated Generate(std::mt19937& rng)
                         .arg(stepMinutes)
                         .arg(unitsLine)
                         .arg(extra)
-                        .arg(twoMagnitudes);
+                        .arg(twoMagnitudes)
+                        .arg(page);
 
     auto cased = [&](QString h) {
         switch (pick(3)) {
@@ -96,8 +100,9 @@ Generated Generate(std::mt19937& rng)
         }
     };
     const QString raUnit = raForm == 0 ? QStringLiteral("h") : raForm == 1 ? QStringLiteral("deg") : QString();
+    // units are one whatever their letters: "deg", "Deg", "DEG"
     auto withUnit = [&](const QString& heading, const QString& unit) {
-        return unitsLine || unit.isEmpty() ? heading : heading + QStringLiteral(" (%1)").arg(unit);
+        return unitsLine || unit.isEmpty() ? heading : heading + QStringLiteral(" (%1)").arg(cased(unit));
     };
     QStringList headings{QStringLiteral("Date")}, units{QString()};
     if (dateForm == 2) {
@@ -120,7 +125,10 @@ Generated Generate(std::mt19937& rng)
         headings << QStringLiteral("Magnitude") << QStringLiteral("Mv");
         units << QStringLiteral("mag") << QStringLiteral("mag");
     }
-    g.text = headings.join(sep) + u'\n';
+    g.text = page ? QStringLiteral("Logo IMCCE\nFormulaire\tRésultats\nDOCUMENTATION\nCorps : Mars\n"
+                                   "Coordonnées géocentriques équatoriales\n")
+                  : QString();
+    g.text += headings.join(sep) + u'\n';
     if (unitsLine) g.text += units.join(sep) + u'\n';
     const QStringList remarks{QString(), QStringLiteral("nuageux"), QStringLiteral("voile léger"), QString(),
                               QStringLiteral("clair")};
