@@ -216,8 +216,9 @@ struct RowCutter {
         if (cutAlone == 0) return;
         const QString separators =
             run.Separator == u'\t' ? QStringLiteral("tabulations") : QStringLiteral("« %1 »").arg(run.Separator);
-        const QString rows = cutAlone == 1 ? QStringLiteral("cette ligne est coupée")
-                                           : QStringLiteral("%1 lignes, à partir de celle-ci, sont coupées").arg(cutAlone);
+        const QString rows = cutAlone == 1
+                                 ? QStringLiteral("cette ligne est coupée")
+                                 : QStringLiteral("%1 lignes, à partir de celle-ci, sont coupées").arg(cutAlone);
         warnings.append({firstCutAlone,
                          QStringLiteral("%1 à leurs seules %2 : une case vide, ou une valeur qui contient un "
                                         "blanc, y reste sous son titre")

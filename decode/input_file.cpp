@@ -301,7 +301,8 @@ private:
             qsizetype end = n & ~qsizetype(1);
             // a pair of surrogates stays together
             if (end >= 2) {
-                const unsigned unit = m_mode == Mode::Utf16LE ? b[end - 2] | b[end - 1] << 8 : b[end - 2] << 8 | b[end - 1];
+                const unsigned unit =
+                    m_mode == Mode::Utf16LE ? b[end - 2] | b[end - 1] << 8 : b[end - 2] << 8 | b[end - 1];
                 if (unit >= 0xD800 && unit < 0xDC00) end -= 2;
             }
             return end;
