@@ -399,7 +399,9 @@ TEST(ReadTextDeviceTest, PiecesReadAsTheWhole)
                 ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
                 const TextFile read = ReadTextDevice(buffer, text.size(), piece);
                 EXPECT_EQ(read.ok, !notText);
-                if (read.ok) EXPECT_EQ(read.lines.ToStringList(), whole);
+                if (read.ok) {
+                    EXPECT_EQ(read.lines.ToStringList(), whole);
+                }
             }
         }
     }
