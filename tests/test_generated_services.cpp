@@ -77,6 +77,29 @@ double FromSexagesimal(const QString& text)
 
 const QString kRuler = QString(80, u'*');
 
+// A right ascension and a declination at random, as texts in degrees
+// (`degreeDecimals`) or in h m s / d m s (`raDecimals`, `decDecimals` of
+// seconds); their values go to the generated file's α and δ.
+std::pair<QString, QString> RandomPosition(std::mt19937& rng, bool degrees, int degreeDecimals, int raDecimals,
+                                           int decDecimals, Generated& g)
+{
+    const double hours = std::uniform_real_distribution<double>(0, 23.99)(rng);
+    const double dec = std::uniform_real_distribution<double>(-89, 89)(rng);
+    QString ra, de;
+    if (degrees) {
+        ra = QString::number(hours * 15.0, 'f', degreeDecimals);
+        de = QString::number(dec, 'f', degreeDecimals);
+        g.values[QStringLiteral("α")].push_back(ra.toDouble());
+        g.values[QStringLiteral("δ")].push_back(de.toDouble());
+    } else {
+        ra = Sexagesimal(hours, raDecimals, false);
+        de = Sexagesimal(dec, decDecimals, true);
+        g.values[QStringLiteral("α")].push_back(FromSexagesimal(ra) * 15.0);
+        g.values[QStringLiteral("δ")].push_back(FromSexagesimal(de));
+    }
+    return {ra, de};
+}
+
 // A table's rows as Horizons writes them, in CSV or aligned under their
 // headings (a value ends where its heading ends), with the two presence
 // flags after the time columns.
@@ -187,20 +210,9 @@ Generated Observer(std::mt19937& rng)
         flags << flagForms[pick(static_cast<int>(flagForms.size()))];
 
         QStringList row;
-        const double hours = std::uniform_real_distribution<double>(0, 23.99)(rng);
-        const double dec = std::uniform_real_distribution<double>(-89, 89)(rng);
-        QString raText, decText;
-        if (degrees) {
-            raText = QString::number(hours * 15.0, 'f', 5);
-            decText = QString::number(dec, 'f', 5);
-            g.values[QStringLiteral("α")].push_back(raText.toDouble());
-            g.values[QStringLiteral("δ")].push_back(decText.toDouble());
-        } else {
-            raText = Sexagesimal(hours, 2 + pick(3), false);
-            decText = Sexagesimal(dec, 1 + pick(3), true);
-            g.values[QStringLiteral("α")].push_back(FromSexagesimal(raText) * 15.0);
-            g.values[QStringLiteral("δ")].push_back(FromSexagesimal(decText));
-        }
+        const int raDecimals = 2 + pick(3);
+        const int decDecimals = 1 + pick(3);
+        const auto [raText, decText] = RandomPosition(rng, degrees, 5, raDecimals, decDecimals, g);
         if (csv)
             row << raText << decText;
         else
@@ -335,20 +347,7 @@ Generated MiriadeEquatorial(std::mt19937& rng)
     const QDate day0(2024, 12, 25);
     for (int r = 0; r < rows; ++r) {
         g.values[QStringLiteral("t")].push_back(r);
-        const double hours = std::uniform_real_distribution<double>(0, 23.99)(rng);
-        const double dec = std::uniform_real_distribution<double>(-89, 89)(rng);
-        QString ra, de;
-        if (degrees) {
-            ra = QString::number(hours * 15.0, 'f', 6);
-            de = QString::number(dec, 'f', 6);
-            g.values[QStringLiteral("α")].push_back(ra.toDouble());
-            g.values[QStringLiteral("δ")].push_back(de.toDouble());
-        } else {
-            ra = Sexagesimal(hours, 4, false);
-            de = Sexagesimal(dec, 3, true);
-            g.values[QStringLiteral("α")].push_back(FromSexagesimal(ra) * 15.0);
-            g.values[QStringLiteral("δ")].push_back(FromSexagesimal(de));
-        }
+        const auto [ra, de] = RandomPosition(rng, degrees, 6, 4, 3, g);
         const QString d = QString::number(std::uniform_real_distribution<double>(0.3, 3)(rng), 'f', 9);
         const QString m = QString::number(std::uniform_real_distribution<double>(-3, 9)(rng), 'f', 2);
         g.values[QStringLiteral("d")].push_back(d.toDouble());
