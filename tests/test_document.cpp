@@ -105,6 +105,9 @@ TEST(TransferDocumentTest, RadianModeConvertsOnlyAngles)
     EXPECT_EQ(FormatAngle(QStringLiteral("180.0"), AngleUnit::Radians, French()), u"3,141592653590");
     EXPECT_EQ(FormatAngle(QStringLiteral("180,0"), AngleUnit::Radians, English()), u"3.141592653590");
     EXPECT_EQ(FormatAngle(QStringLiteral("abc"), AngleUnit::Degrees, French()), u"abc");
+    // a value missing (a service's "n.a.") stays missing in radians, rather
+    // than stopping the whole document
+    EXPECT_EQ(FormatAngle(QString(), AngleUnit::Radians, French()), u"");
 }
 
 TEST(TransferDocumentTest, NonNumericAngleInRadianModeProducesNothing)
