@@ -11,6 +11,7 @@
 #include "model/fast_paths.h"
 #include "transfer/document.h"
 
+#include <QBuffer>
 #include <QLocale>
 
 #include <cstdint>
@@ -70,6 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     static Acquisition frenchState, englishState, plainState;
     const TextLines decoded = DecodeTextFile(bytes);
+    // Read piece by piece as a file is, in pieces whose size the input
+    // picks, it gives the same lines (or says it is no text).
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const TextFile pieces = ReadTextDevice(buffer, bytes.size(), 1 + (size > 0 ? data[0] % 13 : 0));
+        Check(pieces.ok == !NotTextDetail(bytes));
+        Check(!pieces.ok || pieces.lines.ToStringList() == decoded.ToStringList());
+    }
     const QString frenchOutcome = RunOnce(decoded, french, frenchState);
     RunOnce(decoded, english, englishState);
     ReferencePaths reference;
