@@ -238,26 +238,34 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs)
 
 bool IsRealText(QStringView text)
 {
-    text = Trim(text);
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+    // Every value a table passes on goes through here: one pass over its
+    // characters, no call.
+    const char16_t* s = text.utf16();
+    qsizetype i = 0, n = text.size();
+    while (i < n && s[i] <= u' ')
+        ++i;
+    while (n > i && s[n - 1] <= u' ')
+        --n;
+    auto isDigit = [](char16_t c) { return static_cast<unsigned>(c - u'0') < 10u; };
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const qsizetype mantissa = i;
+    while (i < n && isDigit(s[i]))
+        ++i;
+    qsizetype digits = i - mantissa;
+    if (i < n && (s[i] == u'.' || s[i] == u',')) {
+        const qsizetype point = ++i;
+        while (i < n && isDigit(s[i]))
             ++i;
-        return i - from;
-    };
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-    qsizetype mantissa = digits();
-    if (i < n && (text[i] == u'.' || text[i] == u',')) {
-        ++i;
-        mantissa += digits();
+        digits += i - point;
     }
-    if (mantissa == 0) return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    if (digits == 0) return false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-        if (digits() == 0) return false;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+        const qsizetype exponent = i;
+        while (i < n && isDigit(s[i]))
+            ++i;
+        if (i == exponent) return false;
     }
     return i == n;
 }
