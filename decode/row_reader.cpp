@@ -77,13 +77,16 @@ bool IsHoursUnit(QStringView unit)
 
 // A value sent as the table wrote it is sent as a number: Mesurane would
 // take "11x.2" for a value. An empty cell is a value missing, and stays.
-void CheckReal(QStringView field)
+[[noreturn, gnu::cold, gnu::noinline]] void FailReal(QStringView field)
 {
-    if (IsRealText(field) || Trim(field).isEmpty()) return;
     // A stray field may be megabytes long: the message quotes its start.
     constexpr qsizetype kQuoted = 60;
     const QString quoted = field.size() <= kQuoted ? field.toString() : field.first(kQuoted).toString() + u'…';
     throw ConversionError(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(quoted));
+}
+Q_ALWAYS_INLINE void CheckReal(QStringView field)
+{
+    if (!IsRealText(field) && !Trim(field).isEmpty()) FailReal(field);
 }
 
 // The detail of an error on row `line` (1-based), channel i.

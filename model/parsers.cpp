@@ -236,38 +236,4 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs)
     return StrToFloat(QStringView(copy.data(), copy.size()), rs);
 }
 
-bool IsRealText(QStringView text)
-{
-    // Every value a table passes on goes through here: one pass over its
-    // characters, no call.
-    const char16_t* s = text.utf16();
-    qsizetype i = 0, n = text.size();
-    while (i < n && s[i] <= u' ')
-        ++i;
-    while (n > i && s[n - 1] <= u' ')
-        --n;
-    auto isDigit = [](char16_t c) { return static_cast<unsigned>(c - u'0') < 10u; };
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
-    const qsizetype mantissa = i;
-    while (i < n && isDigit(s[i]))
-        ++i;
-    qsizetype digits = i - mantissa;
-    if (i < n && (s[i] == u'.' || s[i] == u',')) {
-        const qsizetype point = ++i;
-        while (i < n && isDigit(s[i]))
-            ++i;
-        digits += i - point;
-    }
-    if (digits == 0) return false;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
-        const qsizetype exponent = i;
-        while (i < n && isDigit(s[i]))
-            ++i;
-        if (i == exponent) return false;
-    }
-    return i == n;
-}
-
 }  // namespace eph

@@ -28,7 +28,39 @@ long double StrToFloatLocal(QStringView text, const RegionalSettings& rs);
 // Whether `text` is one real as tables write them, with either decimal
 // mark: blanks around it, a sign, digits with perhaps one "." or ",", an
 // exponent ("1.5E-3"). What StrToFloatLocal reads, the range aside.
-bool IsRealText(QStringView text);
+inline bool IsRealText(QStringView text)
+{
+    // Every value a table passes on goes through here: one pass over its
+    // characters, inlined where it is asked.
+    const char16_t* s = text.utf16();
+    qsizetype i = 0, n = text.size();
+    while (i < n && s[i] <= u' ')
+        ++i;
+    while (n > i && s[n - 1] <= u' ')
+        --n;
+    auto isDigit = [](char16_t c) { return static_cast<unsigned>(c - u'0') < 10u; };
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const qsizetype mantissa = i;
+    while (i < n && isDigit(s[i]))
+        ++i;
+    qsizetype digits = i - mantissa;
+    if (i < n && (s[i] == u'.' || s[i] == u',')) {
+        const qsizetype point = ++i;
+        while (i < n && isDigit(s[i]))
+            ++i;
+        digits += i - point;
+    }
+    if (digits == 0) return false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+        const qsizetype exponent = i;
+        while (i < n && isDigit(s[i]))
+            ++i;
+        if (i == exponent) return false;
+    }
+    return i == n;
+}
 
 // std::from_chars for an x87 extended real, correctly rounded on every
 // platform: mingw-w64's library reads a long double only to a double's
