@@ -216,14 +216,17 @@ struct RowCutter {
         if (cutAlone == 0) return;
         const QString separators =
             run.Separator == u'\t' ? QStringLiteral("tabulations") : QStringLiteral("« %1 »").arg(run.Separator);
-        const QString rows = cutAlone == 1
-                                 ? QStringLiteral("cette ligne est coupée")
-                                 : QStringLiteral("%1 lignes, à partir de celle-ci, sont coupées").arg(cutAlone);
-        warnings.append({firstCutAlone,
-                         QStringLiteral("%1 à leurs seules %2 : une case vide, ou une valeur qui contient un "
-                                        "blanc, y reste sous son titre")
-                             .arg(rows, separators),
-                         true});
+        const QString text =
+            cutAlone == 1 ? QStringLiteral(
+                                "ligne coupée à ses seules %1 : une case vide, ou une valeur qui contient un blanc, "
+                                "y reste sous son titre")
+                                .arg(separators)
+                          : QStringLiteral(
+                                "%1 lignes de données, à partir de celle-ci, coupées à leurs seules %2 : une case "
+                                "vide, ou une valeur qui contient un blanc, y reste sous son titre")
+                                .arg(cutAlone)
+                                .arg(separators);
+        warnings.append({firstCutAlone, text, true});
     }
 };
 

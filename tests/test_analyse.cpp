@@ -92,7 +92,7 @@ TEST(AnalyseMemoTest, WarningsCarryTheirLineAndInformationStandsApart)
     EXPECT_EQ(run.acq.Voie(2).Valeur[1], u"2");
     ASSERT_EQ(run.report.warnings.size(), 3);
     EXPECT_EQ(run.report.warnings[0].line, 3);
-    EXPECT_TRUE(run.report.warnings[0].text.startsWith(u"cette ligne est coupée à leurs seules « ; »"));
+    EXPECT_TRUE(run.report.warnings[0].text.startsWith(u"ligne coupée à ses seules « ; »"));
     EXPECT_TRUE(run.report.warnings[0].information);
     EXPECT_EQ(run.report.warnings[1].line, 5);
     EXPECT_TRUE(run.report.warnings[1].text.contains(u"1 lignes de données plus loin, à partir de la ligne 6"));

@@ -297,8 +297,8 @@ TEST(ConvertTest, NoSuccessOverLostOrShiftedDataAndMessagesSayWhereAndWhat)
          "2024-12-27T00:00:00;24.5;1\n",
          {},
          0,
-         "4 lignes\n3 données\nInformation : ligne 2 : 2 lignes, à partir de celle-ci, sont coupées à leurs seules "
-         "« ; » : une case vide, ou une valeur qui contient un blanc, y reste sous son titre\n",
+         "4 lignes\n3 données\nInformation : ligne 2 : 2 lignes de données, à partir de celle-ci, coupées à leurs "
+         "seules « ; » : une case vide, ou une valeur qui contient un blanc, y reste sous son titre\n",
          {{6, "0\t24,520000000000\t1\t"}}},
         // a row with a field more: never sent moved, however few such rows
         {"one row with a field more",
