@@ -6,6 +6,7 @@
 #include "model/text_helpers.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace eph {
 
@@ -181,7 +182,10 @@ struct RowCutter {
     const int headings;
     const bool mayHoldNul;
     FieldList fields;
-    QStringList cells;
+    // The cells of the rows cut so, kept while the table is read: the row
+    // reader may keep a view of a row's time for the rows after it, as it
+    // does of the text's own lines.
+    std::deque<QStringList> kept;
     CellList cellViews;
     bool alone = false;  // the last row was cut at its separator alone
     int cutAlone = 0, firstCutAlone = 0;
@@ -197,10 +201,11 @@ struct RowCutter {
         alone = false;
         if (count == headings || !run.headingsAreCells || run.Separator == u' ' || run.anyLengthRows) return count;
         qsizetype total = 0;
-        cells = CutAtSeparator(line, run.Separator, kFieldLimit, &total);
+        QStringList cells = CutAtSeparator(line, run.Separator, kFieldLimit, &total);
         if (total != headings) return count;
         alone = true;
-        cellViews.cells.assign(cells.cbegin(), cells.cend());
+        const QStringList& stored = kept.emplace_back(std::move(cells));
+        cellViews.cells.assign(stored.cbegin(), stored.cend());
         if (cutAlone++ == 0) firstCutAlone = lineNumber;
         return total;
     }
