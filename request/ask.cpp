@@ -8,7 +8,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace eph {
 
@@ -33,6 +32,11 @@ QString Number(double value, int decimals) { return QString::number(value, 'f', 
 
 // Horizons' values go between single quotes.
 QString Quoted(const QString& value) { return u'\'' + value + u'\''; }
+
+// The body between double quotes, as the clients that work send it: a
+// name holds single quotes ('Oumuamua), never double ones, which are
+// dropped so that nothing can end the value early.
+QString QuotedBody(QString value) { return u'"' + value.remove(u'"') + u'"'; }
 
 QString MiriadeStep(const Step& s)
 {
@@ -187,14 +191,27 @@ ServiceAddress MiriadeAddress() { return AddressFrom("EPH_MIRIADE_URL", kMiriade
 ServiceAddress HorizonsAddress() { return AddressFrom("EPH_HORIZONS_URL", kHorizonsDefault); }
 ServiceAddress QuaeroAddress() { return AddressFrom("EPH_QUAERO_URL", kQuaeroDefault); }
 
+void SetEncodedQuery(QUrl& url, const QueryItems& items)
+{
+    QByteArray query;
+    for (const auto& [name, value] : items) {
+        if (!query.isEmpty()) query += '&';
+        // ":", "/", "@" and "," mean nothing in a query's value to a server,
+        // and keep the address readable where it is shown (« Copier
+        // l'adresse »)
+        query += QUrl::toPercentEncoding(name, ":/@,") + '=' + QUrl::toPercentEncoding(value, ":/@,");
+    }
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+}
+
 QUrl MiriadeUrl(const EphemerisRequest& r, const QUrl& base)
 {
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("-name"), r.body.miriade);
-    q.addQueryItem(QStringLiteral("-ep"), r.first.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-    q.addQueryItem(QStringLiteral("-nbd"), QString::number(r.count));
-    q.addQueryItem(QStringLiteral("-step"), MiriadeStep(r.step));
-    q.addQueryItem(QStringLiteral("-tscale"), r.scale == TimeScale::Tt ? QStringLiteral("TT") : QStringLiteral("UTC"));
+    QueryItems q;
+    q.append({QStringLiteral("-name"), r.body.miriade});
+    q.append({QStringLiteral("-ep"), r.first.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))});
+    q.append({QStringLiteral("-nbd"), QString::number(r.count)});
+    q.append({QStringLiteral("-step"), MiriadeStep(r.step)});
+    q.append({QStringLiteral("-tscale"), r.scale == TimeScale::Tt ? QStringLiteral("TT") : QStringLiteral("UTC")});
     QString observer;
     switch (r.centre.kind) {
     case Centre::Kind::Geocentre:
@@ -212,31 +229,29 @@ QUrl MiriadeUrl(const EphemerisRequest& r, const QUrl& base)
                        .arg(Number(r.centre.longitude, 6), Number(r.centre.latitude, 6), Number(r.centre.altitude, 1));
         break;
     }
-    q.addQueryItem(QStringLiteral("-observer"), observer);
-    q.addQueryItem(QStringLiteral("-theory"), QStringLiteral("INPOP"));
-    q.addQueryItem(QStringLiteral("-teph"), QStringLiteral("1"));
+    q.append({QStringLiteral("-observer"), observer});
+    q.append({QStringLiteral("-theory"), QStringLiteral("INPOP")});
+    q.append({QStringLiteral("-teph"), QStringLiteral("1")});
     const char16_t* tcoor = r.coordinates == Coordinates::Rectangular ? u"2"
                             : r.coordinates == Coordinates::Local     ? u"3"
                                                                       : u"1";
-    q.addQueryItem(QStringLiteral("-tcoor"), QString::fromUtf16(tcoor));
-    q.addQueryItem(QStringLiteral("-rplane"),
-                   r.coordinates == Coordinates::Ecliptic ? QStringLiteral("2") : QStringLiteral("1"));
-    q.addQueryItem(QStringLiteral("-mime"), QStringLiteral("votable"));
-    q.addQueryItem(QStringLiteral("-output"), QStringLiteral("--jd"));
-    q.addQueryItem(QStringLiteral("-from"), QStringLiteral("Ephemerides"));
+    q.append({QStringLiteral("-tcoor"), QString::fromUtf16(tcoor)});
+    q.append({QStringLiteral("-rplane"),
+                   r.coordinates == Coordinates::Ecliptic ? QStringLiteral("2") : QStringLiteral("1")});
+    q.append({QStringLiteral("-mime"), QStringLiteral("votable")});
+    q.append({QStringLiteral("-output"), QStringLiteral("--jd")});
+    q.append({QStringLiteral("-from"), QStringLiteral("Ephemerides")});
     QUrl url = base;
-    url.setQuery(q);
+    SetEncodedQuery(url, q);
     return url;
 }
 
 QUrl HorizonsUrl(const EphemerisRequest& r, const QUrl& base)
 {
-    QUrlQuery q;
-    auto add = [&](const char* name, const QString& value) {
-        q.addQueryItem(QString::fromLatin1(name), Quoted(value));
-    };
-    q.addQueryItem(QStringLiteral("format"), QStringLiteral("text"));
-    add("COMMAND", r.body.horizons);
+    QueryItems q;
+    auto add = [&](const char* name, const QString& value) { q.append({QString::fromLatin1(name), Quoted(value)}); };
+    q.append({QStringLiteral("format"), QStringLiteral("text")});
+    q.append({QStringLiteral("COMMAND"), QuotedBody(r.body.horizons)});
     add("OBJ_DATA", QStringLiteral("NO"));
     add("MAKE_EPHEM", QStringLiteral("YES"));
     const bool vectors = r.coordinates == Coordinates::Rectangular;
@@ -301,7 +316,7 @@ QUrl HorizonsUrl(const EphemerisRequest& r, const QUrl& base)
         add("TIME_DIGITS", QStringLiteral("SECONDS"));
     }
     QUrl url = base;
-    url.setQuery(q);
+    SetEncodedQuery(url, q);
     return url;
 }
 

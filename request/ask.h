@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace eph {
 
@@ -88,6 +89,15 @@ ServiceAddress HorizonsAddress();
 ServiceAddress QuaeroAddress();
 // Whether an address may be asked: HTTPS, or a test address on 127.0.0.1.
 bool IsAllowedAddress(const QUrl& url);
+
+// The names and values of an address's query, in order.
+using QueryItems = QList<std::pair<QString, QString>>;
+// Sets the address's query so that a server decodes each name and value to
+// exactly the text meant: every character but the unreserved ones (letters,
+// digits, "-", ".", "_", "~") and ":", "/", "@", "," is percent-encoded,
+// ";" "+" "&" "=" "%" "'" and blanks included ("a+b" would otherwise reach
+// the server as "a b").
+void SetEncodedQuery(QUrl& url, const QueryItems& items);
 
 // The request's address, with every parameter encoded.
 QUrl RequestUrl(const EphemerisRequest& r, const QUrl& base);

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace eph {
 
@@ -88,10 +87,7 @@ QUrl QuaeroSearchUrl(const QUrl& base, const QString& typed, int limit)
 {
     QUrl url = base;
     url.setPath(url.path() + QStringLiteral("/sso/search"));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("q"), typed.trimmed());
-    q.addQueryItem(QStringLiteral("limit"), QString::number(limit));
-    url.setQuery(q);
+    SetEncodedQuery(url, {{QStringLiteral("q"), typed.trimmed()}, {QStringLiteral("limit"), QString::number(limit)}});
     return url;
 }
 

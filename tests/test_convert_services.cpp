@@ -70,7 +70,7 @@ TEST(ConvertServicesTest, AsksTheNameThenHorizons)
     ASSERT_EQ(server.requests.size(), 2);
     EXPECT_EQ(QUrlQuery(server.requests[0]).queryItemValue(QStringLiteral("q")), u"Apophis");
     const QUrlQuery q(server.requests[1]);
-    EXPECT_EQ(q.queryItemValue(QStringLiteral("COMMAND"), QUrl::FullyDecoded), u"'Apophis;'");
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("COMMAND"), QUrl::FullyDecoded), u"\"Apophis;\"");
     EXPECT_EQ(q.queryItemValue(QStringLiteral("START_TIME"), QUrl::FullyDecoded), u"'2024-12-25 06:00:00'");
     EXPECT_EQ(q.queryItemValue(QStringLiteral("STOP_TIME"), QUrl::FullyDecoded), u"'2025-01-24 06:00:00'");
 }

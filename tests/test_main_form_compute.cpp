@@ -109,7 +109,7 @@ TEST(MainFormComputeTest, FailuresOfferTheAddressThenTheAnswerKept)
         u"Impossible de récupérer les données\nJPL Horizons est occupé (HTTP 503 X) : réessayer dans quelques minutes."
         u"\n\nAdresse de la demande : http://127.0.0.1:"));
     EXPECT_EQ(w.dialogs.extraButtons.value(0), u"Copier l'adresse");
-    EXPECT_TRUE(Clipboard()->text().contains(u"COMMAND='499'")) << Clipboard()->text().toStdString();
+    EXPECT_TRUE(Clipboard()->text().contains(u"COMMAND=%22499%22")) << Clipboard()->text().toStdString();
     EXPECT_FALSE(w.form.Acq().AcqFaite);
 
     // Answered once, then the service fails: the answer kept is offered.

@@ -47,11 +47,17 @@ EphemerisRequest Mars(Service service)
     return r;
 }
 
+// The parameters as a server decodes them (application/x-www-form-urlencoded,
+// as PHP and the like read a query): cut at "&" and at the first "=", "+"
+// a blank, then the percent-escapes.
 QMap<QString, QString> Parameters(const QUrl& url)
 {
     QMap<QString, QString> out;
-    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-        out[name] = value;
+    auto decode = [](QByteArray part) { return QString::fromUtf8(QByteArray::fromPercentEncoding(part.replace('+', ' '))); };
+    for (const QByteArray& item : url.query(QUrl::FullyEncoded).toLatin1().split('&')) {
+        const qsizetype equals = item.indexOf('=');
+        out[decode(item.first(equals < 0 ? item.size() : equals))] = equals < 0 ? QString() : decode(item.sliced(equals + 1));
+    }
     return out;
 }
 
@@ -107,7 +113,7 @@ TEST(RequestsTest, ParametersAreTheDocumentedOnes)
         {"Horizons, Mars, equatorial, geocentre",
          [](EphemerisRequest& r) { r.service = Service::Horizons; },
          {{"format", "text"},
-          {"COMMAND", "'499'"},
+          {"COMMAND", "\"499\""},
           {"OBJ_DATA", "'NO'"},
           {"MAKE_EPHEM", "'YES'"},
           {"EPHEM_TYPE", "'OBSERVER'"},
@@ -127,7 +133,7 @@ TEST(RequestsTest, ParametersAreTheDocumentedOnes)
              r.coordinates = Coordinates::Rectangular;
              r.centre.kind = Centre::Kind::Heliocentre;
          },
-         {{"COMMAND", "'1;'"},
+         {{"COMMAND", "\"1;\""},
           {"EPHEM_TYPE", "'VECTORS'"},
           {"CENTER", "'500@10'"},
           {"VEC_TABLE", "'2'"},
@@ -142,7 +148,7 @@ TEST(RequestsTest, ParametersAreTheDocumentedOnes)
              r.step = {30, StepUnit::Second};
              r.count = 11;
          },
-         {{"COMMAND", "'301'"},
+         {{"COMMAND", "\"301\""},
           {"CENTER", "'coord@399'"},
           {"COORD_TYPE", "'GEODETIC'"},
           {"SITE_COORD", "'2.350000,48.850000,0.0350'"},
@@ -154,7 +160,18 @@ TEST(RequestsTest, ParametersAreTheDocumentedOnes)
              r.service = Service::Horizons;
              r.body = *KnownBody(u"Halley");
          },
-         {{"COMMAND", "'DES=1P;CAP'"}}},
+         {{"COMMAND", "\"DES=1P;CAP\""}}},
+        // a quote in a name cannot end the value; reserved characters reach
+        // the server as written
+        {"Horizons, a name with a quote",
+         [](EphemerisRequest& r) {
+             r.service = Service::Horizons;
+             r.body = {QStringLiteral("'Oumuamua"), QString(), QStringLiteral("'Oumuamua;")};
+         },
+         {{"COMMAND", "\"'Oumuamua;\""}}},
+        {"Miriade, a name with a plus and an escape",
+         [](EphemerisRequest& r) { r.body = {QStringLiteral("a+b"), QStringLiteral("a:a+b p%26q"), QString()}; },
+         {{"-name", "a:a+b p%26q"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +198,16 @@ TEST(RequestsTest, ValuesCannotChangeTheAddress)
     EXPECT_EQ(Parameters(url).value(QStringLiteral("-name")), u"a:x&-mime=html#y");
     EXPECT_EQ(Parameters(url).value(QStringLiteral("-mime")), u"votable");
     EXPECT_TRUE(url.fragment().isEmpty());
+    // every reserved character travels encoded, as Horizons' documentation
+    // asks: ";" as %3B, "'" as %27, "+" as %2B, a blank as %20
+    EphemerisRequest h = Mars(Service::Horizons);
+    h.body = *KnownBody(u"67P/Churyumov-Gerasimenko");
+    const QString query = HorizonsUrl(h, QUrl(QStringLiteral("https://example.org/api"))).query(QUrl::FullyEncoded);
+    EXPECT_TRUE(query.contains(u"COMMAND=%22DES%3D67P%3BCAP%22")) << query.toStdString();
+    EXPECT_TRUE(query.contains(u"STEP_SIZE=%271%20d%27")) << query.toStdString();
+    const QUrl search = QuaeroSearchUrl(QUrl(QStringLiteral("https://example.org/quaero/1")), QStringLiteral("a+b p%26q"));
+    EXPECT_EQ(Parameters(search).value(QStringLiteral("q")), u"a+b p%26q");
+    EXPECT_TRUE(search.query(QUrl::FullyEncoded).startsWith(u"q=a%2Bb%20p%2526q&")) << search.toString().toStdString();
 }
 
 TEST(RequestsTest, StepsCentresAndProblems)
