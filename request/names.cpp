@@ -48,7 +48,29 @@ QString FrenchType(const QString& type)
     if (type == u"Satellite") return QStringLiteral("satellite");
     if (type == u"Asteroid") return QStringLiteral("astéroïde");
     if (type == u"Comet") return QStringLiteral("comète");
+    if (type == u"Interstellar Object") return QStringLiteral("objet interstellaire");
+    if (type == u"Spacecraft") return QStringLiteral("engin spatial");
+    if (type == u"Star") return QStringLiteral("étoile");
     return type;
+}
+
+// A designation as Horizons writes it: quaero writes its blanks as "_"
+// ("C/1995_O1", "2021_JB32").
+QString HorizonsDesignation(const QString& id) { return QString(id).replace(u'_', u' '); }
+
+// Whether a designation is a periodic comet's ("2P", "73P-B"): Horizons
+// then gives the apparition closest to now (CAP).
+bool IsPeriodicComet(const QString& designation)
+{
+    static const QRegularExpression periodic(QStringLiteral("^\\d{1,4}P(-[A-Z]{1,2})?$"));
+    return periodic.match(designation).hasMatch();
+}
+
+// A provisional designation ("2021 JB32", "1997 XF11").
+bool IsProvisional(const QString& designation)
+{
+    static const QRegularExpression provisional(QStringLiteral("^\\d{4} [A-Z]{2}\\d*$"));
+    return provisional.match(designation).hasMatch();
 }
 
 }  // namespace
@@ -93,7 +115,7 @@ QUrl QuaeroSearchUrl(const QUrl& base, const QString& typed, int limit)
 
 QString BodyMatch::Description() const { return QStringLiteral("%1 (%2)").arg(name, FrenchType(type)); }
 
-QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error)
+QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error, QStringList* withoutEphemeris)
 {
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
@@ -117,8 +139,11 @@ QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error)
         if (m.name.isEmpty() || id.isEmpty()) continue;
         // a spacecraft, a star: not an ephemeris the services give here
         if (m.type != u"Planet" && m.type != u"Satellite" && m.type != u"Dwarf Planet" && m.type != u"Asteroid" &&
-            m.type != u"Comet")
+            m.type != u"Comet" && m.type != u"Interstellar Object") {
+            if (withoutEphemeris) *withoutEphemeris << m.Description();
             continue;
+        }
+        const QString designation = HorizonsDesignation(id);
         m.body.label = m.name;
         if (const std::optional<Body> known = KnownBody(m.name); known && m.type != u"Comet") {
             m.body = *known;
@@ -134,10 +159,16 @@ QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error)
             m.body.horizons = m.name + u';';
         } else if (m.type == u"Asteroid") {
             m.body.miriade = QStringLiteral("a:") + id;
-            m.body.horizons = m.name + u';';
+            // a provisional designation asked as such, not as a name
+            m.body.horizons = IsProvisional(designation) ? QStringLiteral("DES=%1;").arg(designation) : m.name + u';';
+        } else if (m.type == u"Interstellar Object") {
+            // Horizons by its designation ("1I"); Miriade's name for it is
+            // not one the program knows
+            m.body.horizons = QStringLiteral("DES=%1;").arg(designation);
         } else {
             m.body.miriade = QStringLiteral("c:") + id;
-            m.body.horizons = QStringLiteral("DES=%1;CAP").arg(id);
+            m.body.horizons = IsPeriodicComet(designation) ? QStringLiteral("DES=%1;CAP").arg(designation)
+                                                           : QStringLiteral("DES=%1;").arg(designation);
         }
         matches.append(m);
     }

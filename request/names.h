@@ -33,7 +33,9 @@ struct BodyMatch {
     QString Description() const;  // "Ceres (planète naine)"
 };
 // The matches of quaero's answer that a service can compute, in its order;
-// `error` says why when the answer is no list of matches.
-QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error);
+// `error` says why when the answer is no list of matches. The others (a
+// spacecraft, a star) go to `withoutEphemeris`, described.
+QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error,
+                                    QStringList* withoutEphemeris = nullptr);
 
 }  // namespace eph

@@ -24,10 +24,19 @@ Question::Question(QObject* parent) : QObject(parent)
         }
         if (m_stage == Stage::Name) {
             QString error;
-            const QList<BodyMatch> matches = ParseQuaeroMatches(r.body, error);
+            QStringList withoutEphemeris;
+            const QList<BodyMatch> matches = ParseQuaeroMatches(r.body, error, &withoutEphemeris);
             m_result.outcome = QuestionResult::Outcome::Failed;
             if (!error.isEmpty()) {
                 m_result.error = error + QStringLiteral(" : réessayer plus tard, ou choisir un corps de la liste.");
+                return End(m_result);
+            }
+            if (matches.isEmpty() && !withoutEphemeris.isEmpty()) {
+                m_result.error = QStringLiteral(
+                                     "« %1 » est, pour le service des noms de l'IMCCE, %2 : Miriade et JPL Horizons "
+                                     "n'en calculent pas les éphémérides ici, seulement celles des corps du système "
+                                     "solaire (planètes, satellites, astéroïdes, comètes).")
+                                     .arg(m_typed, withoutEphemeris.join(QStringLiteral(", ")));
                 return End(m_result);
             }
             if (matches.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "request/ask.h"
 #include "request/fetch.h"
 #include "request/names.h"
+#include "request/question.h"
 #include "service_server.h"
 
 #include <gtest/gtest.h>
@@ -512,6 +513,42 @@ TEST(RequestsTest, BodiesByTheirNames)
     EXPECT_EQ(matches[1].body.miriade, u"c:2P");
     EXPECT_TRUE(ParseQuaeroMatches(R"({"data": [], "total": 0})", error).isEmpty());
     EXPECT_TRUE(error.isEmpty());
+
+    // Designations as each service writes them: quaero's "_" is Horizons'
+    // blank; a periodic comet (a fragment too) at its closest apparition;
+    // an interstellar object by its designation; a spacecraft said apart.
+    struct Designation {
+        const char* id;
+        const char* name;
+        const char* type;
+        const char16_t* miriade;
+        const char16_t* horizons;
+    };
+    const Designation designations[] = {
+        {"C/1995_O1", "Hale-Bopp", "Comet", u"c:C/1995_O1", u"DES=C/1995 O1;"},
+        {"73P-B", "73P-B/Schwassmann-Wachmann", "Comet", u"c:73P-B", u"DES=73P-B;CAP"},
+        {"67P", "Churyumov-Gerasimenko", "Comet", u"c:67P", u"DES=67P;CAP"},
+        {"2021_JB32", "2021 JB32", "Asteroid", u"a:2021_JB32", u"DES=2021 JB32;"},
+        {"Apophis", "Apophis", "Asteroid", u"a:Apophis", u"Apophis;"},
+        {"Haumea", "Haumea", "Dwarf Planet", u"dp:Haumea", u"Haumea;"},
+        {"Miranda", "Miranda", "Satellite", u"s:Miranda", u"Miranda"},
+        {"1I", "'Oumuamua", "Interstellar Object", u"", u"DES=1I;"},
+    };
+    for (const Designation& d : designations) {
+        SCOPED_TRACE(d.id);
+        const QByteArray json = QStringLiteral(R"({"data": [{"id": "%1", "name": "%2", "type": "%3"}]})")
+                                    .arg(QString::fromUtf8(d.id), QString::fromUtf8(d.name), QString::fromUtf8(d.type))
+                                    .toUtf8();
+        const QList<BodyMatch> one = ParseQuaeroMatches(json, error);
+        ASSERT_EQ(one.size(), 1);
+        EXPECT_EQ(one[0].body.miriade, QStringView(d.miriade));
+        EXPECT_EQ(one[0].body.horizons, QStringView(d.horizons));
+    }
+    QStringList without;
+    EXPECT_TRUE(ParseQuaeroMatches(R"({"data": [{"id": "Voyager_1", "name": "Voyager 1", "type": "Spacecraft"}]})",
+                                   error, &without)
+                    .isEmpty());
+    EXPECT_EQ(without, QStringList{"Voyager 1 (engin spatial)"});
     ParseQuaeroMatches("<html>", error);
     EXPECT_TRUE(error.startsWith(u"la réponse du service des noms de l'IMCCE n'est pas lisible"));
 }
@@ -546,3 +583,27 @@ TEST(AnswerCacheTest, ADiskThatFillsUpLeavesTheAnswersKeptAsTheyWere)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 #endif
+
+namespace {
+
+// A name that is no body of the solar system says what it is, rather than
+// that nothing bears it.
+TEST(RequestsTest, ANameThatIsNoSolarSystemBodySaysWhatItIs)
+{
+    ServiceServer server;
+    ServedAnswer voyager{200, R"({"data": [{"id": "Voyager_1", "name": "Voyager 1", "type": "Spacecraft"}]})"};
+    voyager.contentType = "application/json";
+    server.Answer(QStringLiteral("/quaero/1/sso/search"), voyager);
+    qputenv("EPH_QUAERO_URL", server.Url(QStringLiteral("/quaero/1")).toString().toLatin1());
+    EphemerisRequest r = Mars(Service::Miriade);
+    r.body = Body{};
+    const QuestionResult result = Question::Ask(r, QStringLiteral("Voyager 1"));
+    qunsetenv("EPH_QUAERO_URL");
+    EXPECT_EQ(result.outcome, QuestionResult::Outcome::Failed);
+    EXPECT_EQ(result.error,
+              u"« Voyager 1 » est, pour le service des noms de l'IMCCE, Voyager 1 (engin spatial) : Miriade et JPL "
+              u"Horizons n'en calculent pas les éphémérides ici, seulement celles des corps du système solaire "
+              u"(planètes, satellites, astéroïdes, comètes).");
+}
+
+}  // namespace
