@@ -237,7 +237,7 @@ QUrl MiriadeUrl(const EphemerisRequest& r, const QUrl& base)
                                                                       : u"1";
     q.append({QStringLiteral("-tcoor"), QString::fromUtf16(tcoor)});
     q.append({QStringLiteral("-rplane"),
-                   r.coordinates == Coordinates::Ecliptic ? QStringLiteral("2") : QStringLiteral("1")});
+              r.coordinates == Coordinates::Ecliptic ? QStringLiteral("2") : QStringLiteral("1")});
     q.append({QStringLiteral("-mime"), QStringLiteral("votable")});
     q.append({QStringLiteral("-output"), QStringLiteral("--jd")});
     q.append({QStringLiteral("-from"), QStringLiteral("Ephemerides")});

@@ -35,7 +35,6 @@ struct BodyMatch {
 // The matches of quaero's answer that a service can compute, in its order;
 // `error` says why when the answer is no list of matches. The others (a
 // spacecraft, a star) go to `withoutEphemeris`, described.
-QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error,
-                                    QStringList* withoutEphemeris = nullptr);
+QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error, QStringList* withoutEphemeris = nullptr);
 
 }  // namespace eph
