@@ -22,6 +22,18 @@ struct Head {
     qint64 bodyStart = 0;
 };
 
+// The cache is the user's alone: its answers hold the observer's site.
+constexpr QFileDevice::Permissions kFolderPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// An entry the cache may read: a plain file of at most the size it stores
+// (and its three head lines), not a link planted in its place.
+bool Readable(const QFileInfo& f, qint64 maxBytes)
+{
+    return !f.isSymLink() && f.isFile() && f.size() <= maxBytes + 3 * 8192;
+}
+
 std::optional<Head> ReadHead(QFile& file)
 {
     Head h;
@@ -55,9 +67,23 @@ QString AnswerCache::FileOf(const QUrl& url) const
 void AnswerCache::Store(const QUrl& url, const QString& title, const QByteArray& body)
 {
     if (body.size() > m_maxBytes || !QDir().mkpath(m_folder)) return;
+    // The folder is the user's alone, whatever the umask; a folder or an
+    // entry that is a link (planted by another) is not written through.
+    const QFileInfo folder(m_folder);
+    if (folder.isSymLink() || !folder.isDir()) return;
+#ifndef Q_OS_WIN
+    // (on Windows the user's local application data are the user's alone)
+    if (!QFile::setPermissions(m_folder, kFolderPermissions)) return;
+#endif
+    const QString path = FileOf(url);
+    if (QFileInfo(path).isSymLink()) QFile::remove(path);
     // Kept whole or not at all: a full disk leaves the cache as it was.
-    QSaveFile file(FileOf(url));
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+#ifndef Q_OS_WIN
+    file.setPermissions(kFilePermissions);
+#endif
     QString oneLine = title;
     oneLine.replace(u'\n', u' ').replace(u'\r', u' ');
     const QByteArray head = url.toEncoded() + '\n' + oneLine.toUtf8() + '\n' +
@@ -80,7 +106,9 @@ void AnswerCache::Store(const QUrl& url, const QString& title, const QByteArray&
 QList<CachedAnswer> AnswerCache::Recent() const
 {
     QList<CachedAnswer> out;
+    if (QFileInfo(m_folder).isSymLink()) return out;
     for (const QFileInfo& f : QDir(m_folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Time)) {
+        if (!Readable(f, m_maxBytes)) continue;
         QFile file(f.filePath());
         if (!file.open(QIODevice::ReadOnly)) continue;
         if (const std::optional<Head> h = ReadHead(file)) out.append(h->entry);
@@ -92,11 +120,12 @@ QList<CachedAnswer> AnswerCache::Recent() const
 
 std::optional<CachedAnswer> AnswerCache::Find(const QUrl& url) const
 {
+    if (QFileInfo(m_folder).isSymLink() || !Readable(QFileInfo(FileOf(url)), m_maxBytes)) return std::nullopt;
     QFile file(FileOf(url));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     std::optional<Head> h = ReadHead(file);
     if (!h || h->entry.url != url) return std::nullopt;
-    h->entry.body = file.readAll();
+    h->entry.body = file.read(m_maxBytes);
     return h->entry;
 }
 

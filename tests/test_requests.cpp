@@ -28,6 +28,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 using namespace eph;
@@ -581,6 +582,56 @@ TEST(AnswerCacheTest, ADiskThatFillsUpLeavesTheAnswersKeptAsTheyWere)
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->body, QByteArray("first answer\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The cache is the user's alone: its folder 0700 and its entries 0600
+// whatever the umask (they hold the observer's site); an entry planted as a
+// link is never written through, and an entry larger than the cache keeps
+// is not read.
+TEST(AnswerCacheTest, TheCacheIsTheUsersAloneAndReadsOnlyWhatItWrote)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("reponses"));
+    const mode_t before = umask(022);
+    AnswerCache cache(folder, 1 << 20);
+    const QUrl url(QStringLiteral("https://example.invalid/ephemcc?-name=p:Mars&-observer=007"));
+    cache.Store(url, QStringLiteral("Mars"), QByteArray("answer\n"));
+    umask(before);
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0xFFFF;
+    };
+    EXPECT_EQ(mode(folder), 0700u);
+    const QStringList entries = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 1);
+    const QString entry = folder + u'/' + entries[0];
+    EXPECT_EQ(mode(entry), 0600u);
+
+    // a link planted in place of the entry: removed, its target untouched
+    const QString target = dir.filePath(QStringLiteral("victime"));
+    {
+        QFile victim(target);
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write("precious");
+    }
+    QFile::remove(entry);
+    ASSERT_TRUE(QFile::link(target, entry));
+    EXPECT_FALSE(cache.Find(url));
+    cache.Store(url, QStringLiteral("Mars"), QByteArray("answer again\n"));
+    QFile victim(target);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "precious");
+    EXPECT_FALSE(QFileInfo(entry).isSymLink());
+    EXPECT_EQ(cache.Find(url)->body, "answer again\n");
+
+    // an entry of 1 GB planted there (sparse): not read
+    {
+        QFile big(entry);
+        ASSERT_TRUE(big.open(QIODevice::Append));
+        ASSERT_TRUE(big.resize(qint64(1) << 30));
+    }
+    EXPECT_FALSE(cache.Find(url));
+    EXPECT_TRUE(cache.Recent().isEmpty());
 }
 #endif
 
