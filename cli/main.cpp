@@ -103,9 +103,31 @@ const char* const kHelp =
     "     message sur la sortie d'erreur, aucun document ;\n"
     "  2  erreur d'utilisation ou entrée illisible.\n";
 
+// A text for the terminal: what a file or a service wrote reaches it with
+// its control characters shown ("\x1B"), never obeyed (an escape sequence
+// would change the window's title or clear the screen; a lone CR would
+// write over the line). Line ends and tabs stay.
+QString Shown(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool c0 = (u < 0x20 && u != u'\n' && u != u'\t') || u == 0x7F, c1 = u >= 0x80 && u < 0xA0;
+        if (!c0 && !c1) {
+            out += c;
+            continue;
+        }
+        const QString hex = QString::number(static_cast<uint>(u), 16).toUpper();
+        out += c0 ? QStringLiteral("\\x") + hex.rightJustified(2, u'0')
+                  : QStringLiteral("\\u") + hex.rightJustified(4, u'0');
+    }
+    return out;
+}
+
 void PrintError(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8() + '\n';
+    const QByteArray bytes = Shown(text).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 

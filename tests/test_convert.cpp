@@ -545,3 +545,19 @@ TEST(ConvertTest, ATextLargerThanTheMemoryLeftIsRefusedAndSaid)
                   .arg(input));
 #endif
 }
+
+// What a file or a service wrote reaches the terminal with its control
+// characters shown, never obeyed: an escape sequence in a heading would
+// change the window's title or clear the screen.
+TEST(ConvertTest, ControlCharactersReachTheTerminalShownNotObeyed)
+{
+    // (enough rows for three control characters not to make it a binary file)
+    const Result r = Convert({"--locale", "fr_FR"}, QByteArray("Date;Mv;X\x1B]0;titre\x07\x1B[2J\n") +
+                                                        QByteArray("2024-12-25T00:00:00;1;2\n").repeated(10));
+    // (the escape is a blank to the splitter: the table is refused, and the
+    // message quotes the heading)
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.contains(QChar(0x1B)));
+    EXPECT_FALSE(r.err.contains(QChar(0x07)));
+    EXPECT_TRUE(r.err.contains(u"le titre « X\\x1B]0 » semble coupé")) << r.err.toStdString();
+}

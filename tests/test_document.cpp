@@ -176,3 +176,22 @@ TEST(TransferDocumentTest, TableWithoutDatesWritesEmptyDateLines)
 }
 
 }  // namespace
+
+// A title, a comment or a name holding a line end, a tab or another control
+// character (a service's name, a typed one) cannot break the document's
+// fixed order of lines and columns: each becomes a blank.
+TEST(TransferDocumentTest, ControlCharactersInTextsBecomeBlanks)
+{
+    Acquisition acq = Make(kFourChannels, 2);
+    acq.Titre = QStringLiteral("2P/a\rb");
+    acq.Commentaire = QStringLiteral("Encke\r\nligne\tde plus\x1B[2J");
+    for (Tvoie& v : acq.Channels())
+        if (v.Nom == u"Vmag") v.Nom = QStringLiteral("V\nmag");
+    const QStringList lines = Lines(BuildTransferDocument(acq, AngleUnit::Degrees, French()));
+    EXPECT_EQ(lines[0], u"2P/a b");
+    EXPECT_EQ(lines[1], u"Encke  ligne de plus [2J");
+    EXPECT_EQ(lines[2], u"t\tα\tδ\tV mag\tDate");
+    EXPECT_EQ(lines[5], lines[1]);
+    const Acquisition plain = Make(kFourChannels, 2);
+    EXPECT_EQ(lines.size(), Lines(BuildTransferDocument(plain, AngleUnit::Degrees, French())).size());
+}

@@ -550,6 +550,12 @@ TEST(RequestsTest, BodiesByTheirNames)
                                    error, &without)
                     .isEmpty());
     EXPECT_EQ(without, QStringList{"Voyager 1 (engin spatial)"});
+    // names carry no control characters: the document's lines stay in order
+    const QList<BodyMatch> odd =
+        ParseQuaeroMatches(R"({"data": [{"id": "Io", "name": "Io\r\nX\u001b[2J", "type": "Satellite"}]})", error);
+    ASSERT_EQ(odd.size(), 1);
+    EXPECT_EQ(odd[0].name, u"Io  X [2J");
+    EXPECT_EQ(KnownBody(u"2P/a\rb")->label, u"2P/a b");
     ParseQuaeroMatches("<html>", error);
     EXPECT_TRUE(error.startsWith(u"la réponse du service des noms de l'IMCCE n'est pas lisible"));
 }

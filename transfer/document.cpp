@@ -53,6 +53,24 @@ struct Builder {
         Put(s);
         text.append(u"\r\n");
     }
+    // A text of the table (a title, a comment, a name, a unit, a meaning)
+    // that a file or a service gave: a line end or a tab in it would break
+    // the document's fixed order of lines and columns, and any other control
+    // character means nothing there; each becomes a blank.
+    void PutText(QStringView s)
+    {
+        const qsizetype at = text.size();
+        text.append(s);
+        for (qsizetype i = at; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029) text[i] = u' ';
+        }
+    }
+    void TextLine(QStringView s)
+    {
+        PutText(s);
+        text.append(u"\r\n");
+    }
     // `size` more characters at the end of the text, left for the caller to
     // write (the text does not fill them first).
     char16_t* Grow(qsizetype size)
@@ -86,20 +104,20 @@ struct Builder {
 
     void AddHeaderLines()
     {
-        Line(acq.Titre);
-        Line(acq.Commentaire);
+        TextLine(acq.Titre);
+        TextLine(acq.Commentaire);
         for (const Tvoie* v : sent) {
-            Put(v->Nom);
+            PutText(v->Nom);
             text.append(QChar(kTab));
         }
         Line(acq.VoieDateTexte.Nom);
         for (const Tvoie* v : sent) {
-            Put(SentUnit(*v, unit));
+            PutText(SentUnit(*v, unit));
             text.append(QChar(kTab));
         }
         Line(u"");
         for (const Tvoie* v : sent) {
-            Put(v->Signif);
+            PutText(v->Signif);
             text.append(QChar(kTab));
         }
         Line(acq.VoieDateTexte.Signif);
@@ -132,7 +150,7 @@ struct Builder {
 
     void AddDataLines()
     {
-        Line(acq.Commentaire);
+        TextLine(acq.Commentaire);
         if (FastPaths() && ValuesAsTheyStand())
             CopyDataLines();
         else
@@ -181,10 +199,10 @@ struct Builder {
     {
         const Tvoie& h = acq.Voie(horizontal);
         Line(u"&2 NOMX");
-        Line(h.Nom);
-        Line(h.Nom);
+        TextLine(h.Nom);
+        TextLine(h.Nom);
         Line(u"&2 NOMY");
-        Line(acq.Voie(vertical).Nom);
+        TextLine(acq.Voie(vertical).Nom);
         Line(acq.VoieDateTexte.Nom);
         Line(u"&1 ORTHO");
         Line(u"1");
