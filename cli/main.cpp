@@ -499,7 +499,9 @@ int Run(int argc, char** argv)
         }
         if (answer.outcome != QuestionResult::Outcome::Table) {
             PrintError(QStringLiteral("Impossible de récupérer les données : ") + answer.error);
-            if (answer.url.isValid()) PrintError(QStringLiteral("Adresse de la demande : ") + answer.url.toString());
+            // as it was sent, every character encoded: to paste into a browser
+            if (answer.url.isValid())
+                PrintError(QStringLiteral("Adresse de la demande : ") + answer.url.toString(QUrl::FullyEncoded));
             return kExitUnusable;
         }
         asked = answer.request;

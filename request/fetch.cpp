@@ -6,6 +6,8 @@
 #include "request/ask.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -16,6 +18,65 @@ namespace eph {
 namespace {
 
 QString Megabytes(qint64 bytes) { return QString::number(bytes / (1 << 20)); }
+
+// "de" before the service's name, as French writes it: "du service des
+// noms", "de Miriade".
+QString Of(const QString& who)
+{
+    if (who.startsWith(u"le ")) return QStringLiteral("du ") + who.sliced(3);
+    if (who.startsWith(u"les ")) return QStringLiteral("des ") + who.sliced(4);
+    return QStringLiteral("de ") + who;
+}
+
+// The HTTP statuses a teacher meets, in French words.
+QString StatusWords(int status)
+{
+    switch (status) {
+    case 400:
+        return QStringLiteral("demande jugée incorrecte");
+    case 401:
+    case 403:
+        return QStringLiteral("accès refusé");
+    case 404:
+        return QStringLiteral("adresse inconnue du service");
+    case 408:
+        return QStringLiteral("demande trop lente");
+    case 413:
+    case 414:
+        return QStringLiteral("demande trop longue");
+    case 429:
+        return QStringLiteral("trop de demandes à la fois");
+    case 500:
+        return QStringLiteral("erreur du service");
+    case 502:
+    case 504:
+        return QStringLiteral("le service ne répond pas derrière sa passerelle");
+    case 503:
+        return QStringLiteral("service momentanément indisponible");
+    default:
+        return status >= 500 ? QStringLiteral("erreur du service") : QStringLiteral("demande refusée");
+    }
+}
+
+// The first words of a refusal's body, when it says why (Horizons' 400
+// carries its reason there): one line of plain text, control characters
+// and markup left out.
+QString BodyReason(const QByteArray& body)
+{
+    QString text;
+    // {"error": "…"} or {"message": "…"}
+    const QJsonDocument json = QJsonDocument::fromJson(body.left(1 << 16));
+    if (json.isObject()) {
+        for (const char* key : {"error", "message"})
+            if (const QJsonValue v = json.object().value(QLatin1String(key)); v.isString()) text = v.toString();
+    } else {
+        text = QString::fromUtf8(body.left(2000));
+        if (text.trimmed().startsWith(u'<')) return QString();  // a web page: its tags say nothing
+    }
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+    return text.simplified().left(300);
+}
 
 bool SameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -63,8 +124,8 @@ QString NetworkFailure(QNetworkReply::NetworkError code, const QString& who, con
     case QNetworkReply::InsecureRedirectError:
         return QStringLiteral("%1 renvoie vers une autre adresse : la demande est abandonnée.").arg(who);
     default:
-        return QStringLiteral("pas de réponse de %1 (%2) : vérifier la connexion au réseau, puis réessayer.")
-            .arg(who, detail);
+        return QStringLiteral("pas de réponse %1 (%2) : vérifier la connexion au réseau, puis réessayer.")
+            .arg(Of(who), detail);
     }
 }
 
@@ -77,14 +138,21 @@ QNetworkReply::NetworkError ProxyOrNot(QNetworkReply::NetworkError code, const Q
     return code;
 }
 
-QString HttpFailure(int status, const QString& who, const QString& reason)
+// `names`: the service asked is the name resolver, whose refusal says
+// nothing of dates.
+QString HttpFailure(int status, const QString& who, const QByteArray& body, bool names)
 {
-    const QString code = QStringLiteral("HTTP %1%2").arg(status).arg(reason.isEmpty() ? QString() : u' ' + reason);
+    const QString code = QStringLiteral("HTTP %1, %2").arg(status).arg(StatusWords(status));
+    const QString reason = BodyReason(body);
+    const QString said = reason.isEmpty() ? QString() : QStringLiteral(" ; le service dit : « %1 »").arg(reason);
     if (status == 503 || status == 429)
-        return QStringLiteral("%1 est occupé (%2) : réessayer dans quelques minutes.").arg(who, code);
-    if (status >= 500) return QStringLiteral("%1 a une erreur (%2) : réessayer plus tard.").arg(who, code);
-    return QStringLiteral("%1 refuse la demande (%2) : vérifier le corps, les dates et le pas demandés.")
-        .arg(who, code);
+        return QStringLiteral("%1 est occupé (%2)%3 : réessayer dans quelques minutes.").arg(who, code, said);
+    if (status >= 500) return QStringLiteral("%1 a une erreur (%2)%3 : réessayer plus tard.").arg(who, code, said);
+    if (names)
+        return QStringLiteral("%1 refuse la recherche (%2)%3 : vérifier le nom, ou réessayer plus tard.")
+            .arg(who, code, said);
+    return QStringLiteral("%1 refuse la demande (%2)%3 : vérifier le corps, les dates et le pas demandés.")
+        .arg(who, code, said);
 }
 
 }  // namespace
@@ -111,8 +179,8 @@ Fetch::Fetch(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessMan
     });
     connect(&m_total, &QTimer::timeout, this, [this] {
         m_abortReason =
-            QStringLiteral("la réponse de %1 dure plus de %2 s : réessayer plus tard, ou demander moins de dates.")
-                .arg(m_who)
+            QStringLiteral("la réponse %1 dure plus de %2 s : réessayer plus tard, ou demander moins de dates.")
+                .arg(Of(m_who))
                 .arg(m_limits.totalMs / 1000.0);
         if (m_reply) m_reply->abort();
     });
@@ -136,8 +204,8 @@ void Fetch::Start(const QUrl& url, const QString& who, const FetchLimits& limits
     m_redirects = 0;
     m_ended = false;
     if (!IsAllowedAddress(url)) {
-        Fail(QStringLiteral("l'adresse de %1 n'est pas en https (%2) : la demande n'est pas envoyée.")
-                 .arg(who, url.toDisplayString(QUrl::RemoveQuery)));
+        Fail(QStringLiteral("l'adresse %1 n'est pas en https (%2) : la demande n'est pas envoyée.")
+                 .arg(Of(who), url.toDisplayString(QUrl::RemoveQuery)));
         return;
     }
     m_total.start(limits.totalMs);
@@ -155,8 +223,8 @@ void Fetch::Send(const QUrl& url)
     m_silence.start(m_limits.silenceMs);
     // Past the cap, by its announced length or as it comes.
     auto tooLarge = [this] {
-        m_abortReason = QStringLiteral("la réponse de %1 dépasse %2 Mo : demander moins de dates.")
-                            .arg(m_who, Megabytes(m_limits.maxBytes));
+        m_abortReason = QStringLiteral("la réponse %1 dépasse %2 Mo : demander moins de dates.")
+                            .arg(Of(m_who), Megabytes(m_limits.maxBytes));
         m_body.clear();
         m_reply->abort();
     };
@@ -191,27 +259,33 @@ void Fetch::OnFinished()
     m_body += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400) {
-        const QUrl target = reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
-        if (!target.isValid() || !SameOrigin(target, m_first))
-            return Fail(QStringLiteral("%1 renvoie vers une autre adresse (%2) : la demande est abandonnée. « Copier "
-                                       "l'adresse » permet de l'ouvrir dans un navigateur.")
+        // A relative address ("/api/x") is read from the header's own text:
+        // Qt's parsed Location leaves it out, and the same address would be
+        // asked again and again.
+        const QUrl location(QString::fromUtf8(reply->rawHeader("Location")), QUrl::StrictMode);
+        const QUrl target = reply->url().resolved(location);
+        if (location.isEmpty() || !target.isValid() || !SameOrigin(target, m_first))
+            return Fail(QStringLiteral("%1 renvoie vers une autre adresse (%2) : la demande est abandonnée ; "
+                                       "l'adresse de la demande peut s'ouvrir dans un navigateur.")
                             .arg(m_who, target.host().isEmpty() ? target.toString() : target.host()));
+        if (target == reply->url())
+            return Fail(QStringLiteral("%1 renvoie vers l'adresse même de la demande : la demande est abandonnée ; "
+                                       "réessayer plus tard.")
+                            .arg(m_who));
         if (++m_redirects > 5)
             return Fail(QStringLiteral("%1 renvoie trop de fois vers une autre adresse : la demande "
                                        "est abandonnée.")
                             .arg(m_who));
         return Send(target);
     }
-    if (status >= 400)
-        return Fail(HttpFailure(status, m_who, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
-                    status);
+    if (status >= 400) return Fail(HttpFailure(status, m_who, m_body, m_first.path().endsWith(u"/sso/search")), status);
     if (reply->error() != QNetworkReply::NoError)
         return Fail(NetworkFailure(ProxyOrNot(reply->error(), reply->errorString()), m_who, m_first.host(),
                                    reply->errorString()));
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && m_body.size() < length.toLongLong())
-        return Fail(QStringLiteral("la réponse de %1 est incomplète (%2 octets reçus sur %3) : réessayer.")
-                        .arg(m_who)
+        return Fail(QStringLiteral("la réponse %1 est incomplète (%2 octets reçus sur %3) : réessayer.")
+                        .arg(Of(m_who))
                         .arg(m_body.size())
                         .arg(length.toLongLong()));
     FetchResult r;

@@ -100,8 +100,9 @@ TEST(ConvertServicesTest, FailuresGiveAMessageAndNoDocument)
         {"Horizons is busy",
          {"--horizons", "Mars", "--debut", "2024-12-25"},
          1,
-         "Impossible de récupérer les données : JPL Horizons est occupé (HTTP 503 X) : réessayer dans quelques "
-         "minutes.\n"},
+         "Impossible de récupérer les données : JPL Horizons est occupé (HTTP 503, service momentanément "
+         "indisponible) ; le service dit : « busy » : réessayer dans quelques minutes.\nAdresse de la demande : "
+         "http://127.0.0.1:"},
         {"several bodies bear the name",
          {"--miriade", "Jun", "--debut", "2024-12-25"},
          1,

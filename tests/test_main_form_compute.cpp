@@ -106,8 +106,10 @@ TEST(MainFormComputeTest, FailuresOfferTheAddressThenTheAnswerKept)
     WaitForTheAnswer(w);
     ASSERT_EQ(w.dialogs.messages.size(), 1);
     EXPECT_TRUE(w.dialogs.messages[0].startsWith(
-        u"Impossible de récupérer les données\nJPL Horizons est occupé (HTTP 503 X) : réessayer dans quelques minutes."
-        u"\n\nAdresse de la demande : http://127.0.0.1:"));
+        u"Impossible de récupérer les données\nJPL Horizons est occupé (HTTP 503, service momentanément "
+        u"indisponible) ; le service dit : « busy » : réessayer dans quelques minutes.\n\nAdresse de la demande : "
+        u"http://127.0.0.1:"))
+        << w.dialogs.messages[0].toStdString();
     EXPECT_EQ(w.dialogs.extraButtons.value(0), u"Copier l'adresse");
     EXPECT_TRUE(Clipboard()->text().contains(u"COMMAND=%22499%22")) << Clipboard()->text().toStdString();
     EXPECT_FALSE(w.form.Acq().AcqFaite);

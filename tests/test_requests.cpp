@@ -310,12 +310,25 @@ TEST(RequestsTest, FetchAnswersAndFailures)
     ServedAnswer away{302, ""};
     away.location = "https://elsewhere.example.org/api";
     server.Answer(QStringLiteral("/moved-away"), away);
+    server.Answer(QStringLiteral("/refused"),
+                  {400, "{\"error\": \"Cannot interpret date. Type \\\"?!\\\" or try YYYY-MMM-DD {HH:MN} format.\"}"});
+    server.Answer(QStringLiteral("/proxy-page"), {403, "<html><body>Blocked by the school's filter</body></html>"});
+    ServedAnswer relative{302, ""};
+    relative.location = "/ok";
+    server.Answer(QStringLiteral("/moved-relative"), relative);
+    ServedAnswer loop{302, ""};
+    loop.location = "loop";
+    server.Answer(QStringLiteral("/loop"), loop);
 
     FetchResult r = Ask(server.Url(QStringLiteral("/ok")));
     EXPECT_EQ(r.outcome, FetchResult::Outcome::Answer);
     EXPECT_EQ(r.body, "<VOTABLE/>");
 
     r = Ask(server.Url(QStringLiteral("/moved-here")));
+    EXPECT_EQ(r.outcome, FetchResult::Outcome::Answer) << r.error.toStdString();
+    EXPECT_EQ(r.body, "<VOTABLE/>");
+    // a relative address on the same host is followed
+    r = Ask(server.Url(QStringLiteral("/moved-relative")));
     EXPECT_EQ(r.outcome, FetchResult::Outcome::Answer) << r.error.toStdString();
     EXPECT_EQ(r.body, "<VOTABLE/>");
 
@@ -326,23 +339,37 @@ TEST(RequestsTest, FetchAnswersAndFailures)
         const char* error;
     };
     const Failure failures[] = {
-        {"/busy", "Miriade est occupé (HTTP 503 X) : réessayer dans quelques minutes."},
-        {"/missing", "Miriade refuse la demande (HTTP 404 X) : vérifier le corps, les dates et le pas demandés."},
-        {"/broken", "Miriade a une erreur (HTTP 500 X) : réessayer plus tard."},
+        {"/busy",
+         "Miriade est occupé (HTTP 503, service momentanément indisponible) ; le service dit : « busy » : réessayer "
+         "dans quelques minutes."},
+        {"/missing",
+         "Miriade refuse la demande (HTTP 404, adresse inconnue du service) ; le service dit : « no » : vérifier le "
+         "corps, les dates et le pas demandés."},
+        {"/broken", "Miriade a une erreur (HTTP 500, erreur du service) ; le service dit : « oops » : réessayer plus "
+                    "tard."},
+        // Horizons' refusal says why in its body
+        {"/refused",
+         "Miriade refuse la demande (HTTP 400, demande jugée incorrecte) ; le service dit : « Cannot interpret date. "
+         "Type \"?!\" or try YYYY-MMM-DD {HH:MN} format. » : vérifier le corps, les dates et le pas demandés."},
+        // a page of a proxy says nothing of the request
+        {"/proxy-page", "Miriade refuse la demande (HTTP 403, accès refusé) : vérifier le corps, les dates et le pas "
+                        "demandés."},
+        // a relative address to itself is asked once, not six times
+        {"/loop", "Miriade renvoie vers l'adresse même de la demande : la demande est abandonnée ; réessayer plus tard."},
         {"/slow",
          "Miriade ne répond plus depuis 0.3 s : le service est lent ou le réseau coupé ; réessayer plus "
          "tard, ou demander moins de dates."},
         {"/huge", "la réponse de Miriade dépasse 32 Mo : demander moins de dates."},
         {"/endless", "la réponse de Miriade dépasse 32 Mo : demander moins de dates."},
         {"/moved-away",
-         "Miriade renvoie vers une autre adresse (elsewhere.example.org) : la demande est abandonnée. "
-         "« Copier l'adresse » permet de l'ouvrir dans un navigateur."},
+         "Miriade renvoie vers une autre adresse (elsewhere.example.org) : la demande est abandonnée ; l'adresse de "
+         "la demande peut s'ouvrir dans un navigateur."},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.path);
         r = Ask(server.Url(QString::fromUtf8(f.path)), quick);
         EXPECT_EQ(r.outcome, FetchResult::Outcome::Failed);
-        EXPECT_EQ(r.error, QString::fromUtf8(f.error));
+        EXPECT_EQ(r.error, QString::fromUtf8(f.error)) << r.error.toStdString();
     }
     r = Ask(server.Url(QStringLiteral("/cut")), quick);
     EXPECT_EQ(r.outcome, FetchResult::Outcome::Failed);
