@@ -392,6 +392,9 @@ void TMainForm::LoadPane(TextLines lines, const EphemerisRequest* asked)
         report = Analyse();
     }
     ShowReport(report);
+    // A service's answer is raw text (a VOTable's XML): its table is what
+    // the teacher asked for.
+    if (asked && report.usable) m_tabs->setCurrentIndex(1);
 }
 
 AnalysisReport TMainForm::Analyse()

@@ -150,7 +150,11 @@ void TMainForm::Answered(const QuestionResult& r)
 
 void TMainForm::QuestionFailed(const QuestionResult& r)
 {
-    const QString message = QStringLiteral("Impossible de récupérer les données\n") + r.error;
+    QString message = QStringLiteral("Impossible de récupérer les données\n") + r.error;
+    // A class without network still has tables to work on.
+    if (r.offline)
+        message += QStringLiteral(
+            "\nSans réseau : « Exemples » ouvre des tableaux tout faits, et « Ouvrir… » un tableau enregistré.");
     // The same request answered before: offered as it was, when the
     // service could not answer (not when it refused the request).
     if (r.unreachable && r.url.isValid()) {

@@ -20,6 +20,7 @@ Question::Question(QObject* parent) : QObject(parent)
             m_result.outcome = QuestionResult::Outcome::Failed;
             m_result.error = r.error;
             m_result.unreachable = r.httpStatus == 0 || r.httpStatus >= 500;
+            m_result.offline = r.httpStatus == 0;
             return End(m_result);
         }
         if (m_stage == Stage::Name) {

@@ -25,6 +25,8 @@ struct QuestionResult {
     // Failed without the service's own answer (no network, a time-out, a
     // service down or busy): an answer kept from before may stand in.
     bool unreachable = false;
+    // Failed without any answer from the network (no HTTP status at all).
+    bool offline = false;
     EphemerisRequest request;  // with its body named
     QUrl url;                  // the ephemeris's address, once known
 };

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -84,6 +85,8 @@ TEST(MainFormComputeTest, TheAnswerIsReadAsAPasteAndTitledByItsRequest)
                                         u"équatoriales, pas de 1 jour");
     EXPECT_TRUE(w.form.windowTitle().endsWith(u"Cérès, 5 dates depuis le 01/01/2025 — Miriade"));
     EXPECT_TRUE(w.Enabled("RegSaveBtn"));
+    // the answer's table is shown, not its XML
+    EXPECT_EQ(w.form.findChild<QTabWidget*>(QStringLiteral("Tabs"))->currentIndex(), 1);
     ASSERT_EQ(services.server.requests.size(), 1);
     EXPECT_EQ(QUrlQuery(services.server.requests[0]).queryItemValue(QStringLiteral("-name")), u"dp:Ceres");
 
@@ -91,6 +94,22 @@ TEST(MainFormComputeTest, TheAnswerIsReadAsAPasteAndTitledByItsRequest)
     Clipboard()->setText(QString::fromUtf8(ServiceFixture("horizons-observer.txt")));
     w.Trigger("PasteBtn");
     EXPECT_EQ(w.form.Acq().Titre, u"Données de JPL Horizons (Jet Propulsion Laboratory, NASA)");
+}
+
+// Without any network, the box says what a class can still do.
+TEST(MainFormComputeTest, WithoutNetworkTheBoxOffersTheExamplesAndOpen)
+{
+    Services services;
+    // nothing listens there: no HTTP answer at all
+    qputenv("EPH_HORIZONS_URL", "http://127.0.0.1:9/horizons");
+    Window w;
+    w.dialogs.answer = Fill(QStringLiteral("Mars"), 1);
+    w.Trigger("CalculBtn");
+    WaitForTheAnswer(w);
+    ASSERT_FALSE(w.dialogs.messages.isEmpty());
+    EXPECT_TRUE(w.dialogs.messages[0].contains(
+        u"\nSans réseau : « Exemples » ouvre des tableaux tout faits, et « Ouvrir… » un tableau enregistré."))
+        << w.dialogs.messages[0].toStdString();
 }
 
 TEST(MainFormComputeTest, FailuresOfferTheAddressThenTheAnswerKept)
