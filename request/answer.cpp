@@ -64,6 +64,12 @@ QString HorizonsProblem(const QByteArray& body)
     if (start.contains(QStringLiteral("$$SOE"))) return QString();
     // Horizons says why in a line of its own, among its header's lines.
     const QStringList lines = start.split(u'\n');
+    // A search that found nothing lists its "Matching small-bodies:" over
+    // the words that say so: nothing matched, not several.
+    if (start.contains(QStringLiteral("No matches found")))
+        return QStringLiteral(
+            "JPL Horizons ne connaît aucun corps sous ce nom : vérifier l'orthographe (en anglais : « Apophis », "
+            "« Encke »), ou donner son numéro ou sa désignation (« 433 », « 2P », « C/1995 O1 »).");
     static const char* const kSigns[] = {"Cannot",          "No ephemeris",
                                          "exceeds",         "No matches found",
                                          "Multiple major",  "Matching small-bodies",

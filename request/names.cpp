@@ -54,6 +54,16 @@ QString FrenchType(const QString& type)
     return type;
 }
 
+// The start of Miriade's names for bodies of a quaero type.
+QString MiriadePrefix(const QString& type)
+{
+    if (type == u"Planet") return QStringLiteral("p:");
+    if (type == u"Dwarf Planet") return QStringLiteral("dp:");
+    if (type == u"Satellite") return QStringLiteral("s:");
+    if (type == u"Asteroid") return QStringLiteral("a:");
+    return QStringLiteral("c:");
+}
+
 // A designation as Horizons writes it: quaero writes its blanks as "_"
 // ("C/1995_O1", "2021_JB32").
 QString HorizonsDesignation(const QString& id) { return QString(id).replace(u'_', u' '); }
@@ -154,7 +164,10 @@ QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error, QStr
         }
         const QString designation = HorizonsDesignation(id);
         m.body.label = m.name;
-        if (const std::optional<Body> known = KnownBody(m.name); known && m.type != u"Comet") {
+        // a body the program knows by name, of the same kind (the asteroid
+        // 85 Io is not Jupiter's satellite)
+        const std::optional<Body> known = KnownBody(m.name);
+        if (known && m.type != u"Comet" && known->miriade.startsWith(MiriadePrefix(m.type))) {
             m.body = *known;
             m.body.label = m.name;
         } else if (m.type == u"Planet") {

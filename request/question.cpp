@@ -5,8 +5,29 @@
 #include "request/answer.h"
 
 #include <QEventLoop>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace eph {
+
+namespace {
+
+// How many matches the name's search asks for, and the size its answer may
+// take (ten matches are a few kB).
+constexpr int kMatchesAsked = 10;
+constexpr qint64 kNamesMaxBytes = 1 << 20;
+
+// The name to search for: "Io (astéroïde)", as a choice is offered, is
+// searched as "Io".
+QString SearchedName(const QString& typed)
+{
+    static const QRegularExpression offered(QStringLiteral("^(.+?)\\s*\\(([^()]+)\\)$"));
+    const QRegularExpressionMatch m = offered.match(typed);
+    return m.hasMatch() ? m.captured(1) : typed;
+}
+
+}  // namespace
 
 Question::Question(QObject* parent) : QObject(parent)
 {
@@ -45,12 +66,19 @@ Question::Question(QObject* parent) : QObject(parent)
                                      "aucun corps du système solaire ne porte le nom « %1 » pour le service des noms "
                                      "de l'IMCCE : vérifier l'orthographe (en anglais pour les petits corps : "
                                      "« Apophis », « Encke »), ou donner son numéro.")
-                                     .arg(m_typed);
+                                     .arg(m_search);
                 return End(m_result);
             }
+            // the one the user named as it was offered
+            for (const BodyMatch& m : matches)
+                if (m.Description().compare(m_typed, Qt::CaseInsensitive) == 0) {
+                    m_result.request.body = m.body;
+                    return AskEphemeris();
+                }
             if (matches.size() > 1) {
                 m_result.outcome = QuestionResult::Outcome::Choose;
-                m_result.matches = matches;
+                // a service that gives more than it was asked for: the first ones
+                m_result.matches = matches.first(std::min<qsizetype>(matches.size(), kMatchesAsked));
                 return End(m_result);
             }
             m_result.request.body = matches.first().body;
@@ -74,6 +102,7 @@ void Question::Start(const EphemerisRequest& request, const QString& typed, cons
     m_result.request = request;
     m_typed = typed.trimmed();
     m_limits = limits;
+    m_clock.start();
     if (!request.body.miriade.isEmpty() || !request.body.horizons.isEmpty()) return AskEphemeris();
     if (const std::optional<Body> known = KnownBody(m_typed)) {
         m_result.request.body = *known;
@@ -89,8 +118,15 @@ void Question::Start(const EphemerisRequest& request, const QString& typed, cons
         return End(m_result);
     }
     m_stage = Stage::Name;
-    emit Status(QStringLiteral("Recherche du nom « %1 » auprès de l'IMCCE…").arg(m_typed));
-    m_fetch.Start(QuaeroSearchUrl(quaero.url, m_typed), QStringLiteral("le service des noms de l'IMCCE"), limits);
+    // A match offered as the converter lists it ("Io (astéroïde)") is
+    // searched by its name, and that one taken.
+    m_search = SearchedName(m_typed);
+    emit Status(QStringLiteral("Recherche du nom « %1 » auprès de l'IMCCE…").arg(m_search));
+    // Ten matches are a few kB: a name's answer far larger is no list to read.
+    FetchLimits names = limits;
+    names.maxBytes = std::min<qint64>(limits.maxBytes, kNamesMaxBytes);
+    m_fetch.Start(QuaeroSearchUrl(quaero.url, m_search, kMatchesAsked),
+                  QStringLiteral("le service des noms de l'IMCCE"), names);
 }
 
 void Question::AskEphemeris()
@@ -110,7 +146,9 @@ void Question::AskEphemeris()
     m_result.url = RequestUrl(r, address.url);
     m_stage = Stage::Ephemeris;
     emit Status(QStringLiteral("Demande à %1 : %2, %3 dates…").arg(ServiceName(r.service), r.body.label).arg(r.count));
-    m_fetch.Start(m_result.url, ServiceName(r.service), m_limits);
+    FetchLimits left = m_limits;
+    left.totalMs = static_cast<int>(std::max<qint64>(1, m_limits.totalMs - m_clock.elapsed()));
+    m_fetch.Start(m_result.url, ServiceName(r.service), left);
 }
 
 void Question::Cancel()

@@ -8,6 +8,7 @@
 #include "request/fetch.h"
 #include "request/names.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 namespace eph {
@@ -56,7 +57,11 @@ private:
     Fetch m_fetch;
     QuestionResult m_result;
     QString m_typed;
+    QString m_search;  // the name searched for
     FetchLimits m_limits;
+    // One clock for the whole question: the name's search and the
+    // ephemeris share the time allowed.
+    QElapsedTimer m_clock;
 };
 
 }  // namespace eph

@@ -493,6 +493,13 @@ TEST(RequestsTest, TheServicesOwnRefusals)
          "préciser "
          "le corps (son numéro, ou son nom complet)."},
         {Service::Horizons, "", "JPL Horizons a répondu sans rien envoyer : réessayer plus tard."},
+        // a search that found nothing is no list of several bodies
+        {Service::Horizons,
+         "API VERSION: 1.2\nAPI SOURCE: NASA/JPL Horizons API\n\n*****\nJPL/DASTCOM            Small-body Index "
+         "Search Results\n\n Comet AND asteroid index search:\n\n    NAME = XYZZY;\n\n   Matching small-bodies: \n\n"
+         "    No matches found.\n*****\n",
+         "JPL Horizons ne connaît aucun corps sous ce nom : vérifier l'orthographe (en anglais : « Apophis », "
+         "« Encke »), ou donner son numéro ou sa désignation (« 433 », « 2P », « C/1995 O1 »)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -688,6 +695,60 @@ TEST(RequestsTest, ANameThatIsNoSolarSystemBodySaysWhatItIs)
               u"« Voyager 1 » est, pour le service des noms de l'IMCCE, Voyager 1 (engin spatial) : Miriade et JPL "
               u"Horizons n'en calculent pas les éphémérides ici, seulement celles des corps du système solaire "
               u"(planètes, satellites, astéroïdes, comètes).");
+}
+
+}  // namespace
+
+namespace {
+
+// A match offered as the converter lists it ("Io (astéroïde)") is taken
+// when typed so; a service that gives more matches than asked for is
+// offered its first ten; the name's search and the ephemeris share one
+// clock.
+TEST(RequestsTest, TheNameOfferedIsTakenAndTheQuestionHasOneClock)
+{
+    ServiceServer server;
+    ServedAnswer two{200, R"({"data": [{"id": "Io", "name": "Io", "type": "Satellite"},
+                                       {"id": "Io", "name": "Io", "type": "Asteroid"}]})"};
+    two.contentType = "application/json";
+    server.Answer(QStringLiteral("/quaero/1/sso/search"), two);
+    server.Answer(QStringLiteral("/miriade"), {200, "<VOTABLE><INFO name=\"QUERY_STATUS\" value=\"OK\"/></VOTABLE>"});
+    qputenv("EPH_QUAERO_URL", server.Url(QStringLiteral("/quaero/1")).toString().toLatin1());
+    qputenv("EPH_MIRIADE_URL", server.Url(QStringLiteral("/miriade")).toString().toLatin1());
+    EphemerisRequest r = Mars(Service::Miriade);
+    r.body = Body{};
+    QuestionResult result = Question::Ask(r, QStringLiteral("Io (astéroïde)"));
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(Parameters(server.requests[0]).value(QStringLiteral("q")), u"Io");
+    EXPECT_EQ(Parameters(server.requests[1]).value(QStringLiteral("-name")), u"a:Io");
+
+    // 25 matches for a limit of 10: ten offered
+    QByteArray many = R"({"data": [)";
+    for (int k = 0; k < 25; ++k)
+        many += QStringLiteral(R"(%1{"id": "X%2", "name": "X%2", "type": "Asteroid"})").arg(k ? "," : "").arg(k).toUtf8();
+    many += "]}";
+    ServedAnswer lots{200, many};
+    lots.contentType = "application/json";
+    server.Answer(QStringLiteral("/quaero/1/sso/search"), lots);
+    result = Question::Ask(r, QStringLiteral("X"));
+    EXPECT_EQ(result.outcome, QuestionResult::Outcome::Choose);
+    EXPECT_EQ(result.matches.size(), 10);
+
+    // a slow name and a slow ephemeris: one clock for both
+    ServedAnswer slowName{200, R"({"data": [{"id": "Apophis", "name": "Apophis", "type": "Asteroid"}]})"};
+    slowName.contentType = "application/json";
+    slowName.delayMs = 600;
+    server.Answer(QStringLiteral("/quaero/1/sso/search"), slowName);
+    ServedAnswer slowTable{200, "<VOTABLE/>"};
+    slowTable.delayMs = 600;
+    server.Answer(QStringLiteral("/miriade"), slowTable);
+    FetchLimits limits;
+    limits.totalMs = 1000;
+    result = Question::Ask(r, QStringLiteral("Apophis"), limits);
+    qunsetenv("EPH_QUAERO_URL");
+    qunsetenv("EPH_MIRIADE_URL");
+    EXPECT_EQ(result.outcome, QuestionResult::Outcome::Failed);
+    EXPECT_TRUE(result.error.startsWith(u"la réponse de Miriade dure plus de ")) << result.error.toStdString();
 }
 
 }  // namespace
