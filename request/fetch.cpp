@@ -19,6 +19,9 @@ namespace {
 
 QString Megabytes(qint64 bytes) { return QString::number(bytes / (1 << 20)); }
 
+// What Qt may hold of an answer before it is read.
+constexpr qint64 kPieceBytes = 1 << 20;
+
 // "de" before the service's name, as French writes it: "du service des
 // noms", "de Miriade".
 QString Of(const QString& who)
@@ -232,10 +235,13 @@ void Fetch::Send(const QUrl& url)
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_limits.maxBytes) tooLarge();
     });
+    // Qt keeps at most this much unread; the answer is never more than its
+    // cap and one piece: a piece that would pass the cap ends it unread.
+    m_reply->setReadBufferSize(kPieceBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, [this, tooLarge] {
         m_silence.start(m_limits.silenceMs);
+        if (m_body.size() + m_reply->bytesAvailable() > m_limits.maxBytes) return tooLarge();
         m_body += m_reply->readAll();
-        if (m_body.size() > m_limits.maxBytes) return tooLarge();
         emit Received(m_body.size());
     });
     connect(m_reply, &QNetworkReply::finished, this, &Fetch::OnFinished);
