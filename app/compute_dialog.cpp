@@ -133,6 +133,10 @@ TCalculDlg::TCalculDlg(QSettings* settings, QWidget* parent) : QDialog(parent), 
     m_service->setObjectName(QStringLiteral("Service"));
     m_service->addItems({QStringLiteral("Miriade (IMCCE)"), QStringLiteral("JPL Horizons (NASA)")});
 
+    m_choiceNote = new QLabel;
+    m_choiceNote->setObjectName(QStringLiteral("NoteChoix"));
+    m_choiceNote->setWordWrap(true);
+
     m_problem = new QLabel;
     m_problem->setObjectName(QStringLiteral("Probleme"));
     m_problem->setWordWrap(true);
@@ -171,14 +175,25 @@ TCalculDlg::TCalculDlg(QSettings* settings, QWidget* parent) : QDialog(parent), 
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_choiceNote);
     layout->addWidget(m_problem);
     layout->addWidget(buttons);
 
     connect(m_service, &QComboBox::currentIndexChanged, this, &TCalculDlg::UpdateLimits);
+    connect(m_service, &QComboBox::currentIndexChanged, this, &TCalculDlg::UpdateNote);
+    connect(m_coordinates, &QComboBox::currentIndexChanged, this, &TCalculDlg::UpdateNote);
     connect(m_centre, &QComboBox::currentIndexChanged, this, &TCalculDlg::UpdateCentre);
     Load();
     UpdateLimits();
     UpdateCentre();
+    UpdateNote();
+}
+
+void TCalculDlg::UpdateNote()
+{
+    const QString note = ChoiceNote(Request());
+    m_choiceNote->setText(note);
+    m_choiceNote->setVisible(!note.isEmpty());
 }
 
 void TCalculDlg::UpdateLimits()

@@ -43,6 +43,9 @@ private:
     void Load();
     void UpdateLimits();
     void UpdateCentre();
+    // What the chosen service gives otherwise than the other for the same
+    // choice (Horizons' ecliptic of date, its vectors in TDB).
+    void UpdateNote();
     void Suggest();
     void CopyAddress();
 
@@ -68,6 +71,7 @@ private:
     QWidget* m_siteCodeRow;
     QWidget* m_siteCoordinatesRow;
     QComboBox* m_service;
+    QLabel* m_choiceNote;
     QLabel* m_problem;
 };
 

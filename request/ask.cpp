@@ -236,8 +236,11 @@ QUrl MiriadeUrl(const EphemerisRequest& r, const QUrl& base)
                             : r.coordinates == Coordinates::Local     ? u"3"
                                                                       : u"1";
     q.append({QStringLiteral("-tcoor"), QString::fromUtf16(tcoor)});
-    q.append({QStringLiteral("-rplane"),
-              r.coordinates == Coordinates::Ecliptic ? QStringLiteral("2") : QStringLiteral("1")});
+    // the rectangular coordinates in the ecliptic of J2000, as Horizons
+    // gives them: one plane for one choice
+    q.append({QStringLiteral("-rplane"), r.coordinates == Coordinates::Ecliptic || r.coordinates == Coordinates::Rectangular
+                                             ? QStringLiteral("2")
+                                             : QStringLiteral("1")});
     q.append({QStringLiteral("-mime"), QStringLiteral("votable")});
     q.append({QStringLiteral("-output"), QStringLiteral("--jd")});
     q.append({QStringLiteral("-from"), QStringLiteral("Ephemerides")});
@@ -333,17 +336,54 @@ QString RequestTitle(const EphemerisRequest& r)
         .arg(r.first.toString(QStringLiteral("dd/MM/yyyy")), ServiceName(r.service));
 }
 
+QString FrameText(const EphemerisRequest& r)
+{
+    switch (r.coordinates) {
+    case Coordinates::Equatorial:
+        return QStringLiteral("repère ICRF, positions astrométriques");
+    case Coordinates::Ecliptic:
+        // Horizons' observer ecliptic (quantity 31) is of date and apparent
+        return r.service == Service::Miriade
+                   ? QStringLiteral("écliptique J2000, positions astrométriques")
+                   : QStringLiteral("écliptique et équinoxe de la date, positions apparentes");
+    case Coordinates::Rectangular:
+        return QStringLiteral("écliptique J2000, repère ICRF");
+    case Coordinates::Local:
+        return QStringLiteral("positions apparentes");
+    }
+    return QString();
+}
+
+QString AnswerScaleText(const EphemerisRequest& r)
+{
+    // Horizons dates its vectors in TDB, whatever the scale asked.
+    if (r.service == Service::Horizons && r.coordinates == Coordinates::Rectangular) return QStringLiteral("TDB");
+    return r.scale == TimeScale::Tt ? QStringLiteral("TT") : QStringLiteral("UTC");
+}
+
 QString RequestComment(const EphemerisRequest& r)
 {
     const char16_t* coordinates = r.coordinates == Coordinates::Ecliptic      ? u"coordonnées écliptiques"
                                   : r.coordinates == Coordinates::Rectangular ? u"coordonnées rectangulaires"
                                   : r.coordinates == Coordinates::Local       ? u"azimut et hauteur"
                                                                               : u"coordonnées équatoriales";
-    return QStringLiteral("%1 : %2, centre %3, échelle %4, %5, pas de %6")
+    return QStringLiteral("%1 : %2, centre %3, échelle %4, %5 (%6), pas de %7")
         .arg(r.service == Service::Miriade ? QStringLiteral("Miriade (IMCCE)") : QStringLiteral("JPL Horizons (NASA)"),
-             r.body.label, CentreText(r.centre),
-             r.scale == TimeScale::Tt ? QStringLiteral("TT") : QStringLiteral("UTC"), QString::fromUtf16(coordinates),
+             r.body.label, CentreText(r.centre), AnswerScaleText(r), QString::fromUtf16(coordinates), FrameText(r),
              StepText(r.step));
+}
+
+QString ChoiceNote(const EphemerisRequest& r)
+{
+    if (r.service != Service::Horizons) return QString();
+    if (r.coordinates == Coordinates::Ecliptic)
+        return QStringLiteral(
+            "JPL Horizons donne λ et β dans l'écliptique de la date (positions apparentes), Miriade dans "
+            "l'écliptique J2000 (astrométriques) : la longitude diffère d'environ 0,35° en 2025.");
+    if (r.coordinates == Coordinates::Rectangular)
+        return QStringLiteral("JPL Horizons date ses vecteurs en TDB (69 s après UTC en 2025), quelle que soit "
+                              "l'échelle choisie.");
+    return QString();
 }
 
 }  // namespace eph

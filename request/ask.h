@@ -106,8 +106,17 @@ QUrl HorizonsUrl(const EphemerisRequest& r, const QUrl& base);
 
 // "Mars, 30 dates depuis le 25/12/2024 — Miriade"
 QString RequestTitle(const EphemerisRequest& r);
-// "Miriade (IMCCE) : Mars, centre géocentre, échelle UTC, coordonnées équatoriales"
+// "Miriade (IMCCE) : Mars, centre géocentre, échelle UTC, coordonnées
+// équatoriales (repère ICRF, positions astrométriques), pas de 1 jour": the
+// frame, plane and scale the service's answer is given in.
 QString RequestComment(const EphemerisRequest& r);
+// The frame and plane a choice gives at its service.
+QString FrameText(const EphemerisRequest& r);
+// The scale the answer is dated in (Horizons' vectors: TDB).
+QString AnswerScaleText(const EphemerisRequest& r);
+// What differs from the other service for the same choice, for the dialog;
+// empty when nothing does.
+QString ChoiceNote(const EphemerisRequest& r);
 QString ServiceName(Service service);
 
 }  // namespace eph

@@ -49,7 +49,7 @@ TEST(ConvertServicesTest, AsksMiriadeAndWritesTheDocumentOfItsAnswer)
     EXPECT_EQ(lines.value(0), u"Cérès, 5 dates depuis le 01/01/2025 — Miriade");
     EXPECT_EQ(lines.value(1),
               u"Miriade (IMCCE) : Cérès, centre héliocentre, échelle UTC, coordonnées "
-              u"rectangulaires, pas de 1 jour");
+              u"rectangulaires (écliptique J2000, repère ICRF), pas de 1 jour");
     ASSERT_EQ(server.requests.size(), 1);
     const QUrlQuery q(server.requests[0]);
     EXPECT_EQ(q.queryItemValue(QStringLiteral("-name")), u"dp:Ceres");

@@ -82,7 +82,7 @@ TEST(MainFormComputeTest, TheAnswerIsReadAsAPasteAndTitledByItsRequest)
     ASSERT_TRUE(w.form.Acq().AcqFaite) << w.dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(w.form.Acq().Titre, u"Cérès, 5 dates depuis le 01/01/2025 — Miriade");
     EXPECT_EQ(w.form.Acq().Commentaire, u"Miriade (IMCCE) : Cérès, centre géocentre, échelle UTC, coordonnées "
-                                        u"équatoriales, pas de 1 jour");
+                                        u"équatoriales (repère ICRF, positions astrométriques), pas de 1 jour");
     EXPECT_TRUE(w.form.windowTitle().endsWith(u"Cérès, 5 dates depuis le 01/01/2025 — Miriade"));
     EXPECT_TRUE(w.Enabled("RegSaveBtn"));
     // the answer's table is shown, not its XML

@@ -260,7 +260,42 @@ TEST(RequestsTest, StepsCentresAndProblems)
     }
     EXPECT_EQ(RequestTitle(Mars(Service::Miriade)), u"Mars, 30 dates depuis le 25/12/2024 — Miriade");
     EXPECT_EQ(RequestComment(Mars(Service::Horizons)),
-              u"JPL Horizons (NASA) : Mars, centre géocentre, échelle UTC, coordonnées équatoriales, pas de 1 jour");
+              u"JPL Horizons (NASA) : Mars, centre géocentre, échelle UTC, coordonnées équatoriales (repère ICRF, "
+              u"positions astrométriques), pas de 1 jour");
+    // One choice, one frame and plane at both services, or the difference
+    // said; the comment names the scale the answer is dated in.
+    struct Meaning {
+        Service service;
+        Coordinates coordinates;
+        const char16_t* comment;  // its end, from the scale on
+        bool note;
+    };
+    const Meaning meanings[] = {
+        {Service::Miriade, Coordinates::Ecliptic,
+         u"échelle UTC, coordonnées écliptiques (écliptique J2000, positions astrométriques), pas de 1 jour", false},
+        {Service::Horizons, Coordinates::Ecliptic,
+         u"échelle UTC, coordonnées écliptiques (écliptique et équinoxe de la date, positions apparentes), pas de 1 "
+         u"jour",
+         true},
+        {Service::Miriade, Coordinates::Rectangular,
+         u"échelle UTC, coordonnées rectangulaires (écliptique J2000, repère ICRF), pas de 1 jour", false},
+        {Service::Horizons, Coordinates::Rectangular,
+         u"échelle TDB, coordonnées rectangulaires (écliptique J2000, repère ICRF), pas de 1 jour", true},
+    };
+    for (const Meaning& m : meanings) {
+        EphemerisRequest r = Mars(m.service);
+        r.coordinates = m.coordinates;
+        EXPECT_TRUE(RequestComment(r).endsWith(QStringView(m.comment))) << RequestComment(r).toStdString();
+        EXPECT_EQ(!ChoiceNote(r).isEmpty(), m.note);
+    }
+    // rectangular coordinates in the ecliptic plane at both services
+    EphemerisRequest rectangular = Mars(Service::Miriade);
+    rectangular.coordinates = Coordinates::Rectangular;
+    EXPECT_EQ(Parameters(MiriadeUrl(rectangular, QUrl(QStringLiteral("https://example.org/api")))).value("-rplane"),
+              u"2");
+    rectangular.service = Service::Horizons;
+    EXPECT_EQ(Parameters(HorizonsUrl(rectangular, QUrl(QStringLiteral("https://example.org/api")))).value("REF_PLANE"),
+              u"'ECLIPTIC'");
 }
 
 // Only the test variables may name a plain http address, and only on this
