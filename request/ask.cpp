@@ -238,9 +238,10 @@ QUrl MiriadeUrl(const EphemerisRequest& r, const QUrl& base)
     q.append({QStringLiteral("-tcoor"), QString::fromUtf16(tcoor)});
     // the rectangular coordinates in the ecliptic of J2000, as Horizons
     // gives them: one plane for one choice
-    q.append({QStringLiteral("-rplane"), r.coordinates == Coordinates::Ecliptic || r.coordinates == Coordinates::Rectangular
-                                             ? QStringLiteral("2")
-                                             : QStringLiteral("1")});
+    q.append(
+        {QStringLiteral("-rplane"), r.coordinates == Coordinates::Ecliptic || r.coordinates == Coordinates::Rectangular
+                                        ? QStringLiteral("2")
+                                        : QStringLiteral("1")});
     q.append({QStringLiteral("-mime"), QStringLiteral("votable")});
     q.append({QStringLiteral("-output"), QStringLiteral("--jd")});
     q.append({QStringLiteral("-from"), QStringLiteral("Ephemerides")});
@@ -381,8 +382,9 @@ QString ChoiceNote(const EphemerisRequest& r)
             "JPL Horizons donne λ et β dans l'écliptique de la date (positions apparentes), Miriade dans "
             "l'écliptique J2000 (astrométriques) : la longitude diffère d'environ 0,35° en 2025.");
     if (r.coordinates == Coordinates::Rectangular)
-        return QStringLiteral("JPL Horizons date ses vecteurs en TDB (69 s après UTC en 2025), quelle que soit "
-                              "l'échelle choisie.");
+        return QStringLiteral(
+            "JPL Horizons date ses vecteurs en TDB (69 s après UTC en 2025), quelle que soit "
+            "l'échelle choisie.");
     return QString();
 }
 

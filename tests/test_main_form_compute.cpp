@@ -234,6 +234,14 @@ TEST(MainFormComputeTest, TheDialogKeepsTheLastRequestAndSaysWhatIsWrong)
     EXPECT_EQ(r.coordinates, Coordinates::Local);
     EXPECT_EQ(r.centre.code, u"511");
 
+    // What Horizons gives otherwise than Miriade for the same choice is said.
+    auto* note = d.findChild<QLabel*>(QStringLiteral("NoteChoix"));
+    d.findChild<QComboBox*>(QStringLiteral("Coordonnees"))->setCurrentIndex(1);
+    EXPECT_TRUE(note->text().startsWith(u"JPL Horizons donne λ et β dans l'écliptique de la date"));
+    EXPECT_FALSE(note->isHidden());
+    d.findChild<QComboBox*>(QStringLiteral("Coordonnees"))->setCurrentIndex(3);
+    EXPECT_TRUE(note->isHidden());
+
     // Miriade computes at most 5000 dates: the dialog says so before asking.
     d.findChild<QComboBox*>(QStringLiteral("Service"))->setCurrentIndex(0);
     EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("Nombre"))->maximum(), 5000);
