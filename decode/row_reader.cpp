@@ -144,19 +144,23 @@ bool AppendReadAngle(std::u16string& out, QStringView text, const RegionalSettin
         marker = marker || c == u'°' || c == u'\'';
     }
     if (!parted || marker) return AppendAngle(out, text, rs);
-    // The parts between colons, or between runs of spaces.
+    // The parts between separators: a colon, spaces, or a colon among
+    // spaces ("12:30", "12 30", "12 : 30").
     QStringView parts[3] = {u"0", u"0", u"0"};
+    const qsizetype n = trimmed.size();
     qsizetype start = 0;
     for (int p = 0; p < 3; ++p) {
         qsizetype end = start;
-        while (end < trimmed.size() && trimmed[end] != u':' && trimmed[end] != u' ')
+        while (end < n && trimmed[end] != u':' && trimmed[end] != u' ')
             ++end;
         parts[p] = trimmed.sliced(start, end - start);
-        if (end == trimmed.size()) break;
-        start = end + 1;
-        if (trimmed[end] != u':')
-            while (start < trimmed.size() && trimmed[start] == u' ')
-                ++start;
+        if (end == n) break;
+        start = end;
+        while (start < n && trimmed[start] == u' ')
+            ++start;
+        if (start < n && trimmed[start] == u':') ++start;
+        while (start < n && trimmed[start] == u' ')
+            ++start;
         // a fourth part ("1 2 3 4") is left in the seconds, which then
         // fail to convert
         if (p == 1) {

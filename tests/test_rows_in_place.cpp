@@ -188,3 +188,20 @@ TEST(RowsInPlaceTest, HorizonsApparentRightAscensionAndDeclinationInDegrees)
 }
 
 }  // namespace
+
+namespace {
+
+// An angle in degrees, minutes and seconds, its parts parted by colons,
+// spaces, or a colon among spaces, as hands and services write them.
+TEST(RowsInPlaceTest, AnglesInDegreesMinutesAndSecondsWhateverTheirSeparators)
+{
+    Reading run;
+    run.Text(QStringLiteral("Date\tRA\tDEC\n\th\tdeg\n2024-12-25T00:00:00\t1:00:00\t12: 30\n"
+                            "2024-12-26T00:00:00\t1:00:00\t12 : 30 : 36\n2024-12-27T00:00:00\t1:00:00\t-00 13 35.3\n"
+                            "2024-12-28T00:00:00\t1:00:00\t+24:31:12\n"))
+        .Analyse();
+    ASSERT_TRUE(run.acq.AcqFaite) << Detail(run).toStdString();
+    ExpectDegrees(run.Column("δ"), {12.5, 12.51, -0.226472222222222, 24.52});
+}
+
+}  // namespace
