@@ -14,7 +14,9 @@ bool IsDataRow(QStringView line) { return line.size() > 16 && line[0] >= u'0' &&
 
 namespace {
 
-// The rows that make "most rows disagree with the headings" worth saying.
+// The rows a table needs for its shift to be said rather than the value
+// that stopped it: a table of one or two rows is no table to send anyway,
+// and its value's own message says more.
 constexpr int kShiftEvidenceRows = 3;
 
 // Rows whose field count differs from the header's: the first one, and
@@ -124,11 +126,11 @@ struct FieldChecks {
 // A value that does not convert stops the reading, unless the structure
 // is what is wrong: the row then has another number of fields than there
 // are headings, and the value the error names is a neighbour's. `checks`
-// has counted every row of the table (`rows` in all): when most of them
-// disagree with the headings, the table is refused as shifted (as it is
-// when every value converts); otherwise the error stands, and says that
-// its own row does not line up. A field missing is itself the structure's
-// error, and a table of one or two rows tells nothing of most rows.
+// has counted every row of the table (`rows` in all): the table is then
+// refused as shifted, as it is when every value converts, with the rows
+// that disagree. A field missing is itself the structure's error (the
+// list error says which), and in a table of one or two rows the error
+// stands, saying that its row does not line up.
 void StructureBeforeValues(ConversionError& e, RowsRead& result, const FieldChecks& checks, const AnalysisRun& run,
                            int headingLine, int rows, qsizetype fieldCount)
 {
