@@ -57,7 +57,9 @@ bool SyncSettings(QSettings& settings)
         const QByteArray trimmed = line.trimmed();
         keys += !trimmed.isEmpty() && !trimmed.startsWith('[');
     }
-    const bool whole = exists && (after.isEmpty() || after.endsWith('\n')) && keys == settings.allKeys().size();
+    // (settings with no key left may leave no file at all)
+    const bool whole = exists ? (after.isEmpty() || after.endsWith('\n')) && keys == settings.allKeys().size()
+                              : settings.allKeys().isEmpty();
     if (!whole) Restore(path, before, existed);
     return whole;
 }
