@@ -291,6 +291,11 @@ TEST(SettingsTest, ADiskThatFillsUpLeavesTheSettingsAsTheyWere)
     EXPECT_TRUE(SyncSettings(settings));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Chemin=/opt/mesurane/Mesurane"));
+    file.close();
+    // every key forgotten: kept so, not taken for a cut file
+    settings.clear();
+    EXPECT_TRUE(SyncSettings(settings));
+    EXPECT_TRUE(QSettings(path, QSettings::IniFormat).allKeys().isEmpty());
 }
 
 }  // namespace
