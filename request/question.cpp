@@ -89,6 +89,13 @@ Question::Question(QObject* parent) : QObject(parent)
             m_result.error = problem;
             return End(m_result);
         }
+        // A table, but is it the one asked for? What the answer says of
+        // itself (its body, its dates) against the question.
+        if (const QString mismatch = AnswerMismatch(m_result.request, r.body); !mismatch.isEmpty()) {
+            m_result.outcome = QuestionResult::Outcome::Failed;
+            m_result.error = mismatch;
+            return End(m_result);
+        }
         m_result.outcome = QuestionResult::Outcome::Table;
         m_result.body = r.body;
         End(m_result);

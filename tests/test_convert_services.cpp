@@ -13,6 +13,8 @@
 #include <QUrlQuery>
 
 using eph::test::ServedAnswer;
+using eph::test::HorizonsStandIn;
+using eph::test::MiriadeStandIn;
 using eph::test::ServiceFixture;
 using eph::test::ServiceServer;
 
@@ -41,7 +43,7 @@ ConvertRun Convert(ServiceServer& server, const QStringList& args)
 TEST(ConvertServicesTest, AsksMiriadeAndWritesTheDocumentOfItsAnswer)
 {
     ServiceServer server;
-    server.Answer(QStringLiteral("/miriade/ephemcc.php"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
+    server.AnswerFrom(QStringLiteral("/miriade/ephemcc.php"), MiriadeStandIn);
     const ConvertRun r = Convert(server, {"--miriade", "Cérès", "--debut", "2025-01-01", "--pas", "1j", "--nombre", "5",
                                           "--coordonnees", "rectangulaires", "--centre", "heliocentre"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -62,7 +64,7 @@ TEST(ConvertServicesTest, AsksTheNameThenHorizons)
     ServiceServer server;
     server.Answer(QStringLiteral("/quaero/1/sso/search"),
                   {200, R"({"data": [{"id": "Apophis", "name": "Apophis", "type": "Asteroid"}], "total": 1})"});
-    server.Answer(QStringLiteral("/horizons.api"), {200, ServiceFixture("horizons-observer.txt")});
+    server.AnswerFrom(QStringLiteral("/horizons.api"), HorizonsStandIn);
     const ConvertRun r =
         Convert(server, {"--horizons", "Apophis", "--debut", "25/12/2024 06:00", "--pas", "10j", "--nombre", "4"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

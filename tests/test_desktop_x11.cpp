@@ -127,7 +127,7 @@ TEST(DesktopX11Test, CalculerAsksMiriadeAndMesuraneReceivesTheConvertersDocument
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     ServiceServer server;
-    server.Answer(QStringLiteral("/miriade"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
+    server.AnswerFrom(QStringLiteral("/miriade"), MiriadeStandIn);
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     qputenv("EPH_MIRIADE_URL", server.Url(QStringLiteral("/miriade")).toEncoded());

@@ -68,7 +68,7 @@ void WaitForTheAnswer(Window& w)
 TEST(MainFormComputeTest, TheAnswerIsReadAsAPasteAndTitledByItsRequest)
 {
     Services services;
-    services.server.Answer(QStringLiteral("/miriade"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
+    services.server.AnswerFrom(QStringLiteral("/miriade"), MiriadeStandIn);
     Window w;
     w.dialogs.answer = Fill(QStringLiteral("Cérès"));
     // The watch armed by "IMCCE" stops: what the dialog copies is no page.
@@ -134,7 +134,7 @@ TEST(MainFormComputeTest, FailuresOfferTheAddressThenTheAnswerKept)
     EXPECT_FALSE(w.form.Acq().AcqFaite);
 
     // Answered once, then the service fails: the answer kept is offered.
-    services.server.Answer(QStringLiteral("/horizons"), {200, ServiceFixture("horizons-observer.txt")});
+    services.server.AnswerFrom(QStringLiteral("/horizons"), HorizonsStandIn);
     w.Trigger("CalculBtn");
     WaitForTheAnswer(w);
     ASSERT_TRUE(w.form.Acq().AcqFaite);
@@ -200,7 +200,7 @@ TEST(MainFormComputeTest, EscapeCancelsAndSeveralBodiesAreOffered)
     services.server.Answer(QStringLiteral("/quaero/1/sso/search"),
                            {200, R"j({"data": [{"id": "Juno", "name": "Juno", "type": "Asteroid"},
                                               {"id": "Junona", "name": "Junona", "type": "Asteroid"}]})j"});
-    services.server.Answer(QStringLiteral("/miriade"), {200, ServiceFixture("miriade-votable-rectangular.xml")});
+    services.server.AnswerFrom(QStringLiteral("/miriade"), MiriadeStandIn);
     w.dialogs.answer = Fill(QStringLiteral("Jun"));
     w.dialogs.choiceTaken = 1;
     w.Trigger("CalculBtn");

@@ -32,6 +32,7 @@
 #endif
 
 using namespace eph;
+using eph::test::MiriadeStandIn;
 using eph::test::ServedAnswer;
 using eph::test::ServiceFixture;
 using eph::test::ServiceServer;
@@ -784,6 +785,61 @@ TEST(RequestsTest, TheNameOfferedIsTakenAndTheQuestionHasOneClock)
     qunsetenv("EPH_MIRIADE_URL");
     EXPECT_EQ(result.outcome, QuestionResult::Outcome::Failed);
     EXPECT_TRUE(result.error.startsWith(u"la réponse de Miriade dure plus de ")) << result.error.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// What an answer says of itself, read from real answers of each service.
+TEST(RequestsTest, WhatAnAnswerSaysOfItself)
+{
+    const AnswerFacts miriade = DescribeAnswer(Service::Miriade, ServiceFixture("miriade-votable-rectangular.xml"));
+    EXPECT_EQ(miriade.rows, 1);
+    ASSERT_TRUE(miriade.firstJulianDay);
+    EXPECT_NEAR(*miriade.firstJulianDay, 2461025.113368, 1e-9);
+    EXPECT_TRUE(miriade.targets.contains(u"Don Quixote")) << miriade.targets.join(u'|').toStdString();
+    EXPECT_TRUE(miriade.targets.contains(u"3552"));
+
+    const AnswerFacts horizons = DescribeAnswer(Service::Horizons, ServiceFixture("horizons-observer.txt"));
+    EXPECT_EQ(horizons.rows, 4);
+    EXPECT_EQ(horizons.firstTime, QDateTime(QDate(2022, 6, 10), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(horizons.targets, QStringList{"1 Ceres (A801 AA)"});
+
+    const AnswerFacts vectors = DescribeAnswer(Service::Horizons, ServiceFixture("horizons-vectors-text.txt"));
+    EXPECT_EQ(vectors.targets, QStringList{"Pluto (999)"});
+}
+
+// An answer that is not the one asked for (a stand-in that always answers
+// comet 2P, 61 daily rows from 16 Aug 2024) is refused with what differs,
+// never titled with the request; the same answer to its own question is
+// read.
+TEST(RequestsTest, AnAnswerToAnotherQuestionIsRefused)
+{
+    ServiceServer server;
+    const QByteArray other =
+        MiriadeStandIn(QUrl(QStringLiteral("http://127.0.0.1/m?-name=c:2P&-ep=2024-08-16T00:00:00&-nbd=61&-step=1d")))
+            .body;
+    server.Answer(QStringLiteral("/miriade"), ServedAnswer{200, other});
+    qputenv("EPH_MIRIADE_URL", server.Url(QStringLiteral("/miriade")).toString().toLatin1());
+    EphemerisRequest r = Mars(Service::Miriade);
+    r.first = QDateTime(QDate(2027, 1, 4), QTime(0, 0), QTimeZone::utc());
+    r.count = 31;
+    QuestionResult result = Question::Ask(r, QString());
+    EXPECT_EQ(result.outcome, QuestionResult::Outcome::Failed);
+    EXPECT_EQ(result.error,
+              u"la réponse de Miriade ne répond pas à la demande : elle porte sur « 2P » et non sur « Mars » ; elle "
+              u"donne 61 dates au lieu des 31 demandées ; elle commence le 16/08/2024 00:00:00 au lieu du 04/01/2027 "
+              u"00:00:00. Ce peut être la page d'un proxy, une réponse d'une autre demande, ou un service qui a "
+              u"changé : réessayer, ou ouvrir l'adresse de la demande dans un navigateur.");
+
+    // asked as it was answered: read
+    r.body = *KnownBody(u"2P");
+    r.first = QDateTime(QDate(2024, 8, 16), QTime(0, 0), QTimeZone::utc());
+    r.count = 61;
+    result = Question::Ask(r, QString());
+    qunsetenv("EPH_MIRIADE_URL");
+    EXPECT_EQ(result.outcome, QuestionResult::Outcome::Table) << result.error.toStdString();
 }
 
 }  // namespace
