@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace eph {
@@ -246,12 +247,16 @@ QString AnswerMismatch(const EphemerisRequest& r, const QByteArray& body)
 {
     const AnswerFacts f = DescribeAnswer(r.service, body);
     QStringList differs;
-    if (!f.targets.isEmpty()) {
-        const QStringList asked = AskedWords(r.body);
+    const QStringList askedWords = AskedWords(r.body);
+    // A body asked by its number alone ("433") may come back under its name
+    // ("Eros") alone: nothing to compare then.
+    const bool byNumberAlone = std::all_of(askedWords.cbegin(), askedWords.cend(),
+                                           [](const QString& w) { return w.toLongLong() > 0 || w == u"0"; });
+    if (!f.targets.isEmpty() && !byNumberAlone) {
         bool named = false;
         for (const QString& target : f.targets)
             for (const QString& word : Words(target))
-                named = named || asked.contains(word);
+                named = named || askedWords.contains(word);
         if (!named)
             differs
                 << QStringLiteral("elle porte sur « %1 » et non sur « %2 »").arg(f.targets.join(u" / "), r.body.label);

@@ -833,7 +833,18 @@ TEST(RequestsTest, AnAnswerToAnotherQuestionIsRefused)
               u"00:00:00. Ce peut être la page d'un proxy, une réponse d'une autre demande, ou un service qui a "
               u"changé : réessayer, ou ouvrir l'adresse de la demande dans un navigateur.");
 
+    // a numbered asteroid may come back under its name alone: not refused
+    // for it
+    const QByteArray eros =
+        MiriadeStandIn(QUrl(QStringLiteral("http://127.0.0.1/m?-name=a:Eros&-ep=2027-01-04T00:00:00&-nbd=31&-step=1d")))
+            .body;
+    server.Answer(QStringLiteral("/miriade"), ServedAnswer{200, eros});
+    r.body = *KnownBody(u"433");
+    result = Question::Ask(r, QString());
+    EXPECT_EQ(result.outcome, QuestionResult::Outcome::Table) << result.error.toStdString();
+
     // asked as it was answered: read
+    server.Answer(QStringLiteral("/miriade"), ServedAnswer{200, other});
     r.body = *KnownBody(u"2P");
     r.first = QDateTime(QDate(2024, 8, 16), QTime(0, 0), QTimeZone::utc());
     r.count = 61;
