@@ -120,17 +120,23 @@ TEST(DesktopX11Test, OpensAHorizonsFileAndMesuraneReceivesTheConvertersDocument)
     }
 }
 
-// « Calculer… » with the mouse: the dialog filled and sent, Miriade (a
-// server on the loopback) answers, and Mesurane receives the document the
-// converter writes for the same request.
+// « Calculer… » with the mouse for a body the program does not know by
+// heart: its name asked of the name service, the dialog filled and sent,
+// Miriade (a server on the loopback, answering what is asked) answers, and
+// Mesurane receives the document the converter writes for the same request,
+// titled with the body.
 TEST(DesktopX11Test, CalculerAsksMiriadeAndMesuraneReceivesTheConvertersDocument)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     ServiceServer server;
     server.AnswerFrom(QStringLiteral("/miriade"), MiriadeStandIn);
+    ServedAnswer apophis{200, R"({"data": [{"id": "Apophis", "name": "Apophis", "type": "Asteroid"}], "total": 1})"};
+    apophis.contentType = "application/json";
+    server.Answer(QStringLiteral("/quaero/1/sso/search"), apophis);
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     qputenv("EPH_MIRIADE_URL", server.Url(QStringLiteral("/miriade")).toEncoded());
+    qputenv("EPH_QUAERO_URL", server.Url(QStringLiteral("/quaero/1")).toEncoded());
 
     // The dialog shows for real; the other boxes record.
     struct DialogBoxes : Boxes {
@@ -153,7 +159,7 @@ TEST(DesktopX11Test, CalculerAsksMiriadeAndMesuraneReceivesTheConvertersDocument
         ASSERT_NE(dialog, nullptr);
         auto* body = dialog->findChild<QLineEdit*>(QStringLiteral("Corps"));
         body->clear();
-        QTest::keyClicks(body, QStringLiteral("Mars"));
+        QTest::keyClicks(body, QStringLiteral("Apophis"));
         dialog->findChild<QDateTimeEdit*>(QStringLiteral("Debut"))
             ->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
         dialog->findChild<QSpinBox*>(QStringLiteral("Nombre"))->setValue(5);
@@ -163,11 +169,16 @@ TEST(DesktopX11Test, CalculerAsksMiriadeAndMesuraneReceivesTheConvertersDocument
     QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("CalculBtn")), Qt::LeftButton);
     EXPECT_TRUE(filled);
     QTRY_VERIFY_WITH_TIMEOUT(form.Acq().AcqFaite, 20000);
-    EXPECT_EQ(form.Acq().Titre, u"Mars, 5 dates depuis le 01/01/2025 — Miriade");
+    EXPECT_EQ(form.Acq().Titre, u"Apophis, 5 dates depuis le 01/01/2025 — Miriade");
     ExpectMesuraneReceivesTheConvertersDocument(
-        form, peer, {"--miriade", "Mars", "--debut", "2025-01-01", "--nombre", "5"}, boxes);
-    EXPECT_EQ(server.requests.size(), 2);  // the window's question, then the converter's
+        form, peer, {"--miriade", "Apophis", "--debut", "2025-01-01", "--nombre", "5"}, boxes);
+    // the window's question, then the converter's (the name's suggestions
+    // while typing aside)
+    const auto miriade = std::count_if(server.requests.cbegin(), server.requests.cend(),
+                                       [](const QUrl& u) { return u.path() == u"/miriade"; });
+    EXPECT_EQ(miriade, 2);
     qunsetenv("EPH_MIRIADE_URL");
+    qunsetenv("EPH_QUAERO_URL");
     qunsetenv("XDG_CACHE_HOME");
 }
 
