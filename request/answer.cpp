@@ -171,13 +171,16 @@ AnswerFacts DescribeMiriade(const QByteArray& body)
 {
     AnswerFacts f;
     QXmlStreamReader xml(body);
-    int field = 0, dateField = -1, cell = -1;
+    int field = 0, dateField = -1, cell = -1, tables = 0;
     bool firstRow = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token != QXmlStreamReader::StartElement) continue;
         const QStringView name = xml.name();
         const QXmlStreamAttributes a = xml.attributes();
+        // The first table is the one read (as the decoder reads it).
+        if (name == u"TABLE") ++tables;
+        if (tables > 1 && (name == u"FIELD" || name == u"TR" || name == u"TD")) continue;
         if (name == u"PARAM") {
             const QString param = a.value(QLatin1String("name")).toString().toLower();
             if (param.contains(u"target") && !param.contains(u"type") && !param.contains(u"source") &&
@@ -203,7 +206,6 @@ AnswerFacts DescribeMiriade(const QByteArray& body)
                 f.firstTime = QDateTime::fromString(text.left(19), Qt::ISODate).toTimeSpec(Qt::UTC);
         }
     }
-    if (f.rows < 0 && xml.hasError()) f.rows = -1;
     return f;
 }
 

@@ -808,6 +808,14 @@ TEST(RequestsTest, WhatAnAnswerSaysOfItself)
 
     const AnswerFacts vectors = DescribeAnswer(Service::Horizons, ServiceFixture("horizons-vectors-text.txt"));
     EXPECT_EQ(vectors.targets, QStringList{"Pluto (999)"});
+
+    // the first table is the one read: its rows alone are counted
+    const AnswerFacts two = DescribeAnswer(
+        Service::Miriade, "<VOTABLE><RESOURCE><TABLE><FIELD name=\"Date\"/><DATA><TABLEDATA><TR><TD>2460000.5</TD></TR>"
+                          "<TR><TD>2460001.5</TD></TR></TABLEDATA></DATA></TABLE><TABLE><FIELD name=\"X\"/><DATA>"
+                          "<TABLEDATA><TR><TD>1</TD></TR></TABLEDATA></DATA></TABLE></RESOURCE></VOTABLE>");
+    EXPECT_EQ(two.rows, 2);
+    EXPECT_EQ(two.firstJulianDay, 2460000.5);
 }
 
 // An answer that is not the one asked for (a stand-in that always answers
