@@ -191,6 +191,13 @@ ServiceAddress MiriadeAddress() { return AddressFrom("EPH_MIRIADE_URL", kMiriade
 ServiceAddress HorizonsAddress() { return AddressFrom("EPH_HORIZONS_URL", kHorizonsDefault); }
 ServiceAddress QuaeroAddress() { return AddressFrom("EPH_QUAERO_URL", kQuaeroDefault); }
 
+QString PlainText(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0)) c = u' ';
+    return text;
+}
+
 void SetEncodedQuery(QUrl& url, const QueryItems& items)
 {
     QByteArray query;

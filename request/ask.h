@@ -90,6 +90,10 @@ ServiceAddress QuaeroAddress();
 // Whether an address may be asked: HTTPS, or a test address on 127.0.0.1.
 bool IsAllowedAddress(const QUrl& url);
 
+// A text a service or a user gave, as the document and the messages carry
+// it: its control characters (a line end, an escape) become blanks.
+QString PlainText(QString text);
+
 // The names and values of an address's query, in order.
 using QueryItems = QList<std::pair<QString, QString>>;
 // Sets the address's query so that a server decodes each name and value to

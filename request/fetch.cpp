@@ -76,9 +76,7 @@ QString BodyReason(const QByteArray& body)
         text = QString::fromUtf8(body.left(2000));
         if (text.trimmed().startsWith(u'<')) return QString();  // a web page: its tags say nothing
     }
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
-    return text.simplified().left(300);
+    return PlainText(text).simplified().left(300);
 }
 
 bool SameOrigin(const QUrl& a, const QUrl& b)

@@ -83,15 +83,6 @@ bool IsProvisional(const QString& designation)
     return provisional.match(designation).hasMatch();
 }
 
-// A name as the document and the messages carry it: its control
-// characters (a line end, an escape) become blanks.
-QString PlainName(QString name)
-{
-    for (QChar& c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0)) c = u' ';
-    return name;
-}
-
 }  // namespace
 
 QString FoldedName(QStringView name)
@@ -109,7 +100,7 @@ std::optional<Body> KnownBody(QStringView typed)
     for (const KnownName& k : kKnown)
         for (QStringView name : QStringView(k.names).split(u'|'))
             if (folded == name) return Known(k);
-    const QString text = PlainName(typed.trimmed().toString());
+    const QString text = PlainText(typed.trimmed().toString());
     // a periodic comet: "2P", "2P/Encke", "67P/Churyumov-Gerasimenko"
     static const QRegularExpression periodic(QStringLiteral("^(\\d{1,4})P(?:/.*)?$"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -152,7 +143,7 @@ QList<BodyMatch> ParseQuaeroMatches(const QByteArray& json, QString& error, QStr
     for (const QJsonValue& v : data.toArray()) {
         const QJsonObject o = v.toObject();
         BodyMatch m;
-        m.name = PlainName(o.value(QStringLiteral("name")).toString());
+        m.name = PlainText(o.value(QStringLiteral("name")).toString());
         m.type = o.value(QStringLiteral("type")).toString();
         const QString id = o.value(QStringLiteral("id")).toString();
         if (m.name.isEmpty() || id.isEmpty()) continue;
